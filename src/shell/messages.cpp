@@ -1,0 +1,307 @@
+// The table of message pairs. Portable: window code reaches it only through messages.h.
+#include "shell/messages.h"
+
+namespace {
+
+// The id travels with its texts so that the compiler, not a reader, keeps the table in the
+// order of the enum: a pair inserted in one place only fails the build.
+struct MessageEntry {
+  MessageId id;
+  LangPair pair;
+};
+
+constexpr MessageEntry kMessages[] = {
+    {kMsgTabId3v1, {"ID3v1 Tag", "ID3v1 Тэг"}},
+    {kMsgTabId3v2, {"ID3v2 Tag", "ID3v2 Тэг"}},
+    {kMsgTabMakeTags, {"Make Tags", "Создание тэгов"}},
+    {kMsgTabCopyTags, {"Copy Tags", "Копирование тэгов"}},
+    {kMsgTabRenameFiles, {"Rename Files", "Переименование файлов"}},
+    {kMsgTabMpegInfo, {"MPEG Info", "MPEG Инфо"}},
+    {kMsgColumnFile, {"File", "Файл"}},
+    {kMsgRenameFailed,
+     {"Failed to rename file.\r\n"
+      "From: \"%s\"\r\n"
+      "To: \"%s\"",
+      "Не удается переименовать файл.\r\n"
+      "Из: \"%s\"\r\n"
+      "В: \"%s\""}},
+    {kMsgTipAddFavourite, {"Add to Favourites", "Добавить в Избранное"}},
+    {kMsgTipDeleteFavourite, {"Delete from Favourites", "Удалить из Избранного"}},
+    {kMsgTipFavourites, {"Favourites", "Избранное"}},
+    {kMsgTipSubfolders, {"Look in subfolders", "Просмотреть вложенные папки"}},
+    {kMsgTipPlay, {"Play", "Воспроизведение"}},
+    {kMsgTipPause, {"Pause", "Пауза"}},
+    {kMsgTipStop, {"Stop", "Стоп"}},
+    {kMsgTipRemoveSpaces,
+     {"Change value of the fields, where you need to remove spaces from the end.",
+      "Измените значение тех полей, в которых требуется удалить с конца пробелы."}},
+    {kMsgWritingId3v1, {"Writing ID3v1 Tags...", "Запись ID3v1 Тэгов..."}},
+    {kMsgWritingId3v2, {"Writing ID3v2 Tags...", "Запись ID3v2 Тэгов..."}},
+    {kMsgMakingTags, {"Making tags...", "Создание тэгов..."}},
+    {kMsgRenamingFiles, {"Renaming files...", "Переименование файлов..."}},
+    {kMsgCopyingTags, {"Copying tags...", "Копирование тэгов..."}},
+    {kMsgUpdating, {"Updating...", "Обновление..."}},
+    {kMsgSorting, {"Sorting...", "Сортировка..."}},
+    {kMsgReadOnlyPrompt,
+     {"Error writing to file:\r\n"
+      "\"%s\"\r\n"
+      "File available only for reading.\r\n"
+      "\r\n"
+      "Yes - Clear Read Only flag and write file.\r\n"
+      "No - Skip file.",
+      "Ошибка записи в файл:\r\n"
+      "\"%s\"\r\n"
+      "Файл доступен только для чтения.\r\n"
+      "\r\n"
+      "Да - Снять атрибут Только Чтение и произвести запись.\r\n"
+      "Нет - пропустить файл."}},
+    {kMsgWriteErrorPrompt,
+     {"Error writing to file:\r\n"
+      "\"%s\"\r\n"
+      "\r\n"
+      "Continue anyway?",
+      "Ошибка записи в файл:\r\n"
+      "\"%s\"\r\n"
+      "\r\n"
+      "Продолжить?"}},
+    {kMsgInfoBytes, {"%ld bytes", "%ld байт"}},
+    {kMsgInfoSeconds, {"%ld seconds", "%ld секунд"}},
+    {kMsgInfoKbitFrames, {"%d kbit %d frames", "%d кбит %d кадров"}},
+    {kMsgInfoHertz, {"%d Hz", "%d Гц"}},
+    {kMsgYes, {"Yes", "Да"}},
+    {kMsgNo, {"No", "Нет"}},
+    {kMsgUnknown, {"Unknown", "Неизвестно"}},
+    {kMsgTitleTrack, {"Track #", "Запись #"}},
+    {kMsgTitleArtist, {"Artist", "Исполнитель"}},
+    {kMsgTitleTitle, {"Title", "Название"}},
+    {kMsgTitleAlbum, {"Album", "Альбом"}},
+    {kMsgTitleYear, {"Year", "Год"}},
+    {kMsgTitleComment, {"Comment", "Комментарий"}},
+    {kMsgTitleGenre, {"Genre", "Жанр"}},
+    {kMsgTitleComposer, {"Composer", "Композитор"}},
+    {kMsgTitleOrigArtist, {"Orig.Artist", "Перв.Исполнитель"}},
+    {kMsgTitleCopyright, {"Copyright", "Copyright"}},
+    {kMsgTitleUrl, {"URL", "Ссылка"}},
+    {kMsgTitleEncodedBy, {"Encoded by", "Кодировал"}},
+    {kMsgTitleSize, {"Size", "Размер"}},
+    {kMsgTitleLength, {"Length", "Длительность"}},
+    {kMsgTitleSubfolder, {"Subfolder", "Подкаталог"}},
+    {kMsgCellKilobytes, {"%d KB", "%d КБ"}},
+    {kMsgCellSeconds, {"%d s", "%d с"}},
+    {kMsgColumnsHelp,
+     {"i - File Size, h - Length (s), H - Length (mm:ss),\r\n"
+      "f - Subfolder.\r\n"
+      "\r\n"
+      "ID3v1 Tag:\r\n"
+      "0 - Track, 1 - Artist, 2 - Title, 3 - Album, 4 - Year,\r\n"
+      "5 - Comment, 6 - Genre.\r\n"
+      "\r\n"
+      "ID3v2 Tag:\r\n"
+      "r - Track, a - Artist, t - Title, m - Album, y - Year,\r\n"
+      "c - Comment, g - Genre,\r\n"
+      "s - Composer, o - Orig.Artist, p - Copyright,\r\n"
+      "u - URL, e - Encoded by.\r\n"
+      "\r\n"
+      "ID3v2 Tag & ID3v1 Tag:\r\n"
+      "R - Track, A - Artist, T - Title, M - Album, Y - Year,\r\n"
+      "C - Comment, G - Genre.\r\n"
+      "\r\n"
+      "Example:\r\n"
+      "Columns=Artist,Title.\r\n"
+      "Mask=\"AT\".",
+      "i - Размер файла, h - Длительность (с), H - Длительность (мм:сс),\r\n"
+      "f - Подкаталог.\r\n"
+      "\r\n"
+      "ID3v1 Тэг:\r\n"
+      "0 - Запись, 1 - Исполнитель, 2 - Название, 3 - Альбом, 4 - Год,\r\n"
+      "5 - Комментарий, 6 - Жанр.\r\n"
+      "\r\n"
+      "ID3v2 Тэг:\r\n"
+      "r - Запись, a - Исполнитель, t - Название, m - Альбом, y - Год,\r\n"
+      "c - Комментарий, g - Жанр,\r\n"
+      "s - Композитор, o - Перв.Исполнитель, p - Copyright,\r\n"
+      "u - Ссылка, e - Кодировал.\r\n"
+      "\r\n"
+      "ID3v2 Тэг & ID3v1 Тэг:\r\n"
+      "R - Запись, A - Исполнитель, T - Название, M - Альбом, Y - Год,\r\n"
+      "C - Комментарий, G - Жанр.\r\n"
+      "\r\n"
+      "Пример:\r\n"
+      "Колонки=Исполнитель,Название.\r\n"
+      "Маска=\"AT\"."}},
+    {kMsgMaskMismatchPrompt,
+     {"The file name doesn't match the specified mask.\r\n"
+      "\r\n"
+      "File: \"%s\"\r\n"
+      "Mask: \"%s\"\r\n"
+      "\r\n"
+      "Yes - save information.\r\n"
+      "No - skip this file.\r\n"
+      "Cancel - stop making tags.",
+      "Имя файла не удовлетворяет заданной маске.\r\n"
+      "\r\n"
+      "Файл: \"%s\"\r\n"
+      "Маска: \"%s\"\r\n"
+      "\r\n"
+      "Да - сохранить информацию.\r\n"
+      "Нет - пропустить данный файл.\r\n"
+      "Отмена - закончить создание тэгов."}},
+    {kMsgMakeTagsHelp,
+     {">N - Non usage\r\n"
+      "\r\n"
+      "ID3v1 Tag:\r\n"
+      ">0 - Track, >1 - Artist, >2 - Title, >3 - Album, >4 - Year,\r\n"
+      ">5 - Comment, >6 - Genre.\r\n"
+      "\r\n"
+      "ID3v2 Tag:\r\n"
+      ">r - Track, >a - Artist, >t - Title, >m - Album, >y - Year,\r\n"
+      ">c - Comment, >g - Genre,\r\n"
+      ">s - Composer, >o - Orig.Artist, >p - Copyright,\r\n"
+      ">u - URL, >e - Encoded by.\r\n"
+      "\r\n"
+      "ID3v1 Tag & ID3v2 Tag:\r\n"
+      ">R - Track, >A - Artist, >T - Title, >M - Album, >Y - Year,\r\n"
+      ">C - Comment, >G - Genre.\r\n"
+      "\r\n"
+      "Example:\r\n"
+      "File=\"01. Artist - Title (other info).mp3\".\r\n"
+      "Mask=\">R. >A - >T (>N)\".",
+      ">N - Не использовать\r\n"
+      "\r\n"
+      "ID3v1 Тэг:\r\n"
+      ">0 - Запись, >1 - Исполнитель, >2 - Название, >3 - Альбом, >4 - Год,\r\n"
+      ">5 - Комментарий, >6 - Жанр.\r\n"
+      "\r\n"
+      "ID3v2 Тэг:\r\n"
+      ">r - Запись, >a - Исполнитель, >t - Название, >m - Альбом, >y - Год,\r\n"
+      ">c - Комментарий, >g - Жанр,\r\n"
+      ">s - Композитор, >o - Перв.Исполнитель, >p - Copyright,\r\n"
+      ">u - Ссылка, >e - Кодировал.\r\n"
+      "\r\n"
+      "ID3v1 Тэг & ID3v2 Тэг:\r\n"
+      ">R - Запись, >A - Исполнитель, >T - Название, >M - Альбом, >Y - Год,\r\n"
+      ">C - Комментарий, >G - Жанр.\r\n"
+      "\r\n"
+      "Пример:\r\n"
+      "Файл=\"01. Исполнитель - Название (другая инфа).mp3\".\r\n"
+      "Маска=\">R. >A - >T (>N)\"."}},
+    {kMsgHiddenPhraseAbout,
+     {"Microsoft is STEALING our programs...",
+      "Microsoft КРАДЕТ наши программы..."}},
+    {kMsgRenameFailedContinue,
+     {"Failed to rename file.\r\n"
+      "From: \"%s\"\r\n"
+      "To: \"%s\"\r\n"
+      "Continue?",
+      "Не удается переименовать файл.\r\n"
+      "Из: \"%s\"\r\n"
+      "В: \"%s\"\r\n"
+      "Продолжить?"}},
+    {kMsgRenameHelp,
+     {">i - File Size, >h - Length (s).\r\n"
+      "\r\n"
+      "ID3v1 Tag:\r\n"
+      ">0 - Track, >1 - Artist, >2 - Title, >3 - Album, >4 - Year,\r\n"
+      ">5 - Comment, >6 - Genre.\r\n"
+      "\r\n"
+      "ID3v2 Tag:\r\n"
+      ">r - Track, >a - Artist, >t - Title, >m - Album, >y - Year,\r\n"
+      ">c - Comment, >g - Genre,\r\n"
+      ">s - Composer, >o - Orig.Artist, >p - Copyright,\r\n"
+      ">u - URL, >e - Encoded by.\r\n"
+      "\r\n"
+      "ID3v2 Tag & ID3v1 Tag:\r\n"
+      ">R - Track, >A - Artist, >T - Title, >M - Album, >Y - Year,\r\n"
+      ">C - Comment, >G - Genre.\r\n"
+      "\r\n"
+      "Example:\r\n"
+      "Mask=\">R. >A - >T\".\r\n"
+      "File=\"01. Artist - Title.mp3\".",
+      ">i - Размер файла, >h - Длительность (с).\r\n"
+      "\r\n"
+      "ID3v1 Тэг:\r\n"
+      ">0 - Запись, >1 - Исполнитель, >2 - Название, >3 - Альбом, >4 - Год,\r\n"
+      ">5 - Комментарий, >6 - Жанр.\r\n"
+      "\r\n"
+      "ID3v2 Тэг:\r\n"
+      ">r - Запись, >a - Исполнитель, >t - Название, >m - Альбом, >y - Год,\r\n"
+      ">c - Комментарий, >g - Жанр,\r\n"
+      ">s - Композитор, >o - Перв.Исполнитель, >p - Copyright,\r\n"
+      ">u - Ссылка, >e - Кодировал.\r\n"
+      "\r\n"
+      "ID3v2 Тэг & ID3v1 Тэг:\r\n"
+      ">R - Запись, >A - Исполнитель, >T - Название, >M - Альбом, >Y - Год,\r\n"
+      ">C - Комментарий, >G - Жанр.\r\n"
+      "\r\n"
+      "Пример:\r\n"
+      "Маска=\">R. >A - >T\".\r\n"
+      "Файл=\"01. Исполнитель - Название.mp3\"."}},
+    {kMsgListBytes, {"%d Files - %d Bytes", "%d Файлов - %d Байт"}},
+    {kMsgListKilobytes, {"%d Files - %d,%02d KB", "%d Файлов - %d,%02d КБ"}},
+    {kMsgListMegabytes, {"%d Files - %d,%02d MB", "%d Файлов - %d,%02d МБ"}},
+    {kMsgSelectedBytes, {"Selected: %d Files - %d Bytes", "Выделено: %d Файлов - %d Байт"}},
+    {kMsgSelectedKilobytes,
+     {"Selected: %d Files - %d,%02d KB",
+      "Выделено: %d Файлов - %d,%02d КБ"}},
+    {kMsgSelectedMegabytes,
+     {"Selected: %d Files - %d,%02d MB",
+      "Выделено: %d Файлов - %d,%02d МБ"}},
+    {kMsgAboutText,
+     {"Velmora 1.2\r\n"
+      "Tag editor for MPEG audio files\r\n"
+      "(.mp3, .mp2, .mp1).\r\n"
+      "\r\n"
+      "Edits ID3v1 and ID3v2 tags, makes tags from file names and renames files from tags.\r\n"
+      "\r\n"
+      "Written by the Velmora team.",
+      "Velmora 1.2\r\n"
+      "Редактор тэгов звуковых файлов MPEG\r\n"
+      "(.mp3, .mp2, .mp1).\r\n"
+      "\r\n"
+      "Правит тэги ID3v1 и ID3v2, создает тэги из имен файлов и переименовывает файлы по тэгам.\r\n"
+      "\r\n"
+      "Написано командой Velmora."}},
+};
+
+constexpr bool TableFollowsEnum() {
+  for (int i = 0; i < kMsgCount; ++i) {
+    if (kMessages[i].id != i) return false;
+  }
+  return true;
+}
+
+static_assert(sizeof(kMessages) / sizeof(kMessages[0]) == kMsgCount,
+              "one message pair per MessageId");
+static_assert(TableFollowsEnum(), "message pairs out of the MessageId order");
+
+const LangPair kNoMessage = {"", ""};
+
+// Process-wide, like the rest of the shell's state: read on every text lookup, written only
+// when the settings are loaded and when the user switches language.
+int g_languageIndex = kLanguageEnglish;
+
+// Resource numbers are WORD-sized (MAKEINTRESOURCE).
+const int kResourceNumberMask = 0xFFFF;
+
+}  // namespace
+
+int LanguageIndex() { return g_languageIndex; }
+
+void SetLanguageIndex(int index) {
+  // A damaged stored setting must not index past the pair.
+  g_languageIndex = index == kLanguageRussian ? kLanguageRussian : kLanguageEnglish;
+}
+
+const LangPair& MsgPair(MessageId id) {
+  if (id < 0 || id >= kMsgCount) return kNoMessage;
+  return kMessages[id].pair;
+}
+
+const char* Msg(MessageId id) {
+  const LangPair& pair = MsgPair(id);
+  return g_languageIndex == kLanguageRussian ? pair.russian : pair.english;
+}
+
+int ResourceNumber(int base) {
+  return (g_languageIndex * kLanguageResourceStep + base) & kResourceNumberMask;
+}
