@@ -1,0 +1,135 @@
+// AudioFile: one audio file on disk with its ID3v1 block, first MPEG frame and ID3v2 tag.
+// Every user follows one pattern: Reset, Open, read, change, write, Release.
+// Functions return 1 for success and 0 for failure unless stated otherwise.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include "file_io.h"
+
+const int kPathSize = 512;  // paths and texts: 511 bytes and a terminator
+
+// Properties of one MPEG audio frame header; all zero until a scan finds one.
+struct MpegInfo {
+    uint8_t versionCode;   // 10 MPEG-1, 20 MPEG-2, 25 MPEG-2.5
+    uint8_t layer;         // 1, 2, 3
+    uint8_t isProtected;   // 1 when a CRC follows the header
+    uint32_t bitRate;      // bits per second, 0 for free format
+    uint16_t sampleRate;   // hertz
+    uint8_t padding;
+    uint8_t privateBit;
+    uint32_t channelMode;  // 0 stereo, 1 joint stereo, 2 dual channel, 3 single channel
+    uint8_t modeExtension;
+    uint8_t copyright;
+    uint8_t original;
+    uint32_t emphasis;     // 0 none, 1 50/15 us, 3 CCITT J.17
+    uint32_t frameLength;  // bytes, header included
+};
+
+// ID3v1 block layout (the variant with a track number in the comment's last two bytes).
+enum Id3v1Offset {
+    kV1Marker = 0, kV1Title = 3, kV1Artist = 33, kV1Album = 63, kV1Year = 93,
+    kV1Comment = 97, kV1TrackMarker = 125, kV1Track = 126, kV1Genre = 127,
+};
+const int kId3v1Size = 128;
+
+// The five ID3v1 text fields with their offsets and widths.
+enum Id3v1Field { kFieldTitle, kFieldArtist, kFieldAlbum, kFieldYear, kFieldComment };
+
+struct Id3v2Header {
+    uint32_t identifier;   // "ID3" in its first three bytes (memory order)
+    uint8_t version[2];    // major, revision
+    uint8_t flags;         // only 0x40 (extended header) is acted on
+    uint32_t tagSize;      // bytes after the 10-byte header
+    uint32_t extendedSize;
+    uint16_t extendedFlags;
+    uint32_t paddingSize;
+    uint32_t crc;
+};
+
+struct Id3v2Frame {
+    uint32_t identifier;   // four bytes in memory order, see FrameId; 0 marks padding
+    uint32_t size;         // body size
+    uint16_t flags;        // as stored
+    uint8_t* data;         // body, size bytes; may be null when size is 0
+};
+
+struct AudioFile {
+    FileHandle handle;
+    uint32_t fileSize;
+    MpegInfo mpeg;
+    uint8_t id3v1[kId3v1Size];
+    Id3v2Header id3v2;
+    Id3v2Frame* frames;
+    uint32_t frameCount;
+    uint32_t frameCapacity;
+    int readOnly;
+    int openFailed;        // 1 when the last Open failed (column texts then show no size)
+    char path[kPathSize];  // path of the last Open, for writes that replace the file
+};
+
+// Frame identifier of four characters, as held in Id3v2Frame::identifier.
+constexpr uint32_t FrameId(const char (&id)[5]) {
+    return (uint32_t)(uint8_t)id[0] | (uint32_t)(uint8_t)id[1] << 8 |
+           (uint32_t)(uint8_t)id[2] << 16 | (uint32_t)(uint8_t)id[3] << 24;
+}
+
+// Empties the record without freeing anything; the handle is not touched. Returns 1.
+int Reset(AudioFile* audio);
+// Opens path read-write, or read-only (readOnly 1) when requireWrite is 0 and writing fails.
+int Open(AudioFile* audio, const char* path, int requireWrite);
+// Closes the handle, keeping what was read; 0 when there is none.
+int Close(AudioFile* audio);
+// Frees the frame list, closes the file and resets the record. Returns 1.
+int Release(AudioFile* audio);
+
+// Reads the last 128 bytes into id3v1; 1 when they are an ID3v1 block, else 0 and a fresh block.
+int ReadId3v1(AudioFile* audio);
+// Writes id3v1 over the file's block or appends it; 0 when it could not.
+int WriteId3v1(AudioFile* audio);
+// Cuts the file's ID3v1 block off; 1 also when there is none, 0 when it could not.
+int RemoveId3v1(AudioFile* audio);
+
+// Text of an ID3v1 field into out (cap bytes, terminated); returns its length.
+int Id3v1Text(const AudioFile* audio, Id3v1Field field, char* out, size_t cap);
+// Stores text in an ID3v1 field, cut to the field's width and zero-filled.
+void SetId3v1Text(AudioFile* audio, Id3v1Field field, const char* text);
+// Track number 0..255, or -1 when the block holds none (byte 125 not zero).
+int Id3v1Track(const AudioFile* audio);
+// Stores a track from text: empty gives two spaces (no track), else the leading number's low byte.
+void SetId3v1Track(AudioFile* audio, const char* text);
+// Width of an ID3v1 text field in bytes.
+int Id3v1FieldWidth(Id3v1Field field);
+
+// Decodes a big-endian frame header word into info; the frame length or -1 when invalid.
+int DecodeFrameHeader(uint32_t header, MpegInfo* info);
+// Bit rate in bits per second for a version code (10, 20, 25), layer and index; 0 outside 1..14.
+uint32_t BitRateFor(int versionCode, int layer, int index);
+// Steps through up to wanted frames after the ID3v2 tag; returns how many were found.
+int ScanFrames(AudioFile* audio, int wanted, int missLimit);
+// Playing time in seconds from fileSize and the first frame's bit rate; 0 when unknown.
+uint32_t PlayingSeconds(const AudioFile* audio);
+// Number of frames as fileSize / frameLength; 0 when frameLength is 0.
+uint32_t FrameTotal(const AudioFile* audio);
+
+// Reads the ID3v2 tag into the header and frame list; 1 when the file has one, else 0 with defaults.
+int ReadId3v2(AudioFile* audio);
+// Appends a zero-filled frame; returns its index, or -1 when memory ran out.
+int AddFrame(AudioFile* audio);
+// Removes the frame at index (-1 = the last); returns index removed, or -1 when refused.
+int DeleteFrame(AudioFile* audio, int index);
+// Index of the first frame with that identifier; with create, appends one with its initial body.
+int FindFrame(AudioFile* audio, uint32_t identifier, int create);
+// Text of frame index (offset 1, 5 for COMM, 2 for WXXX, up to a zero byte) into out; its length.
+int FrameText(const AudioFile* audio, int index, char* out, size_t cap);
+// Text of the first frame with that identifier into out; -1 when there is no such frame.
+int FindFrameText(const AudioFile* audio, uint32_t identifier, char* out, size_t cap);
+// Replace a frame's body with encoding 0 and text (text frames, COMM, WXXX); index past the end is ignored.
+void SetTextFrame(AudioFile* audio, int index, uint32_t identifier, const char* text);
+void SetCommentFrame(AudioFile* audio, int index, const char* text);
+void SetUrlFrame(AudioFile* audio, int index, const char* text);
+// Writes the tag as ID3v2.3.0 at the head of the file, in place when it fits; 0 when it could not.
+int WriteId3v2(AudioFile* audio);
+// Deletes the tag from the head of the file; 1 also when there is none, 0 when it could not.
+int RemoveId3v2(AudioFile* audio);
+// Inserts grow bytes at start, moving the rest of the file towards its end; 0 when it could not.
+int MakeRoom(AudioFile* audio, uint32_t start, uint32_t grow);

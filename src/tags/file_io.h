@@ -1,0 +1,40 @@
+// The small file layer under the tag engine. One implementation talks to Win32
+// (file_io_win.cpp), one to POSIX (file_io_posix.cpp); file_io.cpp wraps both with a
+// fault-injection counter so tests can make any call fail.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// An open file; nullptr when closed.
+typedef void* FileHandle;
+
+// Opens an existing file for reading and writing (writable 1) or reading only (0),
+// sharing read and write with other openers. nullptr on failure.
+FileHandle FileOpenExisting(const char* path, int writable);
+// Creates a new, empty file for reading and writing (fails when it exists). nullptr on failure.
+FileHandle FileCreateNew(const char* path);
+// Closes the file; 1 on success.
+int FileClose(FileHandle file);
+// Reads up to size bytes at the current position; *got receives the count. 1 unless the call failed.
+int FileRead(FileHandle file, void* buffer, uint32_t size, uint32_t* got);
+// Writes size bytes at the current position; 1 only when all of them were written.
+int FileWrite(FileHandle file, const void* buffer, uint32_t size);
+// Moves the position to offset from the start; 1 on success.
+int FileSeek(FileHandle file, uint32_t offset);
+// Current size; 0 when it cannot be read or is 4 GiB or more.
+int FileGetSize(FileHandle file, uint32_t* size);
+// Cuts the file at the current position; 1 on success.
+int FileTruncate(FileHandle file);
+// Flushes the file's buffers to disk; 1 on success.
+int FileFlush(FileHandle file);
+// Puts the finished file at replacement in the place of the file at path, keeping the
+// original's attributes where the platform can; on failure path is unchanged. 1 on success.
+int FileReplace(const char* path, const char* replacement);
+// Deletes a file; 1 on success.
+int FileDelete(const char* path);
+
+// Test hook: the nth file-layer call from now (1 = the next one) fails as the platform
+// would; 0 disarms. Every function above counts as one call.
+void FileFaultArm(int nth);
+// Calls made since the last FileFaultArm; lets a test count the points it can fail.
+int FileFaultCalls();
