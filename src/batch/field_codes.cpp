@@ -1,0 +1,174 @@
+#include "batch/field_codes.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "tags/genres.h"
+
+const uint32_t kKnownFrames[kKnownFrameCount] = {
+    kFrameTRCK, kFrameTIT2, kFrameTPE1, kFrameTALB, kFrameTYER, kFrameCOMM,
+    kFrameTCOM, kFrameTOPE, kFrameTCOP, kFrameWXXX, kFrameTENC, kFrameTCON,
+};
+
+namespace {
+
+const FieldCode kCodes[] = {
+    {'0', kMsgTitleTrack, kFromV1Track, kFieldTitle, 0, kFileNone},
+    {'1', kMsgTitleArtist, kFromV1Text, kFieldArtist, 0, kFileNone},
+    {'2', kMsgTitleTitle, kFromV1Text, kFieldTitle, 0, kFileNone},
+    {'3', kMsgTitleAlbum, kFromV1Text, kFieldAlbum, 0, kFileNone},
+    {'4', kMsgTitleYear, kFromV1Text, kFieldYear, 0, kFileNone},
+    {'5', kMsgTitleComment, kFromV1Text, kFieldComment, 0, kFileNone},
+    {'6', kMsgTitleGenre, kFromV1Genre, kFieldTitle, 0, kFileNone},
+    {'r', kMsgTitleTrack, kFromV1None, kFieldTitle, kFrameTRCK, kFileNone},
+    {'a', kMsgTitleArtist, kFromV1None, kFieldTitle, kFrameTPE1, kFileNone},
+    {'t', kMsgTitleTitle, kFromV1None, kFieldTitle, kFrameTIT2, kFileNone},
+    {'m', kMsgTitleAlbum, kFromV1None, kFieldTitle, kFrameTALB, kFileNone},
+    {'y', kMsgTitleYear, kFromV1None, kFieldTitle, kFrameTYER, kFileNone},
+    {'c', kMsgTitleComment, kFromV1None, kFieldTitle, kFrameCOMM, kFileNone},
+    {'g', kMsgTitleGenre, kFromV1None, kFieldTitle, kFrameTCON, kFileNone},
+    {'s', kMsgTitleComposer, kFromV1None, kFieldTitle, kFrameTCOM, kFileNone},
+    {'o', kMsgTitleOrigArtist, kFromV1None, kFieldTitle, kFrameTOPE, kFileNone},
+    {'p', kMsgTitleCopyright, kFromV1None, kFieldTitle, kFrameTCOP, kFileNone},
+    {'u', kMsgTitleUrl, kFromV1None, kFieldTitle, kFrameWXXX, kFileNone},
+    {'e', kMsgTitleEncodedBy, kFromV1None, kFieldTitle, kFrameTENC, kFileNone},
+    {'R', kMsgTitleTrack, kFromV1Track, kFieldTitle, kFrameTRCK, kFileNone},
+    {'A', kMsgTitleArtist, kFromV1Text, kFieldArtist, kFrameTPE1, kFileNone},
+    {'T', kMsgTitleTitle, kFromV1Text, kFieldTitle, kFrameTIT2, kFileNone},
+    {'M', kMsgTitleAlbum, kFromV1Text, kFieldAlbum, kFrameTALB, kFileNone},
+    {'Y', kMsgTitleYear, kFromV1Text, kFieldYear, kFrameTYER, kFileNone},
+    {'C', kMsgTitleComment, kFromV1Text, kFieldComment, kFrameCOMM, kFileNone},
+    {'G', kMsgTitleGenre, kFromV1Genre, kFieldTitle, kFrameTCON, kFileNone},
+    {'i', kMsgTitleSize, kFromV1None, kFieldTitle, 0, kFileKilobytes},
+    {'h', kMsgTitleLength, kFromV1None, kFieldTitle, 0, kFileSeconds},
+    {'H', kMsgTitleLength, kFromV1None, kFieldTitle, 0, kFileMinutes},
+    {'f', kMsgTitleSubfolder, kFromV1None, kFieldTitle, 0, kFileSubfolder},
+};
+
+const char kMakeTagsCodes[] = "0123456ACGMRTYacegmoprstuyN";
+const char kRenameCodes[] = "0123456ACGMRTYaceghimoprstuy";
+// 'I' is not a code, but its column is right-aligned like the sizes' and lengths'.
+const char kRightAlignedCodes[] = "ihHI";
+
+// Bytes of the file size that make one kilobyte in the size column.
+const int kKilobyteShift = 10;
+const uint32_t kSecondsPerMinute = 60;
+
+// strchr finds the terminator too, so the zero byte at a mask's end must be ruled out first.
+int IsIn(const char* set, char code) {
+    return code != 0 && strchr(set, code) != nullptr;
+}
+
+int CopyCut(char* out, size_t cap, const char* text) {
+    size_t length = strlen(text);
+    if (length >= cap) length = cap - 1;
+    memcpy(out, text, length);
+    out[length] = 0;
+    return (int)length;
+}
+
+int Format(char* out, size_t cap, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int wanted = vsnprintf(out, cap, format, args);
+    va_end(args);
+    if (wanted < 0) {
+        out[0] = 0;
+        return 0;
+    }
+    return (size_t)wanted < cap ? wanted : (int)(cap - 1);
+}
+
+// Frame text of the first frame with that identifier; -1 and the empty text when there is none.
+// A numbered genre shows by its name, so the TCON text is judged whole before it is cut.
+int FrameColumnText(const AudioFile* audio, uint32_t frame, char* out, size_t cap) {
+    if (frame != kFrameTCON) {
+        if (FindFrameText(audio, frame, out, cap) < 0) {
+            out[0] = 0;
+            return -1;
+        }
+        return (int)strlen(out);
+    }
+    char text[kPathSize];
+    if (FindFrameText(audio, frame, text, sizeof text) < 0) {
+        out[0] = 0;
+        return -1;
+    }
+    int genre = GenreOfNumberedText(text);
+    return CopyCut(out, cap, genre != kGenreNone ? GenreName(genre) : text);
+}
+
+int V1ColumnText(const AudioFile* audio, const FieldCode* entry, char* out, size_t cap) {
+    switch (entry->v1) {
+    case kFromV1Text:
+        Id3v1Text(audio, entry->v1Field, out, cap);
+        return (int)strlen(out);
+    case kFromV1Track: {
+        int track = Id3v1Track(audio);
+        return track < 0 ? 0 : Format(out, cap, "%d", track);
+    }
+    case kFromV1Genre: {
+        const char* name = GenreName(audio->id3v1[kV1Genre]);
+        return name ? CopyCut(out, cap, name) : 0;
+    }
+    case kFromV1None:
+        break;
+    }
+    return 0;
+}
+
+int FileColumnText(const char* subfolder, const AudioFile* audio, FileSource file, char* out,
+                   size_t cap) {
+    if (file == kFileSubfolder) return subfolder ? CopyCut(out, cap, subfolder) : 0;
+    if (!audio || audio->openFailed) return 0;
+    if (file == kFileKilobytes)
+        return Format(out, cap, Msg(kMsgCellKilobytes), (int)(audio->fileSize >> kKilobyteShift));
+    if (audio->mpeg.bitRate == 0) return 0;
+    uint32_t seconds = PlayingSeconds(audio);
+    if (file == kFileSeconds) return Format(out, cap, Msg(kMsgCellSeconds), (int)seconds);
+    return Format(out, cap, "%02d:%02d", (int)(seconds / kSecondsPerMinute),
+                  (int)(seconds % kSecondsPerMinute));
+}
+
+}  // namespace
+
+const FieldCode* FindFieldCode(char code) {
+    for (const FieldCode& entry : kCodes)
+        if (entry.code == code) return &entry;
+    return nullptr;
+}
+
+int ColumnText(const char* subfolder, const AudioFile* audio, char code, char* out, size_t cap) {
+    if (cap == 0) return 0;
+    out[0] = 0;
+    const FieldCode* entry = FindFieldCode(code);
+    if (!entry) return 0;
+    if (entry->file != kFileNone) return FileColumnText(subfolder, audio, entry->file, out, cap);
+    if (!audio) return 0;
+    if (entry->frame != 0) {
+        int length = FrameColumnText(audio, entry->frame, out, cap);
+        // A frame that is present wins even when its text is empty.
+        if (length >= 0) return length;
+    }
+    return V1ColumnText(audio, entry, out, cap);
+}
+
+int ColumnTitle(char code, char* out, size_t cap) {
+    if (cap == 0) return 0;
+    out[0] = 0;
+    const FieldCode* entry = FindFieldCode(code);
+    return entry ? CopyCut(out, cap, Msg(entry->title)) : 0;
+}
+
+int IsColumnRightAligned(char code) { return IsIn(kRightAlignedCodes, code); }
+
+int IsMakeTagsCode(char code) { return IsIn(kMakeTagsCodes, code); }
+
+int IsRenameCode(char code) { return IsIn(kRenameCodes, code); }
+
+int EnsureKnownFrames(AudioFile* audio) {
+    for (uint32_t frame : kKnownFrames)
+        if (FindFrame(audio, frame, 1) < 0) return 0;
+    return 1;
+}

@@ -1,0 +1,60 @@
+// The field-code language: one character names one piece of information about an audio file.
+// The list's columns, the make-tags mask and the rename mask all speak it; this table says
+// where each code's text comes from and what its column is called.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include "shell/messages.h"
+#include "tags/audio_file.h"
+
+// The twelve ID3v2 frames the program knows by name.
+const uint32_t kFrameTRCK = FrameId("TRCK");
+const uint32_t kFrameTIT2 = FrameId("TIT2");
+const uint32_t kFrameTPE1 = FrameId("TPE1");
+const uint32_t kFrameTALB = FrameId("TALB");
+const uint32_t kFrameTYER = FrameId("TYER");
+const uint32_t kFrameCOMM = FrameId("COMM");
+const uint32_t kFrameTCOM = FrameId("TCOM");
+const uint32_t kFrameTOPE = FrameId("TOPE");
+const uint32_t kFrameTCOP = FrameId("TCOP");
+const uint32_t kFrameWXXX = FrameId("WXXX");
+const uint32_t kFrameTENC = FrameId("TENC");
+const uint32_t kFrameTCON = FrameId("TCON");
+
+const int kKnownFrameCount = 12;
+// The known frames in the order in which a batch run makes sure they exist.
+extern const uint32_t kKnownFrames[kKnownFrameCount];
+
+// The part of the ID3v1 block behind a code.
+enum V1Source { kFromV1None, kFromV1Text, kFromV1Track, kFromV1Genre };
+// A property of the file rather than of its tags.
+enum FileSource { kFileNone, kFileKilobytes, kFileSeconds, kFileMinutes, kFileSubfolder };
+
+// One code. A code with both an ID3v1 half and a frame shows the frame when the file has it
+// and falls back to ID3v1 otherwise; make tags sets both halves.
+struct FieldCode {
+    char code;
+    MessageId title;
+    V1Source v1;
+    Id3v1Field v1Field;  // only for kFromV1Text
+    uint32_t frame;      // 0 when the code has no ID3v2 half
+    FileSource file;
+};
+
+// The table entry of code, or nullptr for a character that is not a code.
+const FieldCode* FindFieldCode(char code);
+// Text of code for one file into out (cap bytes, always terminated, long texts cut); its length.
+// subfolder is the row's folder below the scanned one (nullptr or empty for none); audio may be
+// nullptr for a row whose file could not be read.
+int ColumnText(const char* subfolder, const AudioFile* audio, char code, char* out, size_t cap);
+// Column heading of code in the current language (UTF-8) into out; its length, 0 for a non-code.
+int ColumnTitle(char code, char* out, size_t cap);
+// 1 for the codes whose columns are right-aligned (sizes and lengths).
+int IsColumnRightAligned(char code);
+// 1 when '>' followed by code is a marker of the make-tags mask (N included).
+int IsMakeTagsCode(char code);
+// 1 when '>' followed by code is a marker of the rename mask.
+int IsRenameCode(char code);
+// Makes sure the twelve known frames exist, appending missing ones with empty text, in the
+// order of kKnownFrames. 0 when a frame could not be made.
+int EnsureKnownFrames(AudioFile* audio);

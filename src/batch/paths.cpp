@@ -1,0 +1,47 @@
+#include "batch/paths.h"
+
+#include <cstring>
+
+namespace {
+
+const char kSeparator = '\\';
+// A separator at an index up to this one belongs to a drive root ("C:\") and stays.
+const size_t kRootSeparatorIndex = 2;
+
+}  // namespace
+
+int JoinPath(char* out, const char* folder, const char* name) {
+    size_t folderLength = strlen(folder);
+    size_t nameLength = strlen(name);
+    int needsSeparator = folderLength > 0 && folder[folderLength - 1] != kSeparator;
+    size_t total = folderLength + (needsSeparator ? 1 : 0) + nameLength;
+    if (total >= (size_t)kPathSize) {
+        out[0] = 0;
+        return 0;
+    }
+    // Built aside because callers pass their own buffer as folder or name.
+    char joined[kPathSize];
+    memcpy(joined, folder, folderLength);
+    size_t at = folderLength;
+    if (needsSeparator) joined[at++] = kSeparator;
+    memcpy(joined + at, name, nameLength);
+    joined[total] = 0;
+    memcpy(out, joined, total + 1);
+    return 1;
+}
+
+void FolderOfPath(char* path) {
+    char* last = strrchr(path, kSeparator);
+    if (!last) {
+        path[0] = 0;
+        return;
+    }
+    size_t index = (size_t)(last - path);
+    path[index > kRootSeparatorIndex ? index : index + 1] = 0;
+}
+
+void NameOfPath(char* path) {
+    char* last = strrchr(path, kSeparator);
+    if (!last) return;
+    memmove(path, last + 1, strlen(last + 1) + 1);
+}
