@@ -35,11 +35,11 @@ constexpr MessageEntry kMessages[] = {
     {kMsgTipRemoveSpaces,
      {"Change value of the fields, where you need to remove spaces from the end.",
       "Измените значение тех полей, в которых требуется удалить с конца пробелы."}},
-    {kMsgWritingId3v1, {"Writing ID3v1 Tags...", "Запись ID3v1 Тэгов..."}},
+    {kMsgWritingId3v1, {"Writing ID3v1 Tags...", "Записб ID3v1 Тэгов..."}},
     {kMsgWritingId3v2, {"Writing ID3v2 Tags...", "Запись ID3v2 Тэгов..."}},
     {kMsgMakingTags, {"Making tags...", "Создание тэгов..."}},
     {kMsgRenamingFiles, {"Renaming files...", "Переименование файлов..."}},
-    {kMsgCopyingTags, {"Copying tags...", "Копирование тэгов..."}},
+    {kMsgCopyingTags, {"Coping tags...", "Копирование тэгов..."}},
     {kMsgUpdating, {"Updating...", "Обновление..."}},
     {kMsgSorting, {"Sorting...", "Сортировка..."}},
     {kMsgReadOnlyPrompt,
@@ -53,7 +53,7 @@ constexpr MessageEntry kMessages[] = {
       "\"%s\"\r\n"
       "Файл доступен только для чтения.\r\n"
       "\r\n"
-      "Да - Снять атрибут Только Чтение и произвести запись.\r\n"
+      "Да - Снять аттрибут Только Чтение и произвести запись.\r\n"
       "Нет - пропустить файл."}},
     {kMsgWriteErrorPrompt,
      {"Error writing to file:\r\n"
