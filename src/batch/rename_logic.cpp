@@ -1,0 +1,101 @@
+#include "batch/rename_logic.h"
+
+#include <cstring>
+
+#include "batch/field_codes.h"
+#include "batch/paths.h"
+
+namespace {
+
+const char kMarker = '>';
+const char kBackslash = '\\';
+const char kSlash = '/';
+const char kColon = ':';
+const char kDot = '.';
+const char kSpace = ' ';
+
+int IsSeparator(char c) { return c == kBackslash || c == kSlash; }
+
+// Windows drops trailing dots and spaces from a component, so "..", "..." and ".. " all climb
+// to the parent folder; a component of only dots and spaces with two dots or more is refused.
+int ClimbsUp(const char* component, size_t length) {
+    size_t dots = 0;
+    for (size_t k = 0; k < length; ++k) {
+        if (component[k] == kDot)
+            ++dots;
+        else if (component[k] != kSpace)
+            return 0;
+    }
+    return dots >= 2;
+}
+
+// Appends text of length bytes at out[*at]; 0 when it and a terminator do not fit.
+int Append(char* out, size_t cap, size_t* at, const char* text, size_t length) {
+    if (*at + length >= cap) return 0;
+    memcpy(out + *at, text, length);
+    *at += length;
+    out[*at] = 0;
+    return 1;
+}
+
+}  // namespace
+
+int NameStaysInFolder(const char* name) {
+    if (IsSeparator(name[0]) || strchr(name, kColon)) return 0;
+    const char* start = name;
+    for (const char* c = name;; ++c) {
+        if (*c == 0 || IsSeparator(*c)) {
+            if (ClimbsUp(start, (size_t)(c - start))) return 0;
+            if (*c == 0) return 1;
+            start = c + 1;
+        }
+    }
+}
+
+RenameStatus BuildRenameName(const char* mask, const AudioFile* audio, const char* oldPath,
+                             char* out, size_t cap) {
+    if (cap == 0) return kRenameTooLong;
+    out[0] = 0;
+    size_t at = 0;
+    // A text as long as this buffer may have been cut, and is too long for any name anyway.
+    char text[kPathSize];
+    for (size_t i = 0; mask[i]; ++i) {
+        if (mask[i] == kMarker && IsRenameCode(mask[i + 1])) {
+            int length = ColumnText(nullptr, audio, mask[i + 1], text, sizeof text);
+            if (length >= kPathSize - 1 || !Append(out, cap, &at, text, (size_t)length)) {
+                out[0] = 0;
+                return kRenameTooLong;
+            }
+            ++i;
+        } else if (!Append(out, cap, &at, mask + i, 1)) {
+            out[0] = 0;
+            return kRenameTooLong;
+        }
+    }
+    const char* name = oldPath;
+    for (const char* c = oldPath; *c; ++c)
+        if (IsSeparator(*c)) name = c + 1;
+    const char* extension = strrchr(name, kDot);
+    if (extension && !Append(out, cap, &at, extension, strlen(extension))) {
+        out[0] = 0;
+        return kRenameTooLong;
+    }
+    return kRenameReady;
+}
+
+RenameStatus BuildRenamePath(const char* mask, const AudioFile* audio, const char* oldPath,
+                             const char* folder, const char* subfolder, char* newPath) {
+    newPath[0] = 0;
+    char name[kRenameNameSize];
+    RenameStatus status = BuildRenameName(mask, audio, oldPath, name, sizeof name);
+    if (status != kRenameReady) return status;
+    if (!NameStaysInFolder(name)) return kRenameOutsideFolder;
+    char relative[kPathSize];
+    if (subfolder && subfolder[0]) {
+        if (!JoinPath(relative, subfolder, name)) return kRenameTooLong;
+    } else {
+        strcpy(relative, name);
+    }
+    if (!JoinPath(newPath, folder, relative)) return kRenameTooLong;
+    return kRenameReady;
+}

@@ -1,0 +1,30 @@
+// Building a file's new name from a rename mask such as ">R. >A - >T". The window code (the
+// Rename Files page) moves the file and reports failures; this part decides the name.
+#pragma once
+#include <cstddef>
+#include "tags/audio_file.h"
+
+// A new name, the mask's part plus the old extension, is held in this many bytes.
+const int kRenameNameSize = 256;
+
+enum RenameStatus {
+    kRenameReady,          // the new full path is ready for the move
+    kRenameTooLong,        // the name or the full path does not fit its buffer
+    kRenameOutsideFolder,  // the name would put the file outside the folder it is shown in
+};
+
+// 1 when name, relative to a folder, stays in that folder or below it: no drive or colon, no
+// leading backslash or slash, no component of dots (and spaces) such as "..".
+int NameStaysInFolder(const char* name);
+
+// New name of a file: every marker of mask replaced by its column text for audio, every other
+// character kept, then the extension of oldPath (from the last '.' of its last component).
+// Written to out (cap bytes); kRenameTooLong, never a cut name, when it does not fit.
+RenameStatus BuildRenameName(const char* mask, const AudioFile* audio, const char* oldPath,
+                             char* out, size_t cap);
+
+// Full new path (kPathSize bytes): folder (the shown folder), then subfolder (the row's folder
+// below it, nullptr or empty for none), then the name built from mask. The file never leaves
+// the shown folder: a name that would is refused with kRenameOutsideFolder.
+RenameStatus BuildRenamePath(const char* mask, const AudioFile* audio, const char* oldPath,
+                             const char* folder, const char* subfolder, char* newPath);
