@@ -1,0 +1,367 @@
+// One pass of the tag engine over an arbitrary file image: every read, a write-back of what
+// was read, a tag that grows, and both removals, each checked against the bytes on disk.
+// Shared by the libFuzzer target and the native suite's replay of the corpora; both include
+// this file, so it is never compiled on its own.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "tags/audio_file.h"
+#include "tags/genres.h"
+
+namespace fuzz_tags {
+
+typedef std::vector<uint8_t> Bytes;
+
+const uint32_t kTagHeaderSize = 10;
+const uint32_t kFrameHeaderSize = 10;
+const uint8_t kFooterFlag = 0x10;
+const uint32_t kTextCap = kPathSize;
+
+// Miss limits the program really uses (list refresh, folder scan, info page) and the smallest.
+const int kMissLimits[] = {1, 128, 256, 10240};
+
+// The twelve frames the pages know.
+const uint32_t kKnownFrames[] = {
+    FrameId("TRCK"), FrameId("TIT2"), FrameId("TPE1"), FrameId("TALB"),
+    FrameId("TYER"), FrameId("TCON"), FrameId("COMM"), FrameId("TCOM"),
+    FrameId("TOPE"), FrameId("TCOP"), FrameId("WXXX"), FrameId("TENC"),
+};
+
+// One frame as the engine holds it or as a written tag stores it.
+struct Frame {
+    uint32_t identifier;
+    uint16_t flags;
+    Bytes body;
+};
+
+// Path of the scratch file, in a folder private to this process; removed at exit.
+static char g_folder[kPathSize];
+static char g_path[kPathSize];
+
+static void RemoveScratch() {
+    unlink(g_path);
+    rmdir(g_folder);
+}
+
+// Creates the scratch folder once, preferring memory-backed storage so runs stay fast.
+static const char* ScratchPath() {
+    if (g_path[0]) return g_path;
+    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    if (const char* tmp = getenv("VELMORA_FUZZ_TMP")) base = tmp;
+    snprintf(g_folder, sizeof g_folder, "%s/velmora-fuzz-XXXXXX", base);
+    if (!mkdtemp(g_folder)) {
+        perror("mkdtemp");
+        abort();
+    }
+    snprintf(g_path, sizeof g_path, "%s/input.mp3", g_folder);
+    atexit(RemoveScratch);
+    return g_path;
+}
+
+// Replaces the whole file with bytes; 1 on success.
+static int WriteWhole(const char* path, const uint8_t* data, size_t size) {
+    FILE* f = fopen(path, "wb");
+    if (!f) return 0;
+    size_t put = size ? fwrite(data, 1, size, f) : 0;
+    return fclose(f) == 0 && put == size;
+}
+
+// The whole file as it is on disk now; empty when it cannot be read.
+static Bytes ReadWhole(const char* path) {
+    Bytes out;
+    FILE* f = fopen(path, "rb");
+    if (!f) return out;
+    uint8_t chunk[65536];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + got);
+    fclose(f);
+    return out;
+}
+
+static int StartsWithId3(const Bytes& file) {
+    return file.size() >= 3 && file[0] == 'I' && file[1] == 'D' && file[2] == '3';
+}
+
+// Where the audio starts in a file image, when that is beyond doubt: 0 without a tag, else
+// header plus a well-formed size that lies inside the file. 0 result = no firm answer.
+static int AudioStart(const Bytes& file, uint32_t* start) {
+    if (!StartsWithId3(file)) {
+        *start = 0;
+        return 1;
+    }
+    if (file.size() < kTagHeaderSize) return 0;
+    if (file[5] & kFooterFlag) return 0;
+    uint32_t size = 0;
+    for (int i = 6; i < 10; ++i) {
+        if (file[i] & 0x80) return 0;
+        size = size << 7 | file[i];
+    }
+    if (kTagHeaderSize + size > file.size()) return 0;
+    *start = kTagHeaderSize + size;
+    return 1;
+}
+
+static uint32_t BigEndian32(const uint8_t* p) {
+    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
+}
+
+// Parses a tag the engine wrote: ID3 3.0, no flags, seven-bit size, 2.3 frames, zero padding.
+// Returns nullptr when it is one, else what is wrong with it.
+static const char* ParseWrittenTag(const Bytes& file, std::vector<Frame>* frames, uint32_t* end) {
+    if (file.size() < kTagHeaderSize || !StartsWithId3(file)) return "written tag: no ID3 header";
+    if (file[3] != 3 || file[4] != 0 || file[5] != 0) return "written tag: not 2.3.0 without flags";
+    uint32_t size = 0;
+    for (int i = 6; i < 10; ++i) {
+        if (file[i] & 0x80) return "written tag: size byte with its top bit set";
+        size = size << 7 | file[i];
+    }
+    if (kTagHeaderSize + size > file.size()) return "written tag: size beyond the file";
+    *end = kTagHeaderSize + size;
+    frames->clear();
+    uint32_t at = kTagHeaderSize;
+    while (at + kFrameHeaderSize <= *end) {
+        uint32_t id;
+        memcpy(&id, &file[at], 4);
+        if (id == 0) break;
+        uint32_t bodySize = BigEndian32(&file[at + 4]);
+        if (bodySize == 0) return "written tag: frame of size 0 written";
+        if (bodySize > *end - at - kFrameHeaderSize) return "written tag: frame runs past the tag";
+        Frame frame;
+        frame.identifier = id;
+        frame.flags = (uint16_t)(file[at + 8] << 8 | file[at + 9]);
+        frame.body.assign(file.begin() + at + kFrameHeaderSize,
+                          file.begin() + at + kFrameHeaderSize + bodySize);
+        frames->push_back(frame);
+        at += kFrameHeaderSize + bodySize;
+    }
+    for (; at < *end; ++at) {
+        if (file[at] != 0) return "written tag: padding not zero";
+    }
+    return nullptr;
+}
+
+// The frames a write-back must store: those with an identifier and a body, in list order.
+static std::vector<Frame> WritableFrames(const AudioFile* audio) {
+    std::vector<Frame> out;
+    for (uint32_t i = 0; i < audio->frameCount; ++i) {
+        const Id3v2Frame& f = audio->frames[i];
+        if (f.identifier == 0 || f.size == 0) continue;
+        Frame frame;
+        frame.identifier = f.identifier;
+        frame.flags = f.flags;
+        frame.body.assign(f.data, f.data + f.size);
+        out.push_back(frame);
+    }
+    return out;
+}
+
+// 1 when the two lists hold the same frames; flags are compared only when asked, since a
+// tag of another version keeps flags whose meaning 2.3 does not share.
+static int SameFrames(const std::vector<Frame>& a, const std::vector<Frame>& b, int withFlags) {
+    if (a.size() != b.size()) return 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].identifier != b[i].identifier || a[i].body != b[i].body) return 0;
+        if (withFlags && a[i].flags != b[i].flags) return 0;
+    }
+    return 1;
+}
+
+// 1 when every frame of part appears in whole in the same order in all.
+static int IsSubsequence(const std::vector<Frame>& part, const std::vector<Frame>& all) {
+    size_t j = 0;
+    for (size_t i = 0; i < all.size() && j < part.size(); ++i) {
+        if (all[i].identifier == part[j].identifier && all[i].body == part[j].body) ++j;
+    }
+    return j == part.size();
+}
+
+// Checks what the reads left in the record: sane list, terminated texts of the right length.
+static const char* CheckRead(AudioFile* audio, size_t inputSize) {
+    if (audio->frameCount > audio->frameCapacity) return "read: frameCount above frameCapacity";
+    uint64_t bodies = 0;
+    char text[kTextCap];
+    for (uint32_t i = 0; i < audio->frameCount; ++i) {
+        const Id3v2Frame& f = audio->frames[i];
+        if (f.size && !f.data) return "read: frame with a size and no body";
+        bodies += f.size;
+        memset(text, 'x', sizeof text);
+        int length = FrameText(audio, (int)i, text, sizeof text);
+        if (length < 0 || (size_t)length >= sizeof text || strlen(text) != (size_t)length)
+            return "read: FrameText length does not match its text";
+    }
+    // Bodies come from the file (de-unsynchronising only shrinks them).
+    if (bodies > inputSize) return "read: frame bodies larger than the file";
+    for (uint32_t id : kKnownFrames) {
+        memset(text, 'x', sizeof text);
+        int length = FindFrameText(audio, id, text, sizeof text);
+        if (length >= 0 && strlen(text) != (size_t)length)
+            return "read: FindFrameText length does not match its text";
+        if (length >= 0 && id == FrameId("TCON")) {
+            int genre = GenreOfNumberedText(text);
+            if (genre != kGenreNone && (genre < 0 || genre >= kGenreCount))
+                return "read: numbered genre out of range";
+        }
+    }
+    static const Id3v1Field kFields[] = {kFieldTitle, kFieldArtist, kFieldAlbum, kFieldYear,
+                                         kFieldComment};
+    for (Id3v1Field field : kFields) {
+        memset(text, 'x', sizeof text);
+        int length = Id3v1Text(audio, field, text, sizeof text);
+        if (length < 0 || length > Id3v1FieldWidth(field) || strlen(text) != (size_t)length)
+            return "read: Id3v1Text longer than its field or not terminated";
+    }
+    int track = Id3v1Track(audio);
+    if (track < -1 || track > 255) return "read: Id3v1Track out of range";
+    (void)GenreName(audio->id3v1[kV1Genre]);
+    (void)PlayingSeconds(audio);
+    (void)FrameTotal(audio);
+    return nullptr;
+}
+
+// WriteId3v2 on the open record, checked against the file before and after.
+static const char* WriteTagChecked(AudioFile* audio, const char* path) {
+    Bytes before = ReadWhole(path);
+    int sourceVersion = StartsWithId3(before) && before.size() > 3 ? before[3] : 3;
+    std::vector<Frame> expected = WritableFrames(audio);
+    int written = WriteId3v2(audio);
+    Bytes after = ReadWhole(path);
+    if (!written) return after == before ? nullptr : "WriteId3v2 returned 0 and changed the file";
+
+    std::vector<Frame> stored;
+    uint32_t tagEnd = 0;
+    if (const char* fault = ParseWrittenTag(after, &stored, &tagEnd)) return fault;
+    if (sourceVersion == 3 || sourceVersion == 4) {
+        if (!SameFrames(stored, expected, sourceVersion == 3))
+            return "WriteId3v2 did not store the frames it held";
+    } else if (!IsSubsequence(stored, expected)) {
+        return "WriteId3v2 stored a frame it did not hold";
+    }
+    uint32_t audioStart;
+    if (AudioStart(before, &audioStart)) {
+        Bytes oldAudio(before.begin() + audioStart, before.end());
+        Bytes newAudio(after.begin() + tagEnd, after.end());
+        if (oldAudio != newAudio) return "WriteId3v2 changed the audio behind the tag";
+    }
+    return nullptr;
+}
+
+// WriteId3v1 on the open record: the block lands at the end, nothing before it changes.
+static const char* WriteBlockChecked(AudioFile* audio, const char* path) {
+    Bytes before = ReadWhole(path);
+    int written = WriteId3v1(audio);
+    Bytes after = ReadWhole(path);
+    if (!written) return after == before ? nullptr : "WriteId3v1 returned 0 and changed the file";
+    int hadBlock = before.size() >= (size_t)kId3v1Size &&
+                   memcmp(&before[before.size() - kId3v1Size], "TAG", 3) == 0;
+    size_t keep = hadBlock ? before.size() - kId3v1Size : before.size();
+    if (after.size() != keep + kId3v1Size) return "WriteId3v1: wrong file size";
+    if (memcmp(after.data(), before.data(), keep) != 0) return "WriteId3v1 changed bytes before the block";
+    if (memcmp(&after[keep], "TAG", 3) != 0 || memcmp(&after[keep + 3], audio->id3v1 + 3, kId3v1Size - 3))
+        return "WriteId3v1 did not store the block it held";
+    if (audio->fileSize != after.size()) return "WriteId3v1 left fileSize stale";
+    return nullptr;
+}
+
+// RemoveId3v2 on the open record: exactly the tag goes.
+static const char* RemoveTagChecked(AudioFile* audio, const char* path) {
+    Bytes before = ReadWhole(path);
+    int removed = RemoveId3v2(audio);
+    Bytes after = ReadWhole(path);
+    if (!removed) return after == before ? nullptr : "RemoveId3v2 returned 0 and changed the file";
+    uint32_t audioStart;
+    if (!AudioStart(before, &audioStart)) return nullptr;
+    if (after != Bytes(before.begin() + audioStart, before.end())) return "RemoveId3v2 cut the wrong bytes";
+    return nullptr;
+}
+
+// RemoveId3v1 on the open record: exactly the block goes, or nothing when there is none.
+static const char* RemoveBlockChecked(AudioFile* audio, const char* path) {
+    Bytes before = ReadWhole(path);
+    int removed = RemoveId3v1(audio);
+    Bytes after = ReadWhole(path);
+    if (!removed) return after == before ? nullptr : "RemoveId3v1 returned 0 and changed the file";
+    int hadBlock = before.size() >= (size_t)kId3v1Size &&
+                   memcmp(&before[before.size() - kId3v1Size], "TAG", 3) == 0;
+    Bytes expected = hadBlock ? Bytes(before.begin(), before.end() - kId3v1Size) : before;
+    return after == expected ? nullptr : "RemoveId3v1 cut the wrong bytes";
+}
+
+// Opens path for writing and reads everything, as an editing page does.
+static const char* OpenAndRead(AudioFile* audio, const char* path, size_t size) {
+    Reset(audio);
+    if (!Open(audio, path, 1)) return "Open failed on a writable file";
+    ReadId3v1(audio);
+    ReadId3v2(audio);
+    ScanFrames(audio, 1, 256);
+    return CheckRead(audio, size);
+}
+
+// Runs the whole pass over one input; nullptr when every check held, else the broken one.
+static const char* RunOnce(const uint8_t* data, size_t size) {
+    const char* path = ScratchPath();
+    if (!WriteWhole(path, data, size)) return "could not write the scratch file";
+
+    // The folder scan: read-only, every miss limit, then closed with the data kept.
+    AudioFile audio;
+    Reset(&audio);
+    if (!Open(&audio, path, 0)) return "Open failed on a readable file";
+    ReadId3v1(&audio);
+    ReadId3v2(&audio);
+    for (int limit : kMissLimits) {
+        int found = ScanFrames(&audio, 1, limit);
+        if (found < 0 || found > 1) return "ScanFrames found more than it was asked for";
+        if (found == 0 && audio.mpeg.frameLength != 0) return "ScanFrames found nothing but kept a header";
+    }
+    if (ScanFrames(&audio, 4, 256) > 4) return "ScanFrames found more than it was asked for";
+    const char* fault = CheckRead(&audio, size);
+    Close(&audio);
+    Release(&audio);
+    if (fault) return fault;
+
+    // Write back exactly what was read.
+    if ((fault = OpenAndRead(&audio, path, size))) return Release(&audio), fault;
+    if (!(fault = WriteTagChecked(&audio, path))) fault = WriteBlockChecked(&audio, path);
+    Release(&audio);
+    if (fault) return fault;
+
+    // The written tag reads back as the list that was written.
+    Bytes file = ReadWhole(path);
+    std::vector<Frame> stored;
+    uint32_t tagEnd;
+    if (StartsWithId3(file) && !ParseWrittenTag(file, &stored, &tagEnd)) {
+        if ((fault = OpenAndRead(&audio, path, file.size()))) return Release(&audio), fault;
+        int same = SameFrames(WritableFrames(&audio), stored, 1);
+        Release(&audio);
+        if (!same) return "a written tag does not read back as written";
+    }
+
+    // A title that makes the tag grow (and the ID3v1 block after it, as the pages do).
+    if ((fault = OpenAndRead(&audio, path, file.size()))) return Release(&audio), fault;
+    std::string title(300, 'T');
+    int index = FindFrame(&audio, FrameId("TIT2"), 1);
+    if (index >= 0) SetTextFrame(&audio, index, FrameId("TIT2"), title.c_str());
+    SetId3v1Text(&audio, kFieldTitle, title.c_str());
+    if (!(fault = WriteTagChecked(&audio, path))) fault = WriteBlockChecked(&audio, path);
+    Release(&audio);
+    if (fault) return fault;
+
+    // Both removals, on a fresh record since RemoveId3v2 trusts fileSize.
+    file = ReadWhole(path);
+    if ((fault = OpenAndRead(&audio, path, file.size()))) return Release(&audio), fault;
+    if (!(fault = RemoveTagChecked(&audio, path))) fault = RemoveBlockChecked(&audio, path);
+    Release(&audio);
+    return fault;
+}
+
+}  // namespace fuzz_tags
+
+// Entry shared by the fuzz target and the replay test: nullptr, or the check that failed.
+static const char* FuzzTagsOnce(const uint8_t* data, size_t size) {
+    return fuzz_tags::RunOnce(data, size);
+}

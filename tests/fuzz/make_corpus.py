@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""Writes the fuzz seed corpus into tests/fuzz/corpus: small hand-made files that reach each
+branch of the tag reader (every tag version, unsynchronisation, extended headers, sizes that
+lie) so the fuzzer starts from the interesting shapes instead of finding them by chance."""
+import os
+import struct
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "corpus")
+
+# MPEG-1 Layer III 128 kbit/s 44.1 kHz joint stereo: 417-byte frames.
+MPEG1_L3 = bytes([0xFF, 0xFB, 0x90, 0x64])
+MPEG1_L3_LEN = 417
+MPEG2_L3 = bytes([0xFF, 0xF3, 0x90, 0x64])    # 261 bytes
+MPEG25_L3 = bytes([0xFF, 0xE3, 0x90, 0x64])   # 522 bytes
+MPEG1_L2 = bytes([0xFF, 0xFD, 0x90, 0x64])    # 522 bytes
+FREE_FORMAT = bytes([0xFF, 0xFB, 0x00, 0x64])
+
+
+def syncsafe(n):
+    return bytes([(n >> 21) & 0x7F, (n >> 14) & 0x7F, (n >> 7) & 0x7F, n & 0x7F])
+
+
+def frames(header, length, count):
+    """count frames of the given header, cut to keep each seed small."""
+    body = header + bytes((i * 7) & 0x7F for i in range(length - 4))
+    return (body * count)[: min(len(body) * count, 600)]
+
+
+def frame23(fid, body, flags=0):
+    return fid.encode() + struct.pack(">IH", len(body), flags) + body
+
+
+def frame24(fid, body, flags=0):
+    return fid.encode() + syncsafe(len(body)) + struct.pack(">H", flags) + body
+
+
+def frame22(fid, body):
+    return fid.encode() + struct.pack(">I", len(body))[1:] + body
+
+
+def tag(major, body, flags=0, padding=16, size=None):
+    content = body + bytes(padding)
+    raw = syncsafe(len(content)) if size is None else size
+    return b"ID3" + bytes([major, 0, flags]) + raw + content
+
+
+def text(s):
+    return b"\x00" + s.encode("latin-1")
+
+
+def id3v1(title="Title", track=3, genre=17):
+    block = bytearray(128)
+    block[0:3] = b"TAG"
+    block[3:3 + len(title)] = title.encode()
+    block[33:39] = b"Artist"
+    block[93:97] = b"2001"
+    block[97:104] = b"comment"
+    block[125] = 0
+    block[126] = track
+    block[127] = genre
+    return bytes(block)
+
+
+def unsynchronise(data):
+    out = bytearray()
+    for i, b in enumerate(data):
+        out.append(b)
+        if b == 0xFF and (i + 1 == len(data) or data[i + 1] & 0xE0 == 0xE0 or data[i + 1] == 0):
+            out.append(0)
+    return bytes(out)
+
+
+USUAL23 = (frame23("TIT2", text("Hello")) + frame23("TPE1", text("Artist")) +
+           frame23("TALB", text("Album")) + frame23("TYER", text("2001")) +
+           frame23("TCON", text("(17)Rock")) + frame23("TRCK", text("3/12")) +
+           frame23("COMM", b"\x00eng\x00Nice"))
+AUDIO = frames(MPEG1_L3, MPEG1_L3_LEN, 2)
+
+
+def seeds():
+    apic = b"\x00image/png\x00\x03\x00" + bytes([0xFF, 0xD8, 0xFF, 0x00, 0xFF, 0xE0]) * 4
+    yield "v23_usual", tag(3, USUAL23) + AUDIO + id3v1()
+    yield "v23_unknown_frames", tag(3, frame23("APIC", apic) + frame23("PRIV", b"owner\x00\x01\x02") +
+                                    frame23("TIT2", text("x"), flags=0x0040)) + AUDIO
+    yield "v23_ext_header", tag(3, struct.pack(">IHI", 6, 0, 0) + USUAL23, flags=0x40) + AUDIO
+    yield "v23_ext_crc", tag(3, struct.pack(">IHII", 10, 0x8000, 0, 0xDEADBEEF) + USUAL23,
+                             flags=0x40) + AUDIO
+    yield "v23_unsync", tag(3, unsynchronise(frame23("TIT2", text("A\xffB")) +
+                                             frame23("APIC", apic)), flags=0x80) + AUDIO
+    yield "v23_zero_size_frame", tag(3, frame23("TIT2", b"") + frame23("TPE1", text("a"))) + AUDIO
+    yield "v23_frame_past_tag", tag(3, frame23("TIT2", text("ok")) +
+                                    b"TPE1" + struct.pack(">IH", 0x7FFFFFF0, 0) + b"abc",
+                                    padding=0) + AUDIO
+    yield "v23_frame_past_file", tag(3, b"APIC" + struct.pack(">IH", 5000, 0) + b"\x00" * 20,
+                                     padding=0, size=syncsafe(5010))
+    yield "v23_huge_size", tag(3, USUAL23, size=bytes([0x7F, 0x7F, 0x7F, 0x7F])) + AUDIO
+    yield "v23_size_top_bits", tag(3, USUAL23, size=bytes([0xFF, 0xFF, 0xFF, 0xFF])) + AUDIO
+    yield "v23_empty_tag", tag(3, b"", padding=10) + AUDIO
+    yield "v23_only_header", b"ID3\x03\x00\x00\x00\x00\x00\x0a"
+    yield "v23_nested", tag(3, frame23("TIT2", text("outer"))) + tag(3, frame23("TIT2", text("inner"))) + AUDIO
+    yield "v24_usual", tag(4, frame24("TIT2", text("Hello")) + frame24("TDRC", text("2001")) +
+                           frame24("APIC", apic * 6) + frame24("COMM", b"\x00eng\x00Nice")) + AUDIO
+    yield "v24_ext_header", tag(4, syncsafe(6) + b"\x01\x00" + frame24("TIT2", text("Hi")),
+                                flags=0x40) + AUDIO
+    yield "v24_footer", (tag(4, frame24("TIT2", text("Hi")), flags=0x10, padding=0) +
+                         b"3DI\x04\x00\x10" + syncsafe(len(frame24("TIT2", text("Hi"))))) + AUDIO
+    yield "v24_frame_unsync", tag(4, frame24("TIT2", b"\x00a\xff\x00b", flags=0x0002) +
+                                  frame24("TPE1", b"\x00\x00\x00\x00\x03abc", flags=0x0001)) + AUDIO
+    yield "v22_usual", tag(2, frame22("TT2", text("Hello")) + frame22("TP1", text("Artist")) +
+                           frame22("TAL", text("Album")) + frame22("TYE", text("2001")) +
+                           frame22("TCO", text("(17)Rock")) + frame22("TRK", text("3")) +
+                           frame22("COM", b"\x00eng\x00Nice") + frame22("PIC", b"\x00PNG\x03\x00" + b"\x89PNG")
+                           + frame22("TXX", text("x"))) + AUDIO
+    yield "v22_compressed_flag", tag(2, frame22("TT2", text("Hello")), flags=0x40) + AUDIO
+    yield "v25_unknown_version", tag(5, USUAL23) + AUDIO
+    yield "junk_before_frame", bytes((i * 13 + 1) & 0x7F for i in range(200)) + AUDIO
+    yield "mpeg2_frames", frames(MPEG2_L3, 261, 3)
+    yield "mpeg25_frames", frames(MPEG25_L3, 522, 2)
+    yield "layer2_frames", frames(MPEG1_L2, 522, 2)
+    yield "free_format", FREE_FORMAT + bytes(40) + FREE_FORMAT + bytes(40)
+    yield "false_sync", bytes([0xFF, 0xFB, 0xF0, 0x64, 0xFF, 0xFA, 0x9C, 0x66]) * 20 + AUDIO
+    yield "id3v1_only", AUDIO[:300] + id3v1()
+    yield "id3v1_no_track", AUDIO[:100] + id3v1()[:125] + b"xy\x0c"
+    yield "short_tag_file", b"TAG" + b"short"
+    yield "id3_three_bytes", b"ID3"
+    yield "truncated_tag", tag(3, USUAL23)[:40]
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    for name, data in seeds():
+        with open(os.path.join(OUT, name), "wb") as f:
+            f.write(data)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
