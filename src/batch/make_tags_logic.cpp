@@ -4,6 +4,7 @@
 #include <string>
 
 #include "batch/field_codes.h"
+#include "shell/scramble.h"
 #include "tags/genres.h"
 
 namespace {
@@ -146,6 +147,7 @@ int StemOfName(const char* name, char* out, size_t cap) {
     return (int)length;
 }
 
-int IsHiddenPhrase(const char* mask, const char* phrase) {
+int IsHiddenPhrase(const char* mask) {
+    const char* phrase = HiddenPhrase();
     return phrase && phrase[0] && strcmp(mask, phrase) == 0;
 }

@@ -43,6 +43,6 @@ int MakeTagsFromStem(AudioFile* audio, const char* mask, const char* stem,
 // 0 and the empty text when it does not fit.
 int StemOfName(const char* name, char* out, size_t cap);
 
-// 1 when mask is exactly the hidden phrase, letter case included; the page then shows the
-// system About box instead of touching any file.
-int IsHiddenPhrase(const char* mask, const char* phrase);
+// 1 when mask is exactly the hidden phrase (HiddenPhrase, plain once start-up has unscrambled
+// it), letter case included; the page then shows the system About box and touches no file.
+int IsHiddenPhrase(const char* mask);
