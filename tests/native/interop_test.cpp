@@ -1,0 +1,491 @@
+// Tags the engine writes must read the same in other programs, and frames it does not know
+// (cover art, private data) must leave a write-back exactly as they came in. The readers are
+// Debian's mutagen and eyeD3 (Python) and TagLib (a small program built beside the suite).
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tags/audio_file.h"
+#include "tags/genres.h"
+
+namespace {
+
+typedef std::vector<uint8_t> Bytes;
+typedef std::map<std::string, std::string> Fields;
+
+const int kAudioFrames = 24;
+const uint8_t kFrameHeader[] = {0xFF, 0xFB, 0x90, 0x64};  // MPEG-1 Layer III, 128 kbit/s, 44.1 kHz
+const uint32_t kFrameLength = 417;
+
+// ---- files -------------------------------------------------------------------------------
+
+Bytes AudioFrames() {
+    Bytes out;
+    for (int f = 0; f < kAudioFrames; ++f) {
+        out.insert(out.end(), kFrameHeader, kFrameHeader + 4);
+        for (uint32_t i = 4; i < kFrameLength; ++i) out.push_back((uint8_t)((i * 31 + f) & 0x7F));
+    }
+    return out;
+}
+
+void WriteBytes(const std::string& path, const Bytes& data) {
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    ASSERT_EQ(fwrite(data.data(), 1, data.size(), f), data.size());
+    fclose(f);
+}
+
+Bytes ReadBytes(const std::string& path) {
+    Bytes out;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return out;
+    int c;
+    while ((c = fgetc(f)) != EOF) out.push_back((uint8_t)c);
+    fclose(f);
+    return out;
+}
+
+Bytes Text(const std::string& s) {
+    Bytes out(1, 0);  // encoding byte 0: ISO-8859-1
+    out.insert(out.end(), s.begin(), s.end());
+    return out;
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+void PutSyncsafe(Bytes* out, uint32_t n) {
+    for (int shift = 21; shift >= 0; shift -= 7) out->push_back((uint8_t)((n >> shift) & 0x7F));
+}
+
+void PutBig32(Bytes* out, uint32_t n) {
+    for (int shift = 24; shift >= 0; shift -= 8) out->push_back((uint8_t)(n >> shift));
+}
+
+// One frame in the 2.3 layout (plain 32-bit size) or the 2.4 one (seven bits per size byte).
+Bytes Frame(int major, const char* id, const Bytes& body) {
+    Bytes out(id, id + 4);
+    if (major == 4) PutSyncsafe(&out, (uint32_t)body.size());
+    else PutBig32(&out, (uint32_t)body.size());
+    out.push_back(0);
+    out.push_back(0);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+// Inserts a zero after every 0xFF that a reader could take for a sync or a stuffing byte.
+Bytes Unsynchronise(const Bytes& in) {
+    Bytes out;
+    for (size_t i = 0; i < in.size(); ++i) {
+        out.push_back(in[i]);
+        if (in[i] == 0xFF && (i + 1 == in.size() || (in[i + 1] & 0xE0) == 0xE0 || in[i + 1] == 0))
+            out.push_back(0);
+    }
+    return out;
+}
+
+Bytes Tag(int major, uint8_t flags, const Bytes& content, uint32_t padding) {
+    Bytes out = {'I', 'D', '3', (uint8_t)major, 0, flags};
+    PutSyncsafe(&out, (uint32_t)(content.size() + padding));
+    out.insert(out.end(), content.begin(), content.end());
+    out.insert(out.end(), padding, 0);
+    return out;
+}
+
+// Cover art whose bytes hold every value an unsynchronising or text-minded writer trips on.
+Bytes PictureData() {
+    Bytes out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    for (int i = 0; i < 400; ++i) out.push_back((uint8_t)(i % 3 == 0 ? 0xFF : i % 3 == 1 ? 0xE0 + (i & 0x1F) : 0));
+    return out;
+}
+
+Bytes ApicBody() {
+    const char head[] = "\0image/png\0\x03";  // encoding, MIME type, picture type (front cover)
+    Bytes body(head, head + sizeof head - 1);
+    body.push_back(0);  // empty description
+    Bytes picture = PictureData();
+    body.insert(body.end(), picture.begin(), picture.end());
+    return body;
+}
+
+const char kPrivOwner[] = "org.velmora.test";
+Bytes PrivBody() {
+    Bytes body(kPrivOwner, kPrivOwner + sizeof kPrivOwner);  // owner with its terminator
+    for (int i = 0; i < 64; ++i) body.push_back((uint8_t)(255 - i * 4));
+    return body;
+}
+
+int Contains(const Bytes& hay, const Bytes& needle) {
+    return std::search(hay.begin(), hay.end(), needle.begin(), needle.end()) != hay.end();
+}
+
+std::string Hex(const Bytes& b) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (uint8_t c : b) {
+        out += kDigits[c >> 4];
+        out += kDigits[c & 15];
+    }
+    return out;
+}
+
+std::string Unhex(const std::string& hex) {
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) out += (char)strtol(hex.substr(i, 2).c_str(), nullptr, 16);
+    return out;
+}
+
+// Tag texts are ANSI bytes stored with encoding 0; readers hand them back as UTF-8.
+std::string Latin1ToUtf8(const std::string& in) {
+    std::string out;
+    for (unsigned char c : in) {
+        if (c < 0x80) {
+            out += (char)c;
+        } else {
+            out += (char)(0xC0 | c >> 6);
+            out += (char)(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// A scratch folder per test, removed with whatever the test left in it.
+class TempFolder {
+ public:
+    TempFolder() {
+        snprintf(path_, sizeof path_, "/tmp/velmora-interop-XXXXXX");
+        if (!mkdtemp(path_)) path_[0] = 0;
+    }
+    ~TempFolder() {
+        std::string cmd = std::string("rm -rf '") + path_ + "'";
+        if (path_[0] && system(cmd.c_str()) != 0) fprintf(stderr, "could not remove %s\n", path_);
+    }
+    std::string File(const char* name) const { return std::string(path_) + "/" + name; }
+
+ private:
+    char path_[256];
+};
+
+// ---- readers -----------------------------------------------------------------------------
+
+// Each reader prints "key<TAB>hex of the UTF-8 value" lines with these keys, so one table of
+// expected values serves them all.
+const char kMutagenScript[] = R"PY(
+import sys
+from mutagen.id3 import ID3, ParseID3v1
+from mutagen.mp3 import MP3
+def put(k, v):
+    print(k + "\t" + (v if isinstance(v, bytes) else str(v).encode("utf-8")).hex())
+path = sys.argv[1]
+t = ID3(path, translate=False, load_v1=False)
+put("version", "2.%d" % t.version[1])
+for key, fid in (("title", "TIT2"), ("artist", "TPE1"), ("album", "TALB"), ("year", "TYER"),
+                 ("track", "TRCK"), ("composer", "TCOM"), ("encoder", "TENC"),
+                 ("copyright", "TCOP"), ("origartist", "TOPE")):
+    if fid in t: put(key, t[fid].text[0])
+if "TCON" in t: put("genre", t["TCON"].genres[0])
+for c in t.getall("COMM"): put("comment", c.text[0])
+for w in t.getall("WXXX"): put("url", w.url)
+for p in t.getall("APIC"): put("picture", p.data)
+for p in t.getall("PRIV"): put("private", p.owner.encode() + b"|" + p.data)
+info = MP3(path).info
+put("bitrate", info.bitrate // 1000)
+put("samplerate", info.sample_rate)
+with open(path, "rb") as f:
+    f.seek(-128, 2)
+    v1 = ParseID3v1(f.read(128)) or {}
+names = {"TIT2": "title", "TPE1": "artist", "TALB": "album", "TDRC": "year", "COMM": "comment",
+         "TRCK": "track", "TCON": "genre"}
+for fid, frame in v1.items():
+    if fid in names:
+        put("v1." + names[fid], frame.genres[0] if fid == "TCON" else frame.text[0])
+)PY";
+
+const char kEyed3Script[] = R"PY(
+import sys, logging
+logging.disable(logging.CRITICAL)
+import eyed3.id3, eyed3.mp3
+def put(k, v):
+    print(k + "\t" + (v if isinstance(v, bytes) else str(v).encode("utf-8")).hex())
+path = sys.argv[1]
+t = eyed3.id3.Tag()
+t.parse(path, eyed3.id3.ID3_V2)
+put("version", "2.%d" % t.version[1])
+put("title", t.title); put("artist", t.artist); put("album", t.album)
+put("year", t.getBestDate())
+n, total = t.track_num
+put("track", "%d/%d" % (n, total) if total else n)
+put("composer", t.composer); put("encoder", t.encoded_by)
+put("copyright", t.copyright); put("origartist", t.original_artist)
+put("genre", t.genre.name)
+for c in t.comments: put("comment", c.text)
+for u in t.user_url_frames: put("url", u.url.decode("latin-1") if isinstance(u.url, bytes) else u.url)
+for i in t.images: put("picture", i.image_data)
+for p in t.privates: put("private", p.owner_id + b"|" + p.owner_data)
+info = eyed3.mp3.Mp3AudioFile(path).info
+put("bitrate", info.bit_rate[1]); put("samplerate", info.sample_freq)
+v1 = eyed3.id3.Tag()
+if v1.parse(path, eyed3.id3.ID3_V1):
+    put("v1.title", v1.title); put("v1.artist", v1.artist); put("v1.album", v1.album)
+    put("v1.year", v1.getBestDate()); put("v1.track", v1.track_num[0]); put("v1.genre", v1.genre.name)
+    for c in v1.comments: put("v1.comment", c.text)
+)PY";
+
+// A Python that can import module, or "" when none here can.
+std::string PythonWith(const char* module) {
+    static const char* const kPythons[] = {"/usr/bin/python3", "python3"};
+    for (const char* python : kPythons) {
+        std::string cmd = std::string(python) + " -c 'import " + module + "' >/dev/null 2>&1";
+        if (system(cmd.c_str()) == 0) return python;
+    }
+    return "";
+}
+
+// Runs cmd and parses its key/hex lines; *status receives the exit status.
+Fields RunReader(const std::string& cmd, int* status, std::string* raw) {
+    Fields out;
+    FILE* pipe = popen((cmd + " 2>&1").c_str(), "r");
+    if (!pipe) {
+        *status = -1;
+        return out;
+    }
+    char line[65536];
+    while (fgets(line, sizeof line, pipe)) {
+        *raw += line;
+        std::string s(line);
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+        size_t tab = s.find('\t');
+        if (tab == std::string::npos) continue;
+        std::string key = s.substr(0, tab);
+        std::string value = Unhex(s.substr(tab + 1));
+        if (out.count(key)) out[key] += "\n" + value;  // repeated frames, kept in order
+        else out[key] = value;
+    }
+    *status = pclose(pipe);
+    return out;
+}
+
+struct Reader {
+    const char* name;
+    const char* module;  // Python module it needs, or nullptr for the TagLib program
+    const char* script;
+};
+
+const Reader kReaders[] = {
+    {"mutagen", "mutagen", kMutagenScript},
+    {"eyeD3", "eyed3", kEyed3Script},
+    {"TagLib", nullptr, nullptr},
+};
+
+// Reads path with the reader; skips the calling test when that reader is not installed.
+#define READ_WITH(reader, path, folder, fields)                                              \
+    do {                                                                                     \
+        std::string cmd_;                                                                    \
+        if ((reader).module) {                                                               \
+            std::string python_ = PythonWith((reader).module);                              \
+            if (python_.empty())                                                             \
+                GTEST_SKIP() << "no python3 with " << (reader).module << " on this machine"; \
+            std::string script_ = (folder).File("reader.py");                                \
+            WriteBytes(script_, Bytes((reader).script, (reader).script + strlen((reader).script))); \
+            cmd_ = python_ + " '" + script_ + "' '" + (path) + "'";                         \
+        } else {                                                                             \
+            const char* program_ = TaglibReader();                                           \
+            if (!program_) GTEST_SKIP() << "the TagLib reader was not built (no libtag1-dev)"; \
+            cmd_ = std::string("'") + program_ + "' '" + (path) + "'";                      \
+        }                                                                                    \
+        int status_ = 0;                                                                     \
+        std::string raw_;                                                                    \
+        fields = RunReader(cmd_, &status_, &raw_);                                           \
+        ASSERT_EQ(status_, 0) << (reader).name << " failed:\n" << raw_;                       \
+    } while (0)
+
+const char* TaglibReader() {
+#ifdef VELMORA_TAGLIB_READER
+    return VELMORA_TAGLIB_READER;
+#else
+    return nullptr;
+#endif
+}
+
+// ---- engine steps ------------------------------------------------------------------------
+
+void SetText(AudioFile* audio, uint32_t id, const char* text) {
+    int index = FindFrame(audio, id, 1);
+    ASSERT_GE(index, 0);
+    if (id == FrameId("COMM")) SetCommentFrame(audio, index, text);
+    else if (id == FrameId("WXXX")) SetUrlFrame(audio, index, text);
+    else SetTextFrame(audio, index, id, text);
+}
+
+// The texts the engine writes; "\xE9" is e-acute in the ANSI code page and in ISO-8859-1.
+struct Written {
+    uint32_t id;
+    const char* key;
+    const char* text;
+};
+const Written kWritten[] = {
+    {FrameId("TIT2"), "title", "Caf\xE9 del Mar"},
+    {FrameId("TPE1"), "artist", "The Engine Band"},
+    {FrameId("TALB"), "album", "First Light"},
+    {FrameId("TYER"), "year", "1999"},
+    {FrameId("TRCK"), "track", "3/12"},
+    {FrameId("TCOM"), "composer", "A. Composer"},
+    {FrameId("TENC"), "encoder", "Velmora"},
+    {FrameId("TCOP"), "copyright", "2024 Nobody"},
+    {FrameId("TOPE"), "origartist", "Original Folk"},
+    {FrameId("COMM"), "comment", "Written by the engine"},
+    {FrameId("WXXX"), "url", "http://example.org/band"},
+};
+const int kGenre = 17;  // Rock
+
+// Gives a file of plain audio both tags as an editing page would; fails the test otherwise.
+void WriteEngineTags(const std::string& path) {
+    AudioFile audio;
+    Reset(&audio);
+    ASSERT_EQ(Open(&audio, path.c_str(), 1), 1);
+    ReadId3v1(&audio);
+    ReadId3v2(&audio);
+    for (const Written& w : kWritten) SetText(&audio, w.id, w.text);
+    char genre[64];
+    GenreNumberedText(kGenre, genre, sizeof genre);
+    SetText(&audio, FrameId("TCON"), genre);
+    SetId3v1Text(&audio, kFieldTitle, "Caf\xE9 del Mar");
+    SetId3v1Text(&audio, kFieldArtist, "The Engine Band");
+    SetId3v1Text(&audio, kFieldAlbum, "First Light");
+    SetId3v1Text(&audio, kFieldYear, "1999");
+    SetId3v1Text(&audio, kFieldComment, "Twenty-eight bytes of text!!");
+    SetId3v1Track(&audio, "7");
+    audio.id3v1[kV1Genre] = kGenre;
+    EXPECT_EQ(WriteId3v2(&audio), 1);
+    EXPECT_EQ(WriteId3v1(&audio), 1);
+    Release(&audio);
+}
+
+class ReaderTest : public ::testing::TestWithParam<Reader> {};
+
+TEST_P(ReaderTest, ReadsWhatTheEngineWrote) {
+    TempFolder folder;
+    std::string path = folder.File("song.mp3");
+    WriteBytes(path, AudioFrames());
+    WriteEngineTags(path);
+    if (HasFatalFailure()) return;
+
+    Fields fields;
+    READ_WITH(GetParam(), path, folder, fields);
+    std::map<std::string, std::string> expected = {
+        {"version", "2.3"},   {"genre", "Rock"},           {"bitrate", "128"},
+        {"samplerate", "44100"}, {"v1.title", Latin1ToUtf8("Caf\xE9 del Mar")},
+        {"v1.artist", "The Engine Band"}, {"v1.album", "First Light"}, {"v1.year", "1999"},
+        {"v1.comment", "Twenty-eight bytes of text!!"}, {"v1.track", "7"}, {"v1.genre", "Rock"},
+    };
+    for (const Written& w : kWritten) expected[w.key] = Latin1ToUtf8(w.text);
+    for (const auto& e : expected) {
+        EXPECT_EQ(fields.count(e.first) ? fields[e.first] : "<absent>", e.second)
+            << GetParam().name << " field " << e.first;
+    }
+}
+
+// ---- frames the engine does not know -----------------------------------------------------
+
+struct Source {
+    const char* name;
+    int major;
+    uint8_t flags;        // tag flags: 0x80 unsynchronised, 0x40 extended header
+    uint32_t padding;     // room left in the tag; 0 makes the edited tag grow
+};
+
+const Source kSources[] = {
+    {"v23", 3, 0x00, 600},
+    {"v23_grows", 3, 0x00, 0},
+    {"v23_unsync", 3, 0x80, 600},
+    {"v23_ext_header", 3, 0x40, 600},
+    {"v24", 4, 0x00, 600},
+    {"v24_grows", 4, 0x00, 0},
+    {"v24_ext_header", 4, 0x40, 600},
+};
+
+// A tag of that layout holding a title, cover art and private data, followed by audio.
+Bytes ForeignFile(const Source& s) {
+    Bytes frames = Concat({Frame(s.major, "TIT2", Text("Old title")),
+                           Frame(s.major, "APIC", ApicBody()),
+                           Frame(s.major, "PRIV", PrivBody())});
+    if (s.flags & 0x80) frames = Unsynchronise(frames);
+    Bytes extended;
+    if ((s.flags & 0x40) && s.major == 3) extended = {0, 0, 0, 6, 0, 0, 0, 0, 0, 0};
+    if ((s.flags & 0x40) && s.major == 4) extended = {0, 0, 0, 6, 1, 0};
+    return Concat({Tag(s.major, s.flags, Concat({extended, frames}), s.padding), AudioFrames()});
+}
+
+// Reads the file, changes the title and writes the tag back, as the ID3v2 page does.
+void RetitleWithEngine(const std::string& path) {
+    AudioFile audio;
+    Reset(&audio);
+    ASSERT_EQ(Open(&audio, path.c_str(), 1), 1);
+    ASSERT_EQ(ReadId3v2(&audio), 1);
+    char title[64];
+    ASSERT_GE(FindFrameText(&audio, FrameId("TIT2"), title, sizeof title), 0);
+    EXPECT_STREQ(title, "Old title");
+    SetText(&audio, FrameId("TIT2"), "New title");
+    EXPECT_EQ(WriteId3v2(&audio), 1);
+    Release(&audio);
+}
+
+class ForeignFrameTest : public ::testing::TestWithParam<Source> {};
+
+TEST_P(ForeignFrameTest, SurviveWriteBackByteForByte) {
+    TempFolder folder;
+    std::string path = folder.File("foreign.mp3");
+    WriteBytes(path, ForeignFile(GetParam()));
+    RetitleWithEngine(path);
+    if (HasFatalFailure()) return;
+
+    Bytes after = ReadBytes(path);
+    ASSERT_GE(after.size(), 10u);
+    EXPECT_EQ(after[3], 3) << "written back as 2.3";
+    // In the 2.3 layout each frame must come out whole: plain size, no flags, same body.
+    EXPECT_TRUE(Contains(after, Frame(3, "APIC", ApicBody()))) << "cover art changed";
+    EXPECT_TRUE(Contains(after, Frame(3, "PRIV", PrivBody()))) << "private frame changed";
+    EXPECT_TRUE(Contains(after, Frame(3, "TIT2", Text("New title"))));
+    uint32_t tagSize = (uint32_t)after[6] << 21 | after[7] << 14 | after[8] << 7 | after[9];
+    Bytes audio = AudioFrames();
+    ASSERT_EQ(after.size(), 10 + tagSize + audio.size());
+    EXPECT_TRUE(std::equal(audio.begin(), audio.end(), after.begin() + 10 + tagSize))
+        << "audio behind the tag changed";
+}
+
+TEST_P(ForeignFrameTest, ReaderSeesThemAfterWriteBack) {
+    TempFolder folder;
+    std::string path = folder.File("foreign.mp3");
+    WriteBytes(path, ForeignFile(GetParam()));
+    RetitleWithEngine(path);
+    if (HasFatalFailure()) return;
+
+    Fields fields;
+    READ_WITH(kReaders[0], path, folder, fields);
+    Bytes picture = PictureData();
+    Bytes priv = PrivBody();
+    std::string owner(kPrivOwner);
+    EXPECT_EQ(fields["title"], "New title");
+    EXPECT_EQ(fields["picture"], std::string(picture.begin(), picture.end()));
+    EXPECT_EQ(fields["private"], owner + "|" + std::string(priv.begin() + owner.size() + 1, priv.end()));
+}
+
+std::string ReaderName(const ::testing::TestParamInfo<Reader>& info) { return info.param.name; }
+std::string SourceName(const ::testing::TestParamInfo<Source>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Interop, ReaderTest, ::testing::ValuesIn(kReaders), ReaderName);
+INSTANTIATE_TEST_SUITE_P(Interop, ForeignFrameTest, ::testing::ValuesIn(kSources), SourceName);
+
+}  // namespace

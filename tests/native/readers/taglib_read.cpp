@@ -1,0 +1,81 @@
+// Prints what TagLib reads from one file as "key<TAB>hex of the UTF-8 value" lines, the
+// format the interop test expects from every independent reader.
+#include <cstdio>
+#include <string>
+
+#include <taglib/attachedpictureframe.h>
+#include <taglib/commentsframe.h>
+#include <taglib/id3v1genres.h>
+#include <taglib/id3v1tag.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/privateframe.h>
+#include <taglib/textidentificationframe.h>
+#include <taglib/urllinkframe.h>
+
+static void Put(const char* key, const std::string& value) {
+    printf("%s\t", key);
+    for (unsigned char c : value) printf("%02x", c);
+    printf("\n");
+}
+
+static void Put(const char* key, const TagLib::String& value) { Put(key, value.to8Bit(true)); }
+static void Put(const char* key, unsigned int value) { Put(key, std::to_string(value)); }
+static void Put(const char* key, const TagLib::ByteVector& value) {
+    Put(key, std::string(value.data(), value.size()));
+}
+
+// Text of the first frame with that identifier, as stored (TagLib rewrites some on reading).
+static void PutFrame(TagLib::ID3v2::Tag* tag, const char* key, const char* id) {
+    const TagLib::ID3v2::FrameList& list = tag->frameListMap()[id];
+    if (!list.isEmpty()) Put(key, list.front()->toString());
+}
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: taglib_read FILE\n");
+        return 2;
+    }
+    TagLib::MPEG::File file(argv[1], true, TagLib::AudioProperties::Accurate);
+    if (!file.isValid()) {
+        fprintf(stderr, "taglib_read: not a valid MPEG file\n");
+        return 1;
+    }
+    if (TagLib::ID3v2::Tag* tag = file.ID3v2Tag(false)) {
+        Put("version", "2." + std::to_string(tag->header()->majorVersion()));
+        Put("title", tag->title());
+        Put("artist", tag->artist());
+        Put("album", tag->album());
+        Put("year", tag->year());
+        Put("genre", tag->genre());
+        Put("comment", tag->comment());
+        PutFrame(tag, "track", "TRCK");
+        PutFrame(tag, "composer", "TCOM");
+        PutFrame(tag, "encoder", "TENC");
+        PutFrame(tag, "copyright", "TCOP");
+        PutFrame(tag, "origartist", "TOPE");
+        for (TagLib::ID3v2::Frame* f : tag->frameListMap()["WXXX"])
+            Put("url", static_cast<TagLib::ID3v2::UrlLinkFrame*>(f)->url());
+        for (TagLib::ID3v2::Frame* f : tag->frameListMap()["APIC"])
+            Put("picture", static_cast<TagLib::ID3v2::AttachedPictureFrame*>(f)->picture());
+        for (TagLib::ID3v2::Frame* f : tag->frameListMap()["PRIV"]) {
+            auto* priv = static_cast<TagLib::ID3v2::PrivateFrame*>(f);
+            Put("private", priv->owner().to8Bit(true) + "|" +
+                               std::string(priv->data().data(), priv->data().size()));
+        }
+    }
+    if (TagLib::AudioProperties* props = file.audioProperties()) {
+        Put("bitrate", (unsigned)props->bitrate());
+        Put("samplerate", (unsigned)props->sampleRate());
+    }
+    if (TagLib::ID3v1::Tag* v1 = file.ID3v1Tag(false)) {
+        Put("v1.title", v1->title());
+        Put("v1.artist", v1->artist());
+        Put("v1.album", v1->album());
+        Put("v1.year", v1->year());
+        Put("v1.comment", v1->comment());
+        Put("v1.track", v1->track());
+        Put("v1.genre", v1->genre());
+    }
+    return 0;
+}
