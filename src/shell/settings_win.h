@@ -1,0 +1,47 @@
+// The settings store in the registry: LoadSettings once while the main window is created,
+// SaveSettings once when it closes.
+//
+// The keys belong under HKEY_LOCAL_MACHINE, which an unelevated user cannot write; there the
+// same keys go under HKEY_CURRENT_USER instead, and once they exist there they are read and
+// written there, so a user's settings are kept either way.
+#pragma once
+#include <windows.h>
+
+#include "playback/player.h"
+#include "shell/settings.h"
+
+// Where the store lives. The paths are the main window's unscrambled key paths.
+struct SettingsKeys {
+  HKEY machineRoot;           // HKEY_LOCAL_MACHINE
+  HKEY userRoot;              // HKEY_CURRENT_USER
+  const char* programKey;     // created before anything is written
+  const char* settingsKey;    // one value per setting
+  const char* favouritesKey;  // one value per Favourites entry, rewritten at every save
+};
+
+// The windows the settings reach; any of them may be null.
+struct SettingsWindows {
+  HWND mainWindow;  // defaults of the placement and splitters; placement at save
+  HWND pathBox;     // its drop-down list holds the Favourites
+  HWND fileList;    // owner-drawn style and text colour
+};
+
+// The three paths under HKEY_LOCAL_MACHINE, falling back to HKEY_CURRENT_USER.
+SettingsKeys MakeSettingsKeys(const char* programKey, const char* settingsKey,
+                              const char* favouritesKey);
+// The root LoadSettings reads: the user root when it holds the settings key, else the machine
+// root.
+HKEY SettingsLoadRoot(const SettingsKeys& keys);
+// Every value of the key path under root in enumeration order into values; 0 when the key
+// cannot be opened for reading.
+int ReadStoreKey(HKEY root, const char* path, std::vector<StoreValue>* values);
+
+// Defaults, then the stored values into settings and the player, the Favourites into the path
+// box, the list's style and text colour, and the language. Returns 1.
+int LoadSettings(const SettingsKeys& keys, const SettingsWindows& windows, Settings* settings,
+                 Player* player);
+// Takes the window placement, the language and the player's sound into settings and writes
+// them with the Favourites. 0 when the program key can be created under neither root (nothing
+// is written), else 1.
+int SaveSettings(const SettingsKeys& keys, const SettingsWindows& windows, Settings* settings,
+                 const Player& player);
