@@ -1,0 +1,42 @@
+// Batch runs: the progress bar in the status bar, message pumping between files, the loop
+// over the file list's selected rows, and the open-for-writing step with its two prompts.
+#pragma once
+#include <windows.h>
+
+#include "tags/audio_file.h"
+
+// One run's progress bar, placed on status-bar part 3 while part 2 shows the operation.
+struct ProgressWindow {
+    HWND bar;
+    int stopRequested;  // the program was asked to close during the run
+};
+
+// Where the runs show their progress: the main window's status bar, and the file list.
+void SetBatchWindows(HWND mainWindow, HWND statusBar, HWND fileList);
+
+// Starts a run: wait cursor, text in status-bar part 2, bar over part 3 with range 0..count.
+ProgressWindow BeginProgress(const char* textUtf8, int count);
+// Handles one pending message and advances the bar; 0 when the run must stop because the
+// program is closing (the close request is kept and carried out by EndProgress).
+int StepProgress(ProgressWindow* progress);
+// Ends a run however it ended: clears part 2, destroys the bar, arrow cursor, then carries out
+// a close request that arrived during the run.
+void EndProgress(ProgressWindow* progress);
+// 1 while a run is going; the main window defers closing until it ends.
+int BatchRunActive();
+// Asks the running batch to stop at the next file and close the program afterwards.
+void RequestCloseAfterRun();
+
+enum OpenOutcome { kOpenOpened, kOpenSkip, kOpenStop };
+// Opens path for writing into audio, offering to clear the read-only attribute; name is shown.
+OpenOutcome OpenForWriting(AudioFile* audio, const char* path, const char* name, HWND owner,
+                           const char* captionUtf8);
+// Write-error prompt for a file whose write failed: 1 goes on with the next file, 0 stops.
+int ContinueAfterWriteError(const char* name, HWND owner, const char* captionUtf8);
+
+// Next selected row of the file list after row (-1 starts from the top), or -1.
+int NextSelectedRow(int row);
+// Number of selected rows of the file list.
+int SelectedRowCount();
+// Redraws the file list's visible rows.
+void RedrawVisibleRows();

@@ -1,0 +1,147 @@
+// Batch run machinery. Runs happen on the interface thread; StepProgress keeps the window
+// alive by handling one message per file. A close request during a run ends the run after the
+// current file and is then carried out, so the program neither ignores it nor goes on working
+// without its window.
+#include "progress.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "batch/paths.h"
+#include "messages.h"
+#include "prompt.h"
+#include "text_convert.h"
+
+namespace {
+
+const int kStatusPartText = 1;      // zero-based part that shows the operation's text
+const int kStatusPartBar = 2;       // zero-based part that the bar covers
+const int kBarInset = 2;
+
+HWND g_mainWindow = nullptr;
+HWND g_statusBar = nullptr;
+HWND g_fileList = nullptr;
+int g_activeRuns = 0;
+int g_closePending = 0;
+int g_quitPending = 0;
+int g_quitCode = 0;
+
+void SetStatusText(int part, const char* textUtf8) {
+    if (!g_statusBar) return;
+    std::wstring text = Utf8ToWide(textUtf8);
+    SendMessageW(g_statusBar, SB_SETTEXTW, (WPARAM)part, (LPARAM)text.c_str());
+}
+
+int MainWindowGone() { return g_mainWindow && !IsWindow(g_mainWindow); }
+
+}  // namespace
+
+void SetBatchWindows(HWND mainWindow, HWND statusBar, HWND fileList) {
+    g_mainWindow = mainWindow;
+    g_statusBar = statusBar;
+    g_fileList = fileList;
+}
+
+ProgressWindow BeginProgress(const char* textUtf8, int count) {
+    ProgressWindow progress = {};
+    g_activeRuns++;
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    SetStatusText(kStatusPartText, textUtf8);
+    RECT part = {};
+    if (g_statusBar) SendMessageW(g_statusBar, SB_GETRECT, kStatusPartBar, (LPARAM)&part);
+    progress.bar = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE,
+                                   part.left + kBarInset, part.top + kBarInset,
+                                   part.right - part.left - 2 * kBarInset,
+                                   part.bottom - part.top - 2 * kBarInset, g_statusBar, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+    if (progress.bar) {
+        SendMessageW(progress.bar, PBM_SETRANGE, 0, MAKELPARAM(0, (WORD)count));
+        SendMessageW(progress.bar, PBM_SETPOS, 0, 0);
+        SendMessageW(progress.bar, PBM_SETSTEP, 1, 0);
+    }
+    return progress;
+}
+
+int StepProgress(ProgressWindow* progress) {
+    MSG msg;
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        // Keyboard messages go without translation; a close or quit taken here is held back
+        // until the run has ended rather than thrown away.
+        if (msg.message == WM_QUIT) {
+            g_quitPending = 1;
+            g_quitCode = (int)msg.wParam;
+        } else if (msg.message == WM_CLOSE) {
+            if (msg.hwnd == g_mainWindow) g_closePending = 1;
+        } else {
+            DispatchMessageA(&msg);
+        }
+    }
+    if (progress->bar && IsWindow(progress->bar)) SendMessageW(progress->bar, PBM_STEPIT, 0, 0);
+    if (g_closePending || g_quitPending || MainWindowGone()) progress->stopRequested = 1;
+    return progress->stopRequested ? 0 : 1;
+}
+
+void EndProgress(ProgressWindow* progress) {
+    if (!MainWindowGone()) SetStatusText(kStatusPartText, "");
+    if (progress->bar && IsWindow(progress->bar)) DestroyWindow(progress->bar);
+    progress->bar = nullptr;
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    if (g_activeRuns > 0) g_activeRuns--;
+    if (g_activeRuns > 0) return;  // an outer run carries the request out when it ends
+    if (g_closePending) {
+        g_closePending = 0;
+        if (g_mainWindow && IsWindow(g_mainWindow)) PostMessageA(g_mainWindow, WM_CLOSE, 0, 0);
+    }
+    if (g_quitPending) {
+        g_quitPending = 0;
+        PostQuitMessage(g_quitCode);
+    }
+}
+
+int BatchRunActive() { return g_activeRuns > 0; }
+
+void RequestCloseAfterRun() { g_closePending = 1; }
+
+OpenOutcome OpenForWriting(AudioFile* audio, const char* path, const char* name, HWND owner,
+                           const char* captionUtf8) {
+    Reset(audio);
+    if (Open(audio, path, 1)) return kOpenOpened;
+    Release(audio);
+    int answer = ShowPromptW(owner, FormatWithAnsi(Msg(kMsgReadOnlyPrompt), name), captionUtf8,
+                             MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL) return kOpenStop;
+    if (answer != IDYES) return kOpenSkip;
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        SetFileAttributesA(path, attributes & ~(DWORD)FILE_ATTRIBUTE_READONLY);
+    Reset(audio);
+    if (Open(audio, path, 1)) return kOpenOpened;
+    Release(audio);
+    return ContinueAfterWriteError(name, owner, captionUtf8) ? kOpenSkip : kOpenStop;
+}
+
+int ContinueAfterWriteError(const char* name, HWND owner, const char* captionUtf8) {
+    int answer = ShowPromptW(owner, FormatWithAnsi(Msg(kMsgWriteErrorPrompt), name), captionUtf8,
+                             MB_YESNO | MB_ICONQUESTION);
+    return answer == IDYES;
+}
+
+int NextSelectedRow(int row) {
+    if (!g_fileList) return -1;
+    return (int)SendMessageA(g_fileList, LVM_GETNEXTITEM, (WPARAM)row,
+                             MAKELPARAM(LVNI_SELECTED, 0));
+}
+
+int SelectedRowCount() {
+    return g_fileList ? (int)SendMessageA(g_fileList, LVM_GETSELECTEDCOUNT, 0, 0) : 0;
+}
+
+void RedrawVisibleRows() {
+    if (!g_fileList) return;
+    int top = (int)SendMessageA(g_fileList, LVM_GETTOPINDEX, 0, 0);
+    int perPage = (int)SendMessageA(g_fileList, LVM_GETCOUNTPERPAGE, 0, 0);
+    int count = (int)SendMessageA(g_fileList, LVM_GETITEMCOUNT, 0, 0);
+    int last = top + perPage;
+    if (last > count - 1) last = count - 1;
+    if (last >= top) SendMessageA(g_fileList, LVM_REDRAWITEMS, (WPARAM)top, (LPARAM)last);
+}

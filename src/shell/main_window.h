@@ -1,0 +1,64 @@
+// The main window: the hub that owns every long-lived child, and the program's entry steps.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include "page_host.h"
+
+const char kProductTitle[] = "Velmora 1.2";
+const int kPathBoxDropHeight = 200;   // height of the path box's drop-down list
+const int kPathEditLeftMargin = 24;   // room for the folder icon drawn in the path field
+const int kFileColumnWidth = 200;
+const int kPathButtons = 3;
+
+// Process-wide state of the main window, created once in a fixed order and never re-created.
+struct MainWindowState {
+    HINSTANCE instance;
+    HWND hwnd;
+    HWND pathBox, pathEdit;
+    HWND pathButtons[kPathButtons];  // "+", "-", "0"
+    HWND tree;
+    HIMAGELIST treeImages;
+    HWND list;
+    HIMAGELIST listImages;
+    PageTabs tabs;
+    HWND pageHost;
+    HWND page;
+    HWND statusBar;
+    HWND panel;
+    HWND tooltip;
+    WNDPROC savedPathEditProc, savedListProc, savedTreeProc;
+    int pathRowHeight;
+    // Splitter drag state.
+    int dragVertical, dragHorizontal;
+    int lastX, lastY;
+};
+
+extern MainWindowState g_main;
+
+// Registers the main window class; 0 on failure.
+int RegisterMainWindowClass(HINSTANCE instance);
+// Creates the main window (the creation sequence runs inside); nullptr on failure.
+HWND CreateMainWindow(HINSTANCE instance);
+// Moves the window to the stored placement and shows it with the stored show command.
+void ShowAtStoredPlacement(HWND hwnd);
+// Splash window of the start-up, shown and painted at once; destroy it when the main window is up.
+HWND ShowSplash(HINSTANCE instance);
+// The message loop with the accelerators; returns the quit code.
+int RunMessageLoop(HWND hwnd, HACCEL accelerators);
+
+// Relays out every pane (WM_SIZE with the current client size).
+void RunLayout();
+// Destroys the current page and creates the selected tab's page in the current language.
+void ReplacePage();
+// Commands 204 and 205: puts menu, page, tab titles, column titles and tooltips in a language.
+void SwitchLanguage(int command);
+enum ToolTipMode { kToolTipsAdd, kToolTipsUpdate };
+// Registers (add) or re-texts (update) the eight tooltips of the main window. Returns 1.
+int InstallToolTips(ToolTipMode mode);
+// Registers or re-texts a tooltip for one control in the current language (pages use it too).
+void SetControlToolTip(HWND control, const char* textUtf8, ToolTipMode mode);
+// Removes a control's tooltip.
+void RemoveControlToolTip(HWND control);
+// Draws an icon resource on the button-face colour and returns a bitmap for a button.
+HBITMAP IconToBitmap(HINSTANCE instance, int iconId);

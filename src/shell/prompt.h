@@ -1,0 +1,18 @@
+// Every message box and prompt of the program goes through ShowPrompt, so tests can answer
+// them. Program texts are UTF-8; file names and paths are ANSI and are converted as such.
+#pragma once
+#include <windows.h>
+#include <string>
+
+// Shows a message box (MessageBoxW) with UTF-8 text and caption; returns the button (IDYES...).
+int ShowPrompt(HWND owner, const char* textUtf8, const char* captionUtf8, UINT type);
+// UTF-8 format whose %s are replaced, in order, by ANSI arguments; the result is UTF-16.
+std::wstring FormatWithAnsi(const char* formatUtf8, const char* arg1, const char* arg2 = nullptr);
+// Shows a prompt whose text is already wide.
+int ShowPromptW(HWND owner, const std::wstring& text, const char* captionUtf8, UINT type);
+
+// What a test sees of a prompt, and the answer it gives.
+typedef int (*PromptHandler)(HWND owner, const std::wstring& text, const std::wstring& caption,
+                             UINT type);
+// Routes every prompt to handler instead of the screen; nullptr shows them again.
+void SetPromptHandler(PromptHandler handler);
