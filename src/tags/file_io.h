@@ -9,11 +9,12 @@
 typedef void* FileHandle;
 
 // Opens an existing file for reading and writing (writable 1) or reading only (0),
-// sharing read and write with other openers. nullptr on failure.
+// sharing read and write with other openers. nullptr on failure, also for a folder and, when
+// writable, for a read-only file (POSIX: no write permission bit at all, even for root).
 FileHandle FileOpenExisting(const char* path, int writable);
 // Creates a new, empty file for reading and writing (fails when it exists). nullptr on failure.
 FileHandle FileCreateNew(const char* path);
-// Closes the file; 1 on success.
+// Closes the file; 1 on success. The handle is released whatever the result.
 int FileClose(FileHandle file);
 // Reads up to size bytes at the current position; *got receives the count. 1 unless the call failed.
 int FileRead(FileHandle file, void* buffer, uint32_t size, uint32_t* got);

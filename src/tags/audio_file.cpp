@@ -1,0 +1,275 @@
+// Part 1.1: the AudioFile life cycle and the ID3v1 block; the engine's heap helpers.
+#include "audio_file.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "tag_internal.h"
+
+// ---- heap -------------------------------------------------------------------------------
+
+namespace {
+size_t g_largestAllocation = 0;
+int g_allocFaultAt = 0;
+int g_allocCalls = 0;
+
+int AllocFaulted(size_t size) {
+    if (size > g_largestAllocation) g_largestAllocation = size;
+    ++g_allocCalls;
+    if (g_allocFaultAt != 0 && g_allocCalls == g_allocFaultAt) {
+        g_allocFaultAt = 0;
+        return 1;
+    }
+    return 0;
+}
+}  // namespace
+
+void* TagAlloc(size_t size) {
+    if (AllocFaulted(size)) return nullptr;
+    return calloc(1, size ? size : 1);
+}
+
+void* TagRealloc(void* block, size_t oldSize, size_t newSize) {
+    if (AllocFaulted(newSize)) return nullptr;
+    void* grown = realloc(block, newSize ? newSize : 1);
+    if (grown && newSize > oldSize) memset((char*)grown + oldSize, 0, newSize - oldSize);
+    return grown;
+}
+
+void TagFree(void* block) { free(block); }
+
+size_t TagLargestAllocation() { return g_largestAllocation; }
+void TagResetAllocationStats() { g_largestAllocation = 0; }
+void TagAllocFaultArm(int nth) {
+    g_allocFaultAt = nth > 0 ? nth : 0;
+    g_allocCalls = 0;
+}
+
+// ---- shared file helpers ----------------------------------------------------------------
+
+int ReadAt(FileHandle file, uint32_t offset, void* buffer, uint32_t size, uint32_t* got) {
+    *got = 0;
+    if (!file || !FileSeek(file, offset)) return 0;
+    return FileRead(file, buffer, size, got);
+}
+
+void DecodeTagHead(const uint8_t* bytes, uint32_t have, TagHead* head) {
+    memset(head, 0, sizeof *head);
+    if (have < 3 || memcmp(bytes, "ID3", 3) != 0) return;
+    if (have < kId3HeaderSize) {
+        head->cut = 1;
+        return;
+    }
+    head->present = 1;
+    head->major = bytes[3];
+    head->revision = bytes[4];
+    head->flags = bytes[5];
+    head->size = TagSizeField(bytes + 6);
+    head->audioStart = (uint64_t)kId3HeaderSize + head->size;
+    if (head->major == 4 && (head->flags & kId3FlagFooter)) head->audioStart += kId3HeaderSize;
+}
+
+int ReadTagHead(FileHandle file, TagHead* head) {
+    uint8_t bytes[kId3HeaderSize];
+    uint32_t got = 0;
+    memset(head, 0, sizeof *head);
+    if (!ReadAt(file, 0, bytes, sizeof bytes, &got)) return 0;
+    DecodeTagHead(bytes, got, head);
+    return 1;
+}
+
+// ---- life cycle -------------------------------------------------------------------------
+
+namespace {
+
+void FreshId3v1(AudioFile* audio) {
+    memset(audio->id3v1, 0, kId3v1Size);
+    memcpy(audio->id3v1, "TAG", 3);
+    audio->id3v1[kV1Genre] = 255;
+}
+
+const int kFieldOffset[] = {kV1Title, kV1Artist, kV1Album, kV1Year, kV1Comment};
+const int kFieldWidth[] = {30, 30, 30, 4, 28};
+
+bool ValidField(Id3v1Field field) { return field >= kFieldTitle && field <= kFieldComment; }
+
+}  // namespace
+
+void FreeFrames(AudioFile* audio) {
+    for (uint32_t i = 0; i < audio->frameCount; ++i) TagFree(audio->frames[i].data);
+    TagFree(audio->frames);
+    audio->frames = nullptr;
+    audio->frameCount = 0;
+    audio->frameCapacity = 0;
+}
+
+int Reset(AudioFile* audio) {
+    if (!audio) return 1;
+    FileHandle keep = audio->handle;
+    memset(audio, 0, sizeof *audio);
+    audio->handle = keep;
+    audio->id3v1[kV1Genre] = 255;
+    return 1;
+}
+
+int Open(AudioFile* audio, const char* path, int requireWrite) {
+    if (!audio) return 0;
+    audio->fileSize = 0;
+    audio->openFailed = 1;
+    if (audio->handle) {  // a record reused without Release: do not leak the old handle
+        FileClose(audio->handle);
+        audio->handle = nullptr;
+    }
+    if (!path || !*path || strlen(path) >= (size_t)kPathSize) return 0;
+    audio->readOnly = 0;
+    FileHandle file = FileOpenExisting(path, 1);
+    if (!file) {
+        if (requireWrite) return 0;
+        file = FileOpenExisting(path, 0);
+        if (!file) return 0;
+        audio->readOnly = 1;
+    }
+    uint32_t size = 0;
+    if (!FileGetSize(file, &size)) {  // 4 GiB and more lie outside the data model
+        FileClose(file);
+        return 0;
+    }
+    audio->handle = file;
+    audio->fileSize = size;
+    audio->openFailed = 0;
+    strcpy(audio->path, path);
+    return 1;
+}
+
+int Close(AudioFile* audio) {
+    if (!audio || !audio->handle) return 0;
+    int ok = FileClose(audio->handle);
+    audio->handle = nullptr;  // released even when closing reported an error
+    return ok;
+}
+
+int Release(AudioFile* audio) {
+    if (!audio) return 1;
+    FreeFrames(audio);
+    if (audio->handle) Close(audio);
+    audio->handle = nullptr;
+    return Reset(audio);
+}
+
+// ---- ID3v1 ------------------------------------------------------------------------------
+
+int ReadId3v1(AudioFile* audio) {
+    if (!audio) return 0;
+    memset(audio->id3v1, 0, kId3v1Size);
+    uint32_t got = 0;
+    // A file shorter than the block has none (Part 1.1 leaves this open).
+    if (audio->handle && audio->fileSize >= (uint32_t)kId3v1Size &&
+        ReadAt(audio->handle, audio->fileSize - kId3v1Size, audio->id3v1, kId3v1Size, &got) &&
+        got == (uint32_t)kId3v1Size && memcmp(audio->id3v1, "TAG", 3) == 0)
+        return 1;
+    FreshId3v1(audio);
+    return 0;
+}
+
+namespace {
+
+// Where the block goes: over an existing block, else appended. 0 when the file cannot say.
+int FindId3v1Place(FileHandle file, uint32_t* size, uint32_t* place, int* exists) {
+    *exists = 0;
+    if (!FileGetSize(file, size)) return 0;
+    *place = *size;
+    if (*size < (uint32_t)kId3v1Size) return 1;  // too short to hold one: append
+    uint8_t marker[3];
+    uint32_t got = 0;
+    if (!ReadAt(file, *size - kId3v1Size, marker, 3, &got) || got != 3) return 0;
+    if (memcmp(marker, "TAG", 3) == 0) {
+        *exists = 1;
+        *place = *size - kId3v1Size;
+    }
+    return 1;
+}
+
+}  // namespace
+
+int WriteId3v1(AudioFile* audio) {
+    if (!audio || audio->readOnly || !audio->handle) return 0;
+    uint32_t size = 0, place = 0;
+    int exists = 0;
+    if (!FindId3v1Place(audio->handle, &size, &place, &exists)) return 0;
+    if (!exists && size > 0xFFFFFFFFu - kId3v1Size) return 0;
+    memcpy(audio->id3v1, "TAG", 3);
+    if (FileSeek(audio->handle, place) && FileWrite(audio->handle, audio->id3v1, kId3v1Size) &&
+        FileFlush(audio->handle)) {
+        audio->fileSize = place + kId3v1Size;
+        return 1;
+    }
+    // An append that failed is cut off again so the file keeps its old length. An overwrite
+    // that failed has touched only the old block's bytes.
+    if (!exists && FileSeek(audio->handle, size) && FileTruncate(audio->handle))
+        FileFlush(audio->handle);
+    return 0;
+}
+
+int RemoveId3v1(AudioFile* audio) {
+    if (!audio || audio->readOnly || !audio->handle) return 0;
+    uint32_t size = 0, place = 0;
+    int exists = 0;
+    if (!FindId3v1Place(audio->handle, &size, &place, &exists)) return 0;
+    if (exists) {
+        if (!FileSeek(audio->handle, place) || !FileTruncate(audio->handle) ||
+            !FileFlush(audio->handle))
+            return 0;
+        size = place;
+    }
+    audio->fileSize = size;
+    return 1;
+}
+
+int Id3v1FieldWidth(Id3v1Field field) { return ValidField(field) ? kFieldWidth[field] : 0; }
+
+int Id3v1Text(const AudioFile* audio, Id3v1Field field, char* out, size_t cap) {
+    if (!out || cap == 0) return 0;
+    out[0] = 0;
+    if (!audio || !ValidField(field)) return 0;
+    const uint8_t* text = audio->id3v1 + kFieldOffset[field];
+    size_t n = 0, width = (size_t)kFieldWidth[field];
+    while (n < width && text[n] != 0) ++n;
+    if (n > cap - 1) n = cap - 1;
+    memcpy(out, text, n);
+    out[n] = 0;
+    return (int)n;
+}
+
+void SetId3v1Text(AudioFile* audio, Id3v1Field field, const char* text) {
+    if (!audio || !ValidField(field)) return;
+    uint8_t* dest = audio->id3v1 + kFieldOffset[field];
+    size_t width = (size_t)kFieldWidth[field];
+    size_t n = text ? strlen(text) : 0;
+    if (n > width) n = width;
+    memset(dest, 0, width);
+    if (n) memcpy(dest, text, n);
+}
+
+int Id3v1Track(const AudioFile* audio) {
+    if (!audio || audio->id3v1[kV1TrackMarker] != 0) return -1;
+    return audio->id3v1[kV1Track];
+}
+
+void SetId3v1Track(AudioFile* audio, const char* text) {
+    if (!audio) return;
+    if (!text || !*text) {
+        audio->id3v1[kV1TrackMarker] = ' ';
+        audio->id3v1[kV1Track] = ' ';
+        return;
+    }
+    // Leading white space, one sign, digits up to the first non-digit; the low eight bits.
+    const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    int negative = 0;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    unsigned value = 0;  // kept modulo 256, which is exact for the low byte
+    while (*p >= '0' && *p <= '9') value = (value * 10 + (unsigned)(*p++ - '0')) & 0xFF;
+    if (negative) value = (0x100 - value) & 0xFF;
+    audio->id3v1[kV1TrackMarker] = 0;
+    audio->id3v1[kV1Track] = (uint8_t)value;
+}

@@ -1,0 +1,96 @@
+// The portable front of the file layer: every call passes the fault-injection counter and
+// then goes to the platform. An injected fault fails the call the way the platform can fail
+// it: opening and creating give nothing, a read gets nothing, a write stops half way (the
+// first half of the bytes reach the file, as when a disk fills up), positioning, sizing,
+// cutting, flushing, replacing and deleting change nothing. A failed close still releases
+// the handle, as CloseHandle and close(2) do.
+#include "file_io.h"
+#include "file_io_platform.h"
+
+namespace {
+
+int g_faultAt = 0;  // 1-based number of the call that fails; 0 = disarmed
+int g_calls = 0;    // calls since the last FileFaultArm
+
+// Counts one call; 1 when this call is the one that must fail.
+int Faulted() {
+    ++g_calls;
+    if (g_faultAt != 0 && g_calls == g_faultAt) {
+        g_faultAt = 0;
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+FileHandle FileOpenExisting(const char* path, int writable) {
+    if (Faulted()) return nullptr;
+    return PlatformOpenExisting(path, writable);
+}
+
+FileHandle FileCreateNew(const char* path) {
+    if (Faulted()) return nullptr;
+    return PlatformCreateNew(path);
+}
+
+int FileClose(FileHandle file) {
+    if (Faulted()) {
+        PlatformClose(file);
+        return 0;
+    }
+    return PlatformClose(file);
+}
+
+int FileRead(FileHandle file, void* buffer, uint32_t size, uint32_t* got) {
+    if (Faulted()) {
+        if (got) *got = 0;
+        return 0;
+    }
+    return PlatformRead(file, buffer, size, got);
+}
+
+int FileWrite(FileHandle file, const void* buffer, uint32_t size) {
+    if (Faulted()) {
+        if (size / 2 > 0) PlatformWrite(file, buffer, size / 2);
+        return 0;
+    }
+    return PlatformWrite(file, buffer, size);
+}
+
+int FileSeek(FileHandle file, uint32_t offset) {
+    if (Faulted()) return 0;
+    return PlatformSeek(file, offset);
+}
+
+int FileGetSize(FileHandle file, uint32_t* size) {
+    if (Faulted()) return 0;
+    return PlatformGetSize(file, size);
+}
+
+int FileTruncate(FileHandle file) {
+    if (Faulted()) return 0;
+    return PlatformTruncate(file);
+}
+
+int FileFlush(FileHandle file) {
+    if (Faulted()) return 0;
+    return PlatformFlush(file);
+}
+
+int FileReplace(const char* path, const char* replacement) {
+    if (Faulted()) return 0;
+    return PlatformReplace(path, replacement);
+}
+
+int FileDelete(const char* path) {
+    if (Faulted()) return 0;
+    return PlatformDelete(path);
+}
+
+void FileFaultArm(int nth) {
+    g_faultAt = nth > 0 ? nth : 0;
+    g_calls = 0;
+}
+
+int FileFaultCalls() { return g_calls; }

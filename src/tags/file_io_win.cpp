@@ -1,0 +1,125 @@
+// The file layer over Win32 (kernel32), for the program and the Windows test suite.
+// Files are opened with read and write sharing as Part 1.1 requires. Our handles carry no
+// FILE_SHARE_DELETE, so the engine closes its handles before FileReplace and reopens after.
+#include "file_io_platform.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+HANDLE Win(FileHandle file) { return (HANDLE)file; }
+
+FileHandle HandleOf(HANDLE h) { return h == INVALID_HANDLE_VALUE ? nullptr : (FileHandle)h; }
+
+// ReplaceFile cannot work here (FAT, some network shares, very old systems).
+bool ReplaceUnsupported(DWORD error) {
+    return error == ERROR_CALL_NOT_IMPLEMENTED || error == ERROR_NOT_SUPPORTED ||
+           error == ERROR_INVALID_FUNCTION;
+}
+
+}  // namespace
+
+FileHandle PlatformOpenExisting(const char* path, int writable) {
+    if (!path || !*path) return nullptr;
+    DWORD access = writable ? (GENERIC_READ | GENERIC_WRITE) : GENERIC_READ;
+    HANDLE h = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return HandleOf(h);
+}
+
+FileHandle PlatformCreateNew(const char* path) {
+    if (!path || !*path) return nullptr;
+    HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return HandleOf(h);
+}
+
+int PlatformClose(FileHandle file) {
+    if (!file) return 0;
+    return CloseHandle(Win(file)) ? 1 : 0;
+}
+
+int PlatformRead(FileHandle file, void* buffer, uint32_t size, uint32_t* got) {
+    if (got) *got = 0;
+    if (!file) return 0;
+    DWORD done = 0;
+    if (!ReadFile(Win(file), buffer, size, &done, nullptr)) {
+        if (got) *got = done;
+        return 0;
+    }
+    if (got) *got = done;
+    return 1;
+}
+
+int PlatformWrite(FileHandle file, const void* buffer, uint32_t size) {
+    if (!file) return 0;
+    const char* p = (const char*)buffer;
+    uint32_t left = size;
+    while (left > 0) {
+        DWORD done = 0;
+        if (!WriteFile(Win(file), p, left, &done, nullptr) || done == 0) return 0;
+        p += done;
+        left -= done;
+    }
+    return 1;
+}
+
+int PlatformSeek(FileHandle file, uint32_t offset) {
+    if (!file) return 0;
+    LARGE_INTEGER to;
+    to.QuadPart = offset;
+    return SetFilePointerEx(Win(file), to, nullptr, FILE_BEGIN) ? 1 : 0;
+}
+
+int PlatformGetSize(FileHandle file, uint32_t* size) {
+    if (!file) return 0;
+    LARGE_INTEGER s;
+    if (!GetFileSizeEx(Win(file), &s) || s.QuadPart < 0 || s.QuadPart > 0xFFFFFFFFLL) return 0;
+    *size = (uint32_t)s.QuadPart;
+    return 1;
+}
+
+int PlatformTruncate(FileHandle file) {
+    if (!file) return 0;
+    return SetEndOfFile(Win(file)) ? 1 : 0;
+}
+
+int PlatformFlush(FileHandle file) {
+    if (!file) return 0;
+    return FlushFileBuffers(Win(file)) ? 1 : 0;
+}
+
+int PlatformReplace(const char* path, const char* replacement) {
+    if (!path || !replacement) return 0;
+    // A backup name of our own: when ReplaceFile fails half way (the original already moved
+    // aside, ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) we know where it went and put it back.
+    std::string backup = std::string(replacement) + ".old";
+    DeleteFileA(backup.c_str());
+    if (ReplaceFileA(path, replacement, backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
+                     nullptr, nullptr)) {
+        DeleteFileA(backup.c_str());
+        return 1;
+    }
+    DWORD error = GetLastError();
+    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES &&
+        GetFileAttributesA(backup.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        // Failed half way (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2): the original went to the
+        // backup name and the replacement stayed where it was. Put the original back.
+        MoveFileExA(backup.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        return 0;
+    }
+    DeleteFileA(backup.c_str());
+    if (ReplaceUnsupported(error)) {
+        // No attributes or identity carried over, but the swap is still one rename.
+        return MoveFileExA(replacement, path,
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 1 : 0;
+    }
+    return 0;
+}
+
+int PlatformDelete(const char* path) {
+    if (!path) return 0;
+    return DeleteFileA(path) ? 1 : 0;
+}

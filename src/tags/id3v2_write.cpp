@@ -1,0 +1,241 @@
+// Part 1.5: the setters, WriteId3v2, RemoveId3v2 and MakeRoom.
+//
+// Files are never damaged (issue 2, departure 1): whatever moves the audio (a first tag, a
+// tag that grew, MakeRoom, RemoveId3v2) builds the complete new file beside the old one, in
+// the same folder under a temporary name, flushes it, and swaps it in with FileReplace. Until
+// the swap the original is untouched; if any step fails the temporary file is deleted and
+// the call returns 0. After a successful swap the result is 1 even if reopening the new file
+// fails: the file on disk is then the complete new one and the record has no handle (later
+// operations on it return 0). A tag that fits is written in place with a single write.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "audio_file.h"
+#include "tag_internal.h"
+
+namespace {
+
+const uint32_t kTagPadding = 256;         // room a grown tag gets for later edits
+const uint32_t kCopyBlock = 256 * 1024;   // the audio moves through a buffer this large
+
+// ---- the setters' bodies ----------------------------------------------------------------
+
+void SetBody(AudioFile* audio, int index, uint32_t identifier, const uint8_t* prefix,
+             uint32_t prefixSize, const char* text) {
+    if (!audio || index < 0 || (uint32_t)index >= audio->frameCount) return;
+    size_t length = text ? strlen(text) : 0;
+    if (length > 0x7FFFFFF0u) return;
+    uint32_t size = prefixSize + (uint32_t)length;
+    uint8_t* body = (uint8_t*)TagAlloc(size);
+    if (!body) return;  // memory ran out: the frame keeps its old body
+    memcpy(body, prefix, prefixSize);
+    if (length) memcpy(body + prefixSize, text, length);
+    Id3v2Frame* frame = &audio->frames[index];
+    TagFree(frame->data);
+    frame->identifier = identifier;
+    frame->data = body;
+    frame->size = size;
+}
+
+bool Written(const Id3v2Frame& frame) { return frame.identifier != 0 && frame.size != 0; }
+
+// ---- the new file beside the old one ----------------------------------------------------
+
+// One piece of the new file: bytes from memory, a range of the old file, or zero bytes.
+enum PieceKind { kFromMemory, kFromFile, kZeros };
+struct Piece {
+    PieceKind kind;
+    const uint8_t* bytes;  // kFromMemory
+    uint32_t from;         // kFromFile: offset in the old file
+    uint32_t length;
+};
+
+std::string TempPathBeside(const char* path) {
+    static uint32_t counter = 0;
+    std::string folder(path);
+    size_t cut = folder.find_last_of("/\\:");
+    folder = cut == std::string::npos ? std::string() : folder.substr(0, cut + 1);
+    uint64_t salt = (uint64_t)std::chrono::steady_clock::now().time_since_epoch().count();
+    salt ^= (uint64_t)(uintptr_t)&counter;
+    ++counter;
+    uint32_t tag = (uint32_t)(salt ^ salt >> 32) * 2654435761u + counter;
+    char name[40];
+    snprintf(name, sizeof name, "~velmora-%08x.tmp", (unsigned)tag);
+    return folder + name;
+}
+
+int CopyPiece(FileHandle from, FileHandle to, const Piece& piece, uint8_t* buffer,
+              uint32_t bufferSize) {
+    if (piece.length == 0) return 1;
+    if (piece.kind == kFromMemory) return FileWrite(to, piece.bytes, piece.length);
+    if (piece.kind == kZeros) memset(buffer, 0, bufferSize);
+    if (piece.kind == kFromFile && !FileSeek(from, piece.from)) return 0;
+    for (uint32_t left = piece.length; left > 0;) {
+        uint32_t n = left < bufferSize ? left : bufferSize;
+        if (piece.kind == kFromFile) {
+            uint32_t got = 0;
+            // A short read means the file changed under us: not the copy we promised.
+            if (!FileRead(from, buffer, n, &got) || got != n) return 0;
+        }
+        if (!FileWrite(to, buffer, n)) return 0;
+        left -= n;
+    }
+    return 1;
+}
+
+// Builds the file from pieces under a temporary name beside audio->path, flushes it and
+// swaps it in. 1 when the swap happened (the record then holds the new file, reopened, and
+// its size), 0 when the original is as it was.
+int ReplaceWithPieces(AudioFile* audio, const Piece* pieces, int count) {
+    uint64_t newSize = 0, largest = 0;
+    for (int i = 0; i < count; ++i) {
+        newSize += pieces[i].length;
+        if (pieces[i].kind != kFromMemory && pieces[i].length > largest)
+            largest = pieces[i].length;
+    }
+    if (newSize > 0xFFFFFFFFull || !audio->path[0]) return 0;
+
+    uint32_t bufferSize = (uint32_t)(largest < kCopyBlock ? largest : kCopyBlock);
+    uint8_t* buffer = nullptr;
+    if (bufferSize > 0 && !(buffer = (uint8_t*)TagAlloc(bufferSize))) return 0;
+
+    std::string temp = TempPathBeside(audio->path);
+    FileHandle out = FileCreateNew(temp.c_str());
+    if (!out) {
+        TagFree(buffer);
+        return 0;
+    }
+    int ok = 1;
+    for (int i = 0; ok && i < count; ++i)
+        ok = CopyPiece(audio->handle, out, pieces[i], buffer, bufferSize);
+    TagFree(buffer);
+    ok = ok && FileFlush(out);
+    int closed = FileClose(out);  // released whatever the result
+    ok = ok && closed;
+    // Our handle has no delete sharing (Win32), so it must be closed before the swap.
+    if (ok) {
+        ok = FileClose(audio->handle);
+        audio->handle = nullptr;
+    }
+    ok = ok && FileReplace(audio->path, temp.c_str());
+    if (!ok) {
+        FileDelete(temp.c_str());
+        if (!audio->handle) audio->handle = FileOpenExisting(audio->path, 1);
+        return 0;
+    }
+    audio->handle = FileOpenExisting(audio->path, 1);
+    audio->fileSize = (uint32_t)newSize;
+    return 1;
+}
+
+// Serialises the tag: header, frames as Part 1.5 writes them, padding up to tagSize.
+uint8_t* BuildTag(const AudioFile* audio, uint32_t tagSize) {
+    uint8_t* tag = (uint8_t*)TagAlloc((size_t)kId3HeaderSize + tagSize);  // padding zeroed
+    if (!tag) return nullptr;
+    memcpy(tag, "ID3\x03\x00\x00", 6);
+    PutSyncsafe32(tag + 6, tagSize);
+    uint8_t* p = tag + kId3HeaderSize;
+    for (uint32_t i = 0; i < audio->frameCount; ++i) {
+        const Id3v2Frame& frame = audio->frames[i];
+        if (!Written(frame)) continue;
+        memcpy(p, &frame.identifier, 4);  // the four bytes as held
+        PutBe32(p + 4, frame.size);
+        PutBe16(p + 8, frame.flags);
+        memcpy(p + 10, frame.data, frame.size);
+        p += 10 + frame.size;
+    }
+    return tag;
+}
+
+}  // namespace
+
+void SetTextFrame(AudioFile* audio, int index, uint32_t identifier, const char* text) {
+    static const uint8_t kPrefix[] = {0x00};
+    SetBody(audio, index, identifier, kPrefix, sizeof kPrefix, text);
+}
+
+void SetCommentFrame(AudioFile* audio, int index, const char* text) {
+    static const uint8_t kPrefix[] = {0x00, 0x00, 0x4D, 0x41, 0x00};
+    SetBody(audio, index, FrameId("COMM"), kPrefix, sizeof kPrefix, text);
+}
+
+void SetUrlFrame(AudioFile* audio, int index, const char* text) {
+    static const uint8_t kPrefix[] = {0x00, 0x00};
+    SetBody(audio, index, FrameId("WXXX"), kPrefix, sizeof kPrefix, text);
+}
+
+int WriteId3v2(AudioFile* audio) {
+    if (!audio || audio->readOnly || !audio->handle) return 0;
+    uint64_t total = 0;
+    for (uint32_t i = 0; i < audio->frameCount; ++i)
+        if (Written(audio->frames[i]))
+            total += 10 + (uint64_t)audio->frames[i].size;
+    uint64_t tagSize = audio->id3v2.tagSize;
+    if (total >= tagSize) tagSize = total + kTagPadding;
+
+    // Where the audio starts now, from the file itself.
+    TagHead head;
+    uint32_t size = 0;
+    if (!ReadTagHead(audio->handle, &head) || !FileGetSize(audio->handle, &size)) return 0;
+    // A truncated tag (header cut short, or a size beyond the file): where the audio starts
+    // cannot be told, so nothing is written.
+    if (head.cut || (head.present && head.audioStart > size)) return 0;
+    uint64_t oldStart = head.present ? head.audioStart : 0;
+    // A tag never shrinks: a smaller one is padded out to the old tag's end (also covering
+    // a 2.4 footer), so nothing of the old tag stays between the new tag and the audio.
+    if (head.present && kId3HeaderSize + tagSize < oldStart) tagSize = oldStart - kId3HeaderSize;
+    if (tagSize > kId3MaxTagSize) return 0;
+
+    uint8_t* tag = BuildTag(audio, (uint32_t)tagSize);
+    if (!tag) return 0;
+    uint32_t tagBytes = kId3HeaderSize + (uint32_t)tagSize;
+    int ok;
+    if (head.present && tagBytes == oldStart) {
+        ok = FileSeek(audio->handle, 0) && FileWrite(audio->handle, tag, tagBytes) &&
+             FileFlush(audio->handle);
+        if (ok) audio->fileSize = size;
+    } else {
+        Piece pieces[2] = {{kFromMemory, tag, 0, tagBytes},
+                           {kFromFile, nullptr, (uint32_t)oldStart, size - (uint32_t)oldStart}};
+        ok = ReplaceWithPieces(audio, pieces, 2);
+    }
+    TagFree(tag);
+    if (!ok) return 0;
+    Id3v2Header* h = &audio->id3v2;
+    memset(h, 0, sizeof *h);
+    memcpy(&h->identifier, "ID3", 3);
+    h->version[0] = 3;
+    h->tagSize = (uint32_t)tagSize;
+    return 1;
+}
+
+int RemoveId3v2(AudioFile* audio) {
+    if (!audio || audio->readOnly || !audio->handle) return 0;
+    TagHead head;
+    uint32_t size = 0;
+    if (!ReadTagHead(audio->handle, &head) || !FileGetSize(audio->handle, &size)) return 0;
+    if (head.cut) return 0;
+    if (!head.present) {
+        audio->fileSize = size;
+        return 1;
+    }
+    // A size that reaches beyond the file leaves no way to tell where the audio starts.
+    if (head.audioStart > size) return 0;
+    Piece piece = {kFromFile, nullptr, (uint32_t)head.audioStart, size - (uint32_t)head.audioStart};
+    return ReplaceWithPieces(audio, &piece, 1);
+}
+
+int MakeRoom(AudioFile* audio, uint32_t start, uint32_t grow) {
+    if (!audio || audio->readOnly || !audio->handle) return 0;
+    uint32_t size = 0;
+    if (!FileGetSize(audio->handle, &size)) return 0;
+    audio->fileSize = size;
+    if (start >= size || grow == 0) return 1;  // nothing to move
+    if ((uint64_t)size + grow > 0xFFFFFFFFull) return 0;
+    Piece pieces[3] = {{kFromFile, nullptr, 0, start},
+                       {kZeros, nullptr, 0, grow},
+                       {kFromFile, nullptr, start, size - start}};
+    return ReplaceWithPieces(audio, pieces, 3);
+}

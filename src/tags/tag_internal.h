@@ -1,0 +1,66 @@
+// Shared inside the tag engine only: heap helpers with a test hook, byte-order helpers,
+// the ID3v2 header as found on disk, and a positioned read.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include "audio_file.h"
+
+// Zero-filled heap memory for the engine (Overview: memory from the heap, zero-filled).
+void* TagAlloc(size_t size);
+// Grows or shrinks a block; the bytes added are zero. nullptr (block unchanged) on failure.
+void* TagRealloc(void* block, size_t oldSize, size_t newSize);
+void TagFree(void* block);
+
+// Test hooks: the largest single block asked for since the last reset, and an allocation
+// fault (the nth TagAlloc/TagRealloc from now fails; 0 disarms).
+size_t TagLargestAllocation();
+void TagResetAllocationStats();
+void TagAllocFaultArm(int nth);
+
+inline uint32_t Be32(const uint8_t* p) {
+    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
+}
+inline uint32_t Be24(const uint8_t* p) {
+    return (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2];
+}
+inline uint16_t Be16(const uint8_t* p) { return (uint16_t)(p[0] << 8 | p[1]); }
+inline void PutBe32(uint8_t* p, uint32_t v) {
+    p[0] = (uint8_t)(v >> 24); p[1] = (uint8_t)(v >> 16); p[2] = (uint8_t)(v >> 8); p[3] = (uint8_t)v;
+}
+inline void PutBe16(uint8_t* p, uint16_t v) { p[0] = (uint8_t)(v >> 8); p[1] = (uint8_t)v; }
+// Part 1.4's tag size: 21/14/7/0 shifts OR'ed, top bits not masked off.
+inline uint32_t TagSizeField(const uint8_t* p) {
+    return (uint32_t)p[0] << 21 | (uint32_t)p[1] << 14 | (uint32_t)p[2] << 7 | p[3];
+}
+// A proper syncsafe number (seven bits per byte), as ID3v2.4 stores frame sizes.
+inline uint32_t Syncsafe32(const uint8_t* p) {
+    return (uint32_t)(p[0] & 0x7F) << 21 | (uint32_t)(p[1] & 0x7F) << 14 |
+           (uint32_t)(p[2] & 0x7F) << 7 | (p[3] & 0x7F);
+}
+inline void PutSyncsafe32(uint8_t* p, uint32_t v) {
+    p[0] = (uint8_t)(v >> 21 & 0x7F); p[1] = (uint8_t)(v >> 14 & 0x7F);
+    p[2] = (uint8_t)(v >> 7 & 0x7F); p[3] = (uint8_t)(v & 0x7F);
+}
+
+const uint32_t kId3HeaderSize = 10;
+const uint32_t kId3MaxTagSize = 0x0FFFFFFF;  // largest size 28 bits can encode
+const uint8_t kId3FlagUnsync = 0x80;
+const uint8_t kId3FlagExtended = 0x40;       // ID3v2.2: compression
+const uint8_t kId3FlagFooter = 0x10;         // ID3v2.4
+
+// The ID3v2 header at the head of a file as it is on disk now.
+struct TagHead {
+    int present;          // the file starts with "ID3" and the 10 header bytes are there
+    int cut;              // the file starts with "ID3" but ends within the 10 header bytes
+    uint8_t major, revision, flags;
+    uint32_t size;        // Part 1.4's decoding
+    uint64_t audioStart;  // first byte after the tag (and after a 2.4 footer); 0 when none
+};
+
+// Positions and reads; 1 when the calls succeeded (*got may still be short at the end).
+int ReadAt(FileHandle file, uint32_t offset, void* buffer, uint32_t size, uint32_t* got);
+// Decodes a tag header from the first bytes of a file (have = how many were read).
+void DecodeTagHead(const uint8_t* bytes, uint32_t have, TagHead* head);
+// Reads and decodes the header of the open file; 0 when the reading failed.
+int ReadTagHead(FileHandle file, TagHead* head);
+void FreeFrames(AudioFile* audio);  // every frame body and the array
