@@ -477,10 +477,18 @@ TEST_P(ForeignFrameTest, ReaderSeesThemAfterWriteBack) {
     Bytes picture = PictureData();
     Bytes priv = PrivBody();
     std::string owner(kPrivOwner);
+    std::string expectedPicture(picture.begin(), picture.end());
+    std::string expectedPrivate = owner + "|" + std::string(priv.begin() + owner.size() + 1, priv.end());
     EXPECT_EQ(fields["title"], "New title");
-    EXPECT_EQ(fields["picture"], std::string(picture.begin(), picture.end()));
-    EXPECT_EQ(fields["private"], owner + "|" + std::string(priv.begin() + owner.size() + 1, priv.end()));
+    // Binary values: report sizes, not a screenful of escaped bytes.
+    EXPECT_TRUE(fields["picture"] == expectedPicture)
+        << "picture differs: " << fields["picture"].size() << " bytes read, " << expectedPicture.size() << " written";
+    EXPECT_TRUE(fields["private"] == expectedPrivate)
+        << "private frame differs: " << fields["private"].size() << " bytes read, " << expectedPrivate.size() << " written";
 }
+
+void PrintTo(const Reader& r, std::ostream* os) { *os << r.name; }
+void PrintTo(const Source& s, std::ostream* os) { *os << s.name; }
 
 std::string ReaderName(const ::testing::TestParamInfo<Reader>& info) { return info.param.name; }
 std::string SourceName(const ::testing::TestParamInfo<Source>& info) { return info.param.name; }
