@@ -8,7 +8,7 @@ ScrambledText<sizeof("Software\\Velmora")> g_programKey("Software\\Velmora");
 ScrambledText<sizeof("Software\\Velmora\\Settings")> g_settingsKey("Software\\Velmora\\Settings");
 ScrambledText<sizeof("Software\\Velmora\\Favourites")> g_favouritesKey(
     "Software\\Velmora\\Favourites");
-ScrambledText<sizeof("velmora tag wizards")> g_hiddenPhrase("velmora tag wizards");
+ScrambledText<sizeof("velmora magic phrase!")> g_hiddenPhrase("velmora magic phrase!");
 ScrambledText<sizeof("in_velmora.dll")> g_inputPlugin("in_velmora.dll");
 ScrambledText<sizeof("out_velmora.dll")> g_outputPlugin("out_velmora.dll");
 bool g_plain = false;
