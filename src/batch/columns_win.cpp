@@ -10,6 +10,7 @@
 #include "shell/messages.h"
 #include "shell/settings_store.h"
 #include "shell/text_convert.h"
+#include "resource_ids.h"
 
 namespace {
 const int kMaskColumnWidth = 100;
@@ -52,4 +53,38 @@ void RetitleColumns() {
         ColumnTitle(mask[k - 1], title, sizeof(title));
         SetColumnTitle(k, title);
     }
+}
+
+namespace {
+
+void OnColumnsInit(HWND dialog) {
+    SetDlgItemTextW(dialog, IDC_COLUMNS_HELP, Utf8ToWide(Msg(kMsgColumnsHelp)).c_str());
+    SendDlgItemMessageA(dialog, IDC_COLUMNS_MASK, EM_LIMITTEXT, kColumnsMaskSize - 1, 0);
+    SetDlgItemTextA(dialog, IDC_COLUMNS_MASK, g_settings.columnsMask);
+}
+
+void OnColumnsOk(HWND dialog) {
+    GetDlgItemTextA(dialog, IDC_COLUMNS_MASK, g_settings.columnsMask, kColumnsMaskSize);
+    BuildColumns();
+    // The list asks again for every cell, the new columns' included.
+    InvalidateRect(g_main.list, nullptr, TRUE);
+    EndDialog(dialog, IDOK);
+}
+
+INT_PTR CALLBACK ColumnsDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        OnColumnsInit(dialog);
+        return TRUE;
+    }
+    if (msg != WM_COMMAND) return FALSE;
+    if (LOWORD(wParam) == IDOK) OnColumnsOk(dialog);
+    if (LOWORD(wParam) == IDCANCEL) EndDialog(dialog, IDCANCEL);
+    return TRUE;
+}
+
+}  // namespace
+
+void ShowColumnsDialog(HWND owner) {
+    DialogBoxParamW(g_main.instance, MAKEINTRESOURCEW(ResourceNumber(IDD_COLUMNS)), owner,
+                    ColumnsDialogProc, 0);
 }

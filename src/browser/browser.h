@@ -2,14 +2,52 @@
 // tree and the path box.
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
+
+// --- file list view ---------------------------------------------------------------------
 
 // The shell's small icon for ".mp3" files, or nullptr.
 HICON FileTypeIcon();
-// Subclasses the path box's edit field; returns the previous procedure.
-WNDPROC SubclassPathEdit(HWND edit);
 // Subclasses the file list; returns the previous procedure.
 WNDPROC SubclassFileList(HWND list);
-// Fills the folder tree with the drive roots and shows the first fixed disk.
-void BuildFolderTree();
 // Paints one owner-drawn row of the file list.
 void DrawFileListRow(const DRAWITEMSTRUCT* item);
+// Text of a row's cell (column 0 the file name, k >= 1 the k-th mask code) into out (cap
+// wide characters, always terminated): tag texts from the ANSI code page, program texts from
+// UTF-8. An empty text when anything fails.
+int CellTextW(int row, int column, wchar_t* out, int cap);
+// Starts or refuses nothing: the double click and Enter action on one row (shell open or
+// Stop and Play to the playback panel, by the given setting).
+void ActivateRow(int row, unsigned openWithShell);
+
+// --- folder tree and path box ------------------------------------------------------------
+
+// Subclasses the path box's edit field; returns the previous procedure.
+WNDPROC SubclassPathEdit(HWND edit);
+// Fills the folder tree with the drive roots and shows the first fixed disk.
+void BuildFolderTree();
+// Full path of a tree node into out (kPathSize); a drive root keeps its backslash. Its length.
+int NodePath(HTREEITEM node, char* out);
+// Sets or clears the bold state of a node.
+void SetNodeBold(HTREEITEM node, int bold);
+// Inserts a plain folder node, sorted, under parent, with a placeholder child.
+HTREEITEM InsertFolderNode(HTREEITEM parent, const char* name);
+// Follows a typed path through the tree (open branches first, then expanding by name) and
+// shows the folder reached; 0 when no node matched.
+int GoToTypedPath(const char* text);
+
+// Tree notifications, routed by the main window.
+void OnTreeItemExpanding(const NMTREEVIEWA* info);
+void OnTreeSelChanged(const NMTREEVIEWA* info);
+// 1 refuses the edit (drive roots and other nodes with a record).
+LRESULT OnTreeBeginLabelEdit(const NMTVDISPINFOA* info);
+void OnTreeEndLabelEdit(const NMTVDISPINFOA* info);
+
+// "+": appends the path text to the Favourites unless it is there in any letter case.
+void AddFavourite();
+// "-": deletes the chosen favourite and puts the current folder's path back.
+void DeleteFavourite();
+// "0": shows the current folder again with the audio files of all its subfolders.
+void ShowWithSubfolders();
+// Deletes the current node's folder through the shell unless it is a root; 1 when deleted.
+int DeleteCurrentFolder();

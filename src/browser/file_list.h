@@ -1,7 +1,10 @@
-// The rows of the file list and their data, as every page and batch run sees them.
+// The rows of the file list and their data, as every page and batch run sees them, and the
+// operations that fill, reread, sort and delete them.
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
+
+#include <cstdint>
 
 #include "tags/audio_file.h"
 
@@ -13,11 +16,65 @@ struct FileRow {
     uint32_t size;               // file size in bytes
 };
 
+// The list's selection as the pages and the playback panel were last told about it.
+struct ListSelection {
+    uint64_t total;   // sum of the sizes of the selected rows, kept incrementally
+    int currentRow;   // focused selected row, else first selected row, else -1
+};
+extern ListSelection g_selection;
+
+// The audio files a scan looks for, separated by ';'.
+extern const char kAudioPatterns[];
+
 // The FileRow of a list row, or nullptr.
 FileRow* RowData(int row);
 // The folder tree's current node, or nullptr.
 HTREEITEM CurrentNode();
+// Forgets the current node, so that the next ShowFolder of any node rescans it.
+void ForgetCurrentNode();
+// Makes node current without scanning (after its folder's child was deleted).
+void SetCurrentNode(HTREEITEM node);
 // Full path of a row's file (row >= 0) or of a folder node (node given) into out (kPathSize).
 int RowPath(HTREEITEM node, int row, char* out);
-// Rereads one row's file into its FileRow (tags, first frame with miss limit 128, size).
-void RefreshRow(int row);
+// Rereads one row's file into its FileRow (tags, first frame with miss limit 128, size);
+// 0 when the row has no FileRow.
+int RefreshRow(int row);
+// Rereads every row's file with the progress bar, then redraws the visible rows.
+void RefreshAll();
+
+// Called for each entry EnumFolder finds; 0 ends the current search.
+typedef int (*EnumRoutine)(const char* folder, const char* patterns, const char* folderPattern,
+                           uint64_t largest, const WIN32_FIND_DATAA* entry, void* context);
+// Calls routine for the files of folder matching patterns ("a;b", or nullptr) no larger than
+// largest, then for the directories matching folderPattern (or nullptr). Returns 1.
+int EnumFolder(const char* folder, const char* patterns, const char* folderPattern,
+               uint64_t largest, EnumRoutine routine, void* context);
+// Fills the list with the audio files of node's folder and makes node current; nothing when
+// node is already current.
+void ShowFolder(HTREEITEM node);
+// Switches the scan of every subfolder on or off for the following ShowFolder calls.
+void SetSubfolderScan(int on);
+// Adds a sorted plain folder node under parent for each subdirectory of path.
+void AddSubfolderNodes(HTREEITEM parent, const char* path);
+
+// Frees a row's FileRow and clears the row's parameter.
+void ReleaseRow(int row);
+// Frees a FileRow that no longer belongs to a row.
+void ReleaseRowRecord(FileRow* record);
+
+// What SortCompare needs: the clicked column, the run's progress and the rows' names by
+// their position before the sort.
+struct SortContext {
+    int column;
+    struct ProgressWindow* progress;
+    const char* const* names;  // indexed by FileRow::sortIndex
+    int nameCount;
+};
+// Comparison of two rows for LVM_SORTITEMS: numeric for the i and h columns, text otherwise.
+int CALLBACK SortCompare(LPARAM recordA, LPARAM recordB, LPARAM context);
+// Sorts the rows ascending by column with the progress bar (a heading click).
+void SortByColumn(int column);
+
+// Deletes the files of list (paths each ended by NUL, the list by an extra NUL) through the
+// shell, to the recycle bin unless Shift is held; 1 when done without error or cancellation.
+int DeleteFiles(HWND owner, const char* list);

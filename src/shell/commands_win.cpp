@@ -1,16 +1,71 @@
-// Commands and notifications of the main window.
+// Commands and notifications of the main window: the menu's command table, the list's and
+// the tree's notifications, the selection summary and renaming by label editing.
 #include "shell/commands.h"
 
+#include <shellapi.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "batch/columns.h"
+#include "batch/paths.h"
+#include "browser/browser.h"
+#include "browser/file_list.h"
+#include "browser/size_summary.h"
 #include "shell/main_window.h"
+#include "shell/messages.h"
+#include "shell/prompt.h"
 #include "shell/settings_store.h"
+#include "shell/text_convert.h"
 #include "resource_ids.h"
 
 namespace {
+
+const int kStatusSelectionSummary = 1;
+const int kSummarySize = 128;
+
+char g_oldFilePath[kPathSize];
 
 void SetMenuCheck(HWND hwnd, int command, uint32_t on) {
     HMENU menu = GetMenu(hwnd);
     if (menu) CheckMenuItem(menu, command, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
 }
+
+int RowCount() { return (int)SendMessageW(g_main.list, LVM_GETITEMCOUNT, 0, 0); }
+
+int NextRow(int start, UINT flags) {
+    return (int)SendMessageW(g_main.list, LVM_GETNEXTITEM, (WPARAM)start, MAKELPARAM(flags, 0));
+}
+
+UINT RowState(int row, UINT mask) {
+    return (UINT)SendMessageW(g_main.list, LVM_GETITEMSTATE, (WPARAM)row, (LPARAM)mask);
+}
+
+void SetRowState(int row, UINT state, UINT mask) {
+    LVITEMW item = {};
+    item.state = state;
+    item.stateMask = mask;
+    SendMessageW(g_main.list, LVM_SETITEMSTATE, (WPARAM)row, (LPARAM)&item);
+}
+
+// The focused selected row, else the first selected row, else -1.
+int ActiveRow() {
+    int focused = NextRow(-1, LVNI_FOCUSED);
+    if (focused >= 0 && (RowState(focused, LVIS_SELECTED) & LVIS_SELECTED)) return focused;
+    return NextRow(-1, LVNI_SELECTED);
+}
+
+void OpenWithShell(int row) {
+    char path[kPathSize];
+    RowPath(CurrentNode(), row, path);
+    char folder[kPathSize];
+    lstrcpynA(folder, path, kPathSize);
+    FolderOfPath(folder);
+    ShellExecuteA(g_main.hwnd, "open", path, nullptr, folder, SW_SHOWNORMAL);
+}
+
+// --- commands ----------------------------------------------------------------------------
 
 void OnToggleStatusBar(HWND hwnd) {
     g_settings.showStatusBar = !g_settings.showStatusBar;
@@ -40,17 +95,210 @@ void OnTogglePanel(HWND hwnd) {
     RunLayout();
 }
 
+void OnOpen() {
+    for (int row = NextRow(-1, LVNI_SELECTED); row >= 0; row = NextRow(row, LVNI_SELECTED))
+        OpenWithShell(row);
+}
+
+void OnRename() {
+    int row = ActiveRow();
+    if (row >= 0) SendMessageA(g_main.list, LVM_EDITLABELA, (WPARAM)row, 0);
+}
+
+// Deletes the selected rows' files, then drops the rows whose files are really gone.
+void DeleteSelectedFiles(HWND hwnd) {
+    int count = (int)SendMessageW(g_main.list, LVM_GETSELECTEDCOUNT, 0, 0);
+    if (count <= 0) return;
+    std::vector<char> list((size_t)count * kPathSize + 1, 0);
+    size_t at = 0;
+    for (int row = NextRow(-1, LVNI_SELECTED); row >= 0; row = NextRow(row, LVNI_SELECTED)) {
+        if (at + kPathSize > list.size() - 1) break;
+        RowPath(CurrentNode(), row, &list[at]);
+        at += strlen(&list[at]) + 1;
+    }
+    DeleteFiles(hwnd, list.data());
+    for (int row = NextRow(-1, LVNI_SELECTED); row >= 0;) {
+        char path[kPathSize];
+        RowPath(CurrentNode(), row, path);
+        if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
+            row = NextRow(row, LVNI_SELECTED);
+            continue;
+        }
+        FileRow* record = RowData(row);
+        SendMessageW(g_main.list, LVM_DELETEITEM, (WPARAM)row, 0);
+        ReleaseRowRecord(record);
+        // The row after the deleted one moved into its place: look at it next.
+        row = NextRow(row - 1, LVNI_SELECTED);
+    }
+}
+
+void OnDelete(HWND hwnd) {
+    if (GetFocus() == g_main.tree) {
+        DeleteCurrentFolder();
+        return;
+    }
+    DeleteSelectedFiles(hwnd);
+}
+
+void OnSelectAll() {
+    int count = RowCount();
+    if (count <= 0) return;
+    const UINT both = LVIS_SELECTED | LVIS_FOCUSED;
+    SetRowState(0, both, both);
+    for (int row = 1; row < count; row++) SetRowState(row, LVIS_SELECTED, both);
+}
+
+void InvertRow(int row) {
+    UINT selected = RowState(row, LVIS_SELECTED) & LVIS_SELECTED;
+    SetRowState(row, selected ? 0 : LVIS_SELECTED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+void OnInvertSelection() {
+    int count = RowCount();
+    if (count <= 0) return;
+    int first = NextRow(-1, LVNI_SELECTED);
+    for (int row = 0; row < count; row++)
+        if (row != first) InvertRow(row);
+    if (first >= 0) InvertRow(first);
+    int now = NextRow(-1, LVNI_SELECTED);
+    if (now >= 0) SetRowState(now, LVIS_FOCUSED, LVIS_FOCUSED);
+}
+
+void OnRemoveSelection() {
+    int first = NextRow(-1, LVNI_SELECTED);
+    if (first < 0) return;
+    const UINT both = LVIS_SELECTED | LVIS_FOCUSED;
+    for (int row = NextRow(first, LVNI_SELECTED); row >= 0; row = NextRow(row, LVNI_SELECTED))
+        SetRowState(row, 0, both);
+    SetRowState(first, 0, both);
+}
+
+// --- notifications -------------------------------------------------------------------------
+
+void OnEnterKey() {
+    for (int row = NextRow(-1, LVNI_SELECTED); row >= 0; row = NextRow(row, LVNI_SELECTED))
+        ActivateRow(row, g_settings.openOnKey);
+}
+
+void OnListKeyDown(HWND hwnd, const NMLVKEYDOWN* key) {
+    if (key->wVKey == VK_DELETE) HandleCommand(hwnd, CMD_DELETE);
+    if (key->wVKey == VK_RETURN) OnEnterKey();
+}
+
+void OnGetDispInfoW(NMLVDISPINFOW* info) {
+    if (!(info->item.mask & LVIF_TEXT) || !info->item.pszText || info->item.iSubItem < 1) return;
+    CellTextW(info->item.iItem, info->item.iSubItem, info->item.pszText, info->item.cchTextMax);
+}
+
+void OnGetDispInfoA(NMLVDISPINFOA* info) {
+    if (!(info->item.mask & LVIF_TEXT) || !info->item.pszText || info->item.iSubItem < 1) return;
+    if (info->item.cchTextMax <= 0) return;
+    std::vector<wchar_t> wide((size_t)info->item.cchTextMax);
+    CellTextW(info->item.iItem, info->item.iSubItem, wide.data(), (int)wide.size());
+    info->item.pszText[0] = 0;
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), -1, info->item.pszText, info->item.cchTextMax,
+                        nullptr, nullptr);
+    info->item.pszText[info->item.cchTextMax - 1] = 0;
+}
+
+void OnBeginLabelEdit(int row) { RowPath(CurrentNode(), row, g_oldFilePath); }
+
+// Moves the row's file to its new name, keeping it in its subfolder.
+void RenameRowFile(int row, const char* newName) {
+    char folder[kPathSize] = "";
+    if (CurrentNode()) NodePath(CurrentNode(), folder);
+    FileRow* record = RowData(row);
+    char name[kPathSize];
+    int ok = record && record->subfolder[0] ? JoinPath(name, record->subfolder, newName)
+                                            : JoinPath(name, "", newName);
+    char newPath[kPathSize] = "";
+    ok = ok && JoinPath(newPath, folder, name);
+    if (ok && MoveFileA(g_oldFilePath, newPath)) {
+        char shown[kPathSize];
+        lstrcpynA(shown, newPath, kPathSize);
+        NameOfPath(shown);
+        LVITEMA item = {};
+        item.iSubItem = 0;
+        item.pszText = shown;
+        SendMessageA(g_main.list, LVM_SETITEMTEXTA, (WPARAM)row, (LPARAM)&item);
+        return;
+    }
+    ShowPromptW(g_main.hwnd, FormatWithAnsi(Msg(kMsgRenameFailed), g_oldFilePath, newPath),
+                kProductTitle, MB_ICONINFORMATION);
+}
+
+void OnEndLabelEditA(const NMLVDISPINFOA* info) {
+    if (info->item.pszText) RenameRowFile(info->item.iItem, info->item.pszText);
+}
+
+void OnEndLabelEditW(const NMLVDISPINFOW* info) {
+    if (!info->item.pszText) return;
+    // A name outside the ANSI code page turns into one the move refuses, and the failure
+    // message says so.
+    char name[kPathSize] = "";
+    WideCharToMultiByte(CP_ACP, 0, info->item.pszText, -1, name, kPathSize, nullptr, nullptr);
+    name[kPathSize - 1] = 0;
+    RenameRowFile(info->item.iItem, name);
+}
+
+void ShowSelectionSummary() {
+    char text[kSummarySize];
+    int count = (int)SendMessageW(g_main.list, LVM_GETSELECTEDCOUNT, 0, 0);
+    SizeSummary(count, g_selection.total, kSummarySelection, text, sizeof(text));
+    std::wstring wide = Utf8ToWide(text);
+    if (g_main.statusBar)
+        SendMessageW(g_main.statusBar, SB_SETTEXTW, kStatusSelectionSummary, (LPARAM)wide.c_str());
+}
+
+void OnItemChanged(const NMLISTVIEW* change) {
+    if (!(change->uChanged & LVIF_STATE) || change->iItem < 0) return;
+    int was = (change->uOldState & LVIS_SELECTED) != 0;
+    int now = (change->uNewState & LVIS_SELECTED) != 0;
+    if (was == now) return;
+    FileRow* record = RowData(change->iItem);
+    uint32_t size = record ? record->size : 0;
+    if (now)
+        g_selection.total += size;
+    else
+        g_selection.total -= size;
+    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    if (SendMessageW(g_main.list, LVM_GETSELECTEDCOUNT, 0, 0) == 0) g_selection.total = 0;
+    ShowSelectionSummary();
+    int candidate = ActiveRow();
+    if (candidate != g_selection.currentRow) {
+        g_selection.currentRow = candidate;
+        if (g_main.page) SendMessageA(g_main.page, WM_COMMAND, CMD_REFRESH, 0);
+        if (g_main.panel) SendMessageA(g_main.panel, WM_COMMAND, CMD_REFRESH, 0);
+    }
+    SetCursor(old ? old : LoadCursor(nullptr, IDC_ARROW));
+}
+
 }  // namespace
 
 void HandleCommand(HWND hwnd, int command) {
     switch (command) {
     case CMD_EXIT: SendMessageW(hwnd, WM_CLOSE, 0, 0); break;
+    // About, Options and Sound setup arrive with their own dialogs' code.
+    case CMD_ABOUT: break;
+    case CMD_OPTIONS: break;
+    case CMD_SOUND_SETUP: break;
     case CMD_VIEW_STATUS_BAR: OnToggleStatusBar(hwnd); break;
     case CMD_VIEW_PATH: OnTogglePath(hwnd); break;
+    case CMD_COLUMNS: ShowColumnsDialog(hwnd); break;
     case CMD_VIEW_GRID: OnToggleGrid(hwnd); break;
     case CMD_VIEW_PLAYBACK_PANEL: OnTogglePanel(hwnd); break;
+    case CMD_OPEN: OnOpen(); break;
+    case CMD_RENAME: OnRename(); break;
+    case CMD_DELETE: OnDelete(hwnd); break;
+    case CMD_UPDATE: RefreshAll(); break;
+    case CMD_SELECT_ALL: OnSelectAll(); break;
+    case CMD_INVERT_SELECTION: OnInvertSelection(); break;
+    case CMD_REMOVE_SELECTION: OnRemoveSelection(); break;
     case CMD_LANGUAGE_ENGLISH:
     case CMD_LANGUAGE_RUSSIAN: SwitchLanguage(command); break;
+    case IDC_FAVOURITE_ADD: AddFavourite(); break;
+    case IDC_FAVOURITE_DELETE: DeleteFavourite(); break;
+    case IDC_SUBFOLDERS: ShowWithSubfolders(); break;
     default: break;
     }
 }
@@ -58,6 +306,22 @@ void HandleCommand(HWND hwnd, int command) {
 LRESULT HandleNotify(HWND hwnd, int id, NMHDR* header) {
     switch (header->code) {
     case TCN_SELCHANGE: ReplacePage(); return 0;
+    case TVN_KEYDOWN:
+        if (((NMTVKEYDOWN*)header)->wVKey == VK_DELETE) HandleCommand(hwnd, CMD_DELETE);
+        return 0;
+    case TVN_ENDLABELEDITA: OnTreeEndLabelEdit((NMTVDISPINFOA*)header); return 0;
+    case TVN_BEGINLABELEDITA: return OnTreeBeginLabelEdit((NMTVDISPINFOA*)header);
+    case TVN_ITEMEXPANDINGA: OnTreeItemExpanding((NMTREEVIEWA*)header); return 0;
+    case TVN_SELCHANGEDA: OnTreeSelChanged((NMTREEVIEWA*)header); return 0;
+    case LVN_KEYDOWN: OnListKeyDown(hwnd, (NMLVKEYDOWN*)header); return 0;
+    case LVN_GETDISPINFOW: OnGetDispInfoW((NMLVDISPINFOW*)header); return 0;
+    case LVN_GETDISPINFOA: OnGetDispInfoA((NMLVDISPINFOA*)header); return 0;
+    case LVN_COLUMNCLICK: SortByColumn(((NMLISTVIEW*)header)->iSubItem); return 0;
+    case LVN_BEGINLABELEDITW: OnBeginLabelEdit(((NMLVDISPINFOW*)header)->item.iItem); return 0;
+    case LVN_BEGINLABELEDITA: OnBeginLabelEdit(((NMLVDISPINFOA*)header)->item.iItem); return 0;
+    case LVN_ENDLABELEDITW: OnEndLabelEditW((NMLVDISPINFOW*)header); return 0;
+    case LVN_ENDLABELEDITA: OnEndLabelEditA((NMLVDISPINFOA*)header); return 0;
+    case LVN_ITEMCHANGED: OnItemChanged((NMLISTVIEW*)header); return 0;
     }
     return DefWindowProcA(hwnd, WM_NOTIFY, (WPARAM)id, (LPARAM)header);
 }

@@ -1,0 +1,382 @@
+// The file list's rows: the folder scan that fills them, rereading, sorting and deleting.
+// Each row carries a closed AudioFile read once at scan time, so painting never opens a file.
+#include "browser/file_list.h"
+
+#include <shellapi.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "batch/field_codes.h"
+#include "batch/paths.h"
+#include "batch/progress.h"
+#include "browser/browser.h"
+#include "browser/size_summary.h"
+#include "shell/main_window.h"
+#include "shell/messages.h"
+#include "shell/settings_store.h"
+#include "shell/text_convert.h"
+
+ListSelection g_selection = {0, -1};
+const char kAudioPatterns[] = "*.mp3;*.mp2;*.mp1";
+
+namespace {
+
+const char kAllEntries[] = "*.*";
+const uint64_t kNoSizeLimit = UINT64_MAX;
+const int kScanMissLimit = 256;
+const int kRefreshMissLimit = 128;
+const int kFramesWanted = 1;
+const int kNameSize = 256;  // a row's own text: a file name
+const int kStatusListSummary = 0;
+const int kStatusSelectionSummary = 1;
+const int kStatusSearchedFolder = 2;
+const int kSummarySize = 128;
+const int kAudioImage = 0;
+
+enum ScanMode { kScanFiles = 1, kScanFolders = 2 };
+
+struct ScanContext {
+    uint64_t total;
+    size_t base;          // files: length of the scanned folder's path
+    HTREEITEM parent;     // folders: the node that receives them
+    const char* subfolder;
+    ScanMode mode;
+};
+
+HTREEITEM g_currentNode = nullptr;
+int g_subfolderScan = 0;
+
+void SetStatusAnsi(int part, const char* text) {
+    if (g_main.statusBar) SendMessageA(g_main.statusBar, SB_SETTEXTA, (WPARAM)part, (LPARAM)text);
+}
+
+void SetStatusUtf8(int part, const char* text) {
+    if (!g_main.statusBar) return;
+    std::wstring wide = Utf8ToWide(text);
+    SendMessageW(g_main.statusBar, SB_SETTEXTW, (WPARAM)part, (LPARAM)wide.c_str());
+}
+
+// The row's own text, the file name, into name (kPathSize bytes).
+void RowName(int row, char* name) {
+    name[0] = 0;
+    LVITEMA item = {};
+    item.pszText = name;
+    item.cchTextMax = kNameSize;
+    SendMessageA(g_main.list, LVM_GETITEMTEXTA, (WPARAM)row, (LPARAM)&item);
+}
+
+int IsDotEntry(const char* name) { return !strcmp(name, ".") || !strcmp(name, ".."); }
+
+// Reads the file at path into record; a damaged file still leaves what could be read.
+void ReadRowFile(FileRow* record, const char* path, int missLimit) {
+    try {
+        Reset(&record->audio);
+        if (Open(&record->audio, path, 0)) {
+            ReadId3v1(&record->audio);
+            ReadId3v2(&record->audio);
+            ScanFrames(&record->audio, kFramesWanted, missLimit);
+        }
+        // A file that cannot be opened counts with no size: nothing was measured.
+        record->size = record->audio.openFailed ? 0 : record->audio.fileSize;
+        Close(&record->audio);
+    } catch (...) {
+        Close(&record->audio);
+    }
+}
+
+void AddFileRow(const char* folder, const WIN32_FIND_DATAA* entry, ScanContext* context) {
+    char path[kPathSize];
+    if (!JoinPath(path, folder, entry->cFileName)) return;
+    FileRow* record = (FileRow*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(FileRow));
+    if (!record) return;
+    if (context->subfolder) lstrcpynA(record->subfolder, context->subfolder, kPathSize);
+    ReadRowFile(record, path, kScanMissLimit);
+    LVITEMA item = {};
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+    item.iItem = (int)SendMessageA(g_main.list, LVM_GETITEMCOUNT, 0, 0);
+    item.pszText = (char*)entry->cFileName;
+    item.iImage = kAudioImage;
+    item.lParam = (LPARAM)record;
+    if (SendMessageA(g_main.list, LVM_INSERTITEMA, 0, (LPARAM)&item) < 0) {
+        ReleaseRowRecord(record);
+        return;
+    }
+    context->total += record->size;
+}
+
+int ScanRoutine(const char* folder, const char* patterns, const char* folderPattern,
+                uint64_t largest, const WIN32_FIND_DATAA* entry, void* data);
+
+void ScanSubfolder(const char* folder, const char* patterns, const char* folderPattern,
+                   uint64_t largest, const WIN32_FIND_DATAA* entry, ScanContext* context) {
+    char path[kPathSize];
+    if (!JoinPath(path, folder, entry->cFileName)) return;
+    SetStatusAnsi(kStatusSearchedFolder, path);
+    if (strlen(path) > context->base) {
+        const char* relative = path + context->base;
+        if (*relative == '\\') relative++;
+        uint64_t kept = context->total;
+        context->subfolder = relative;
+        context->total = 0;
+        EnumFolder(path, kAudioPatterns, nullptr, largest, ScanRoutine, context);
+        context->subfolder = nullptr;
+        context->total += kept;
+    }
+    EnumFolder(path, patterns, folderPattern, largest, ScanRoutine, context);
+    SetStatusAnsi(kStatusSearchedFolder, "");
+}
+
+int ScanRoutine(const char* folder, const char* patterns, const char* folderPattern,
+                uint64_t largest, const WIN32_FIND_DATAA* entry, void* data) {
+    ScanContext* context = (ScanContext*)data;
+    int isDirectory = (entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (isDirectory && IsDotEntry(entry->cFileName)) return 1;
+    if (context->mode == kScanFolders) {
+        if (isDirectory) InsertFolderNode(context->parent, entry->cFileName);
+        return 1;
+    }
+    if (isDirectory)
+        ScanSubfolder(folder, patterns, folderPattern, largest, entry, context);
+    else
+        AddFileRow(folder, entry, context);
+    return 1;
+}
+
+uint64_t EntrySize(const WIN32_FIND_DATAA* entry) {
+    return (uint64_t)entry->nFileSizeHigh << 32 | entry->nFileSizeLow;
+}
+
+// One search of folder\pattern; wantDirectories picks directories or files.
+void SearchPattern(const char* folder, const char* pattern, int wantDirectories,
+                   const char* patterns, const char* folderPattern, uint64_t largest,
+                   EnumRoutine routine, void* context) {
+    char query[kPathSize];
+    if (!JoinPath(query, folder, pattern)) return;
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA(query, &entry);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        int isDirectory = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (wantDirectories != isDirectory) continue;
+        if (!isDirectory && EntrySize(&entry) > largest) continue;
+        if (!routine(folder, patterns, folderPattern, largest, &entry, context)) break;
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
+}
+
+void ClearRows() {
+    int count = (int)SendMessageA(g_main.list, LVM_GETITEMCOUNT, 0, 0);
+    for (int row = 0; row < count; row++) ReleaseRow(row);
+    SendMessageA(g_main.list, LVM_DELETEALLITEMS, 0, 0);
+}
+
+void ShowListSummary(int count, uint64_t total) {
+    char text[kSummarySize];
+    SizeSummary(count, total, kSummaryList, text, sizeof(text));
+    SetStatusUtf8(kStatusListSummary, text);
+    SizeSummary(0, 0, kSummarySelection, text, sizeof(text));
+    SetStatusUtf8(kStatusSelectionSummary, text);
+}
+
+void PutPathInBox(const char* path) {
+    if (!g_main.pathEdit) return;
+    SetWindowTextA(g_main.pathEdit, path);
+    int end = (int)strlen(path);
+    SendMessageA(g_main.pathEdit, EM_SETSEL, (WPARAM)end, (LPARAM)end);
+}
+
+// Text a row shows in column (0 the file name) for the sort, from the record alone.
+void SortText(const SortContext* context, const FileRow* record, char* out, size_t cap) {
+    out[0] = 0;
+    if (context->column == 0) {
+        if (record->sortIndex >= 0 && record->sortIndex < context->nameCount)
+            lstrcpynA(out, context->names[record->sortIndex], (int)cap);
+        return;
+    }
+    size_t maskLength = strlen(g_settings.columnsMask);
+    if ((size_t)context->column > maskLength) return;
+    try {
+        ColumnText(record->subfolder, &record->audio, g_settings.columnsMask[context->column - 1],
+                   out, cap);
+    } catch (...) {
+        out[0] = 0;
+    }
+}
+
+}  // namespace
+
+FileRow* RowData(int row) {
+    if (!g_main.list || row < 0) return nullptr;
+    LVITEMA item = {};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    if (!SendMessageA(g_main.list, LVM_GETITEMA, 0, (LPARAM)&item)) return nullptr;
+    return (FileRow*)item.lParam;
+}
+
+HTREEITEM CurrentNode() { return g_currentNode; }
+
+void ForgetCurrentNode() { g_currentNode = nullptr; }
+
+void SetCurrentNode(HTREEITEM node) { g_currentNode = node; }
+
+int RowPath(HTREEITEM node, int row, char* out) {
+    char name[kPathSize] = "";
+    if (row >= 0) {
+        RowName(row, name);
+        FileRow* record = RowData(row);
+        if (record && record->subfolder[0]) JoinPath(name, record->subfolder, name);
+    }
+    char folder[kPathSize] = "";
+    if (node) NodePath(node, folder);
+    if (row >= 0 && node) return JoinPath(out, folder, name) ? (int)strlen(out) : 0;
+    lstrcpynA(out, row >= 0 ? name : folder, kPathSize);
+    return (int)strlen(out);
+}
+
+int RefreshRow(int row) {
+    FileRow* record = RowData(row);
+    if (!record) return 0;
+    char path[kPathSize];
+    RowPath(g_currentNode, row, path);
+    try {
+        Release(&record->audio);
+    } catch (...) {
+    }
+    ReadRowFile(record, path, kRefreshMissLimit);
+    return 1;
+}
+
+void RefreshAll() {
+    int count = (int)SendMessageA(g_main.list, LVM_GETITEMCOUNT, 0, 0);
+    ProgressWindow progress = BeginProgress(Msg(kMsgUpdating), count);
+    for (int row = 0; row < count; row++) {
+        RefreshRow(row);
+        StepProgress(&progress);
+    }
+    RedrawVisibleRows();
+    EndProgress(&progress);
+}
+
+int EnumFolder(const char* folder, const char* patterns, const char* folderPattern,
+               uint64_t largest, EnumRoutine routine, void* context) {
+    if (patterns) {
+        char list[kPathSize];
+        lstrcpynA(list, patterns, kPathSize);
+        for (char* pattern = list; pattern;) {
+            char* next = strchr(pattern, ';');
+            if (next) *next++ = 0;
+            SearchPattern(folder, pattern, 0, patterns, folderPattern, largest, routine, context);
+            pattern = next;
+        }
+    }
+    if (folderPattern)
+        SearchPattern(folder, folderPattern, 1, patterns, folderPattern, largest, routine, context);
+    return 1;
+}
+
+void ShowFolder(HTREEITEM node) {
+    if (node == g_currentNode) return;
+    SetNodeBold(node, 1);
+    ClearRows();
+    g_selection.total = 0;
+    g_selection.currentRow = -1;
+    char path[kPathSize];
+    RowPath(node, -1, path);
+    PutPathInBox(path);
+    ScanContext context = {};
+    context.base = strlen(path);
+    context.mode = kScanFiles;
+    // The list sorts every insertion by name; one redraw at the end is cheaper than one per row.
+    SendMessageA(g_main.list, WM_SETREDRAW, FALSE, 0);
+    EnumFolder(path, kAudioPatterns, nullptr, kNoSizeLimit, ScanRoutine, &context);
+    if (g_subfolderScan)
+        EnumFolder(path, nullptr, kAllEntries, kNoSizeLimit, ScanRoutine, &context);
+    SendMessageA(g_main.list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(g_main.list, nullptr, TRUE);
+    ShowListSummary((int)SendMessageA(g_main.list, LVM_GETITEMCOUNT, 0, 0), context.total);
+    g_currentNode = node;
+}
+
+void SetSubfolderScan(int on) { g_subfolderScan = on; }
+
+void AddSubfolderNodes(HTREEITEM parent, const char* path) {
+    ScanContext context = {};
+    context.parent = parent;
+    context.mode = kScanFolders;
+    EnumFolder(path, nullptr, kAllEntries, kNoSizeLimit, ScanRoutine, &context);
+}
+
+void ReleaseRow(int row) {
+    FileRow* record = RowData(row);
+    if (!record) return;
+    ReleaseRowRecord(record);
+    LVITEMA item = {};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    item.lParam = 0;
+    SendMessageA(g_main.list, LVM_SETITEMA, 0, (LPARAM)&item);
+}
+
+void ReleaseRowRecord(FileRow* record) {
+    if (!record) return;
+    try {
+        Release(&record->audio);
+    } catch (...) {
+    }
+    HeapFree(GetProcessHeap(), 0, record);
+}
+
+int CALLBACK SortCompare(LPARAM recordA, LPARAM recordB, LPARAM data) {
+    SortContext* context = (SortContext*)data;
+    if (context->progress) StepProgress(context->progress);
+    const FileRow* a = (const FileRow*)recordA;
+    const FileRow* b = (const FileRow*)recordB;
+    if (!a || !b) return (a != nullptr) - (b != nullptr);
+    char textA[kPathSize], textB[kPathSize];
+    SortText(context, a, textA, sizeof(textA));
+    SortText(context, b, textB, sizeof(textB));
+    if (context->column > 0) {
+        char code = g_settings.columnsMask[context->column - 1];
+        if (code == 'i' || code == 'h') return atoi(textA) - atoi(textB);
+    }
+    return lstrcmpiA(textA, textB);
+}
+
+void SortByColumn(int column) {
+    int count = (int)SendMessageA(g_main.list, LVM_GETITEMCOUNT, 0, 0);
+    // Names are taken before the sort: the rows move while it runs.
+    std::vector<std::string> names(count > 0 ? count : 0);
+    std::vector<const char*> pointers(names.size());
+    for (int row = 0; row < count; row++) {
+        char name[kPathSize];
+        RowName(row, name);
+        names[row] = name;
+        pointers[row] = names[row].c_str();
+        FileRow* record = RowData(row);
+        if (!record) continue;
+        record->sortIndex = row;
+        LVITEMA stamp = {};
+        stamp.mask = LVIF_PARAM;
+        stamp.iItem = row;
+        stamp.lParam = (LPARAM)record;
+        SendMessageA(g_main.list, LVM_SETITEMA, 0, (LPARAM)&stamp);
+    }
+    ProgressWindow progress = BeginProgress(Msg(kMsgSorting), count);
+    SortContext context = {column, &progress, pointers.data(), count};
+    SendMessageA(g_main.list, LVM_SORTITEMS, (WPARAM)&context, (LPARAM)SortCompare);
+    EndProgress(&progress);
+}
+
+int DeleteFiles(HWND owner, const char* list) {
+    SHFILEOPSTRUCTA operation = {};
+    operation.hwnd = owner;
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = list;
+    operation.fFlags = (GetAsyncKeyState(VK_SHIFT) & 0x8000) ? 0 : FOF_ALLOWUNDO;
+    int result = SHFileOperationA(&operation);
+    return result == 0 && !operation.fAnyOperationsAborted;
+}

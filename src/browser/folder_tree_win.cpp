@@ -1,0 +1,407 @@
+// The folder tree of drives and folders, filled lazily as nodes open and emptied as they
+// close; the path box that follows a typed path through it; the Favourites buttons.
+#include "browser/browser.h"
+
+#include <shellapi.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "batch/paths.h"
+#include "browser/file_list.h"
+#include "shell/main_window.h"
+#include "shell/messages.h"
+#include "shell/prompt.h"
+#include "resource_ids.h"
+
+namespace {
+
+// Tree images: icon resource number - 2.
+const int kImageFolder = IDI_FOLDER_CLOSED - IDI_FIRST_TREE_IMAGE;
+const int kImageFolderOpen = IDI_FOLDER_OPEN - IDI_FIRST_TREE_IMAGE;
+const int kImageFloppy = IDI_DRIVE_FLOPPY - IDI_FIRST_TREE_IMAGE;
+const int kImageFixed = IDI_DRIVE_FIXED - IDI_FIRST_TREE_IMAGE;
+const int kImageCdrom = IDI_DRIVE_CDROM - IDI_FIRST_TREE_IMAGE;
+const int kImageRemote = IDI_DRIVE_REMOTE - IDI_FIRST_TREE_IMAGE;
+const int kImageRemovable = IDI_DRIVE_REMOVABLE - IDI_FIRST_TREE_IMAGE;
+const int kImageRamdisk = IDI_DRIVE_RAMDISK - IDI_FIRST_TREE_IMAGE;
+const int kNoImage = -1;
+
+const int kDriveListSize = 256;
+const int kDriveBufferSize = 128;
+const int kDisplayNameSize = 256;
+const uintptr_t kKindDrive = 0;
+
+// Where the folder icon sits in the path field's left margin.
+const RECT kPathIconArea = {2, 0, 18, 17};
+
+// The record of a node that is more than a plain folder: a drive root holds its root path.
+struct TreeNodeData {
+    uintptr_t kindOrPath;
+    void* payload;
+};
+
+char g_oldFolderPath[kPathSize];
+
+HTREEITEM InsertNode(HTREEITEM parent, HTREEITEM after, const char* text, int image,
+                     int selectedImage, TreeNodeData* record) {
+    TVINSERTSTRUCTA insert = {};
+    insert.hParent = parent;
+    insert.hInsertAfter = after;
+    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_STATE;
+    insert.item.pszText = (char*)text;
+    insert.item.iImage = image;
+    insert.item.iSelectedImage = selectedImage;
+    insert.item.lParam = (LPARAM)record;
+    insert.item.stateMask = TVIS_SELECTED | TVIS_EXPANDED | TVIS_BOLD | TVIS_CUT;
+    return (HTREEITEM)SendMessageA(g_main.tree, TVM_INSERTITEMA, 0, (LPARAM)&insert);
+}
+
+// The empty child that gives a closed node its expand button until it is opened.
+void AddPlaceholder(HTREEITEM node) {
+    InsertNode(node, TVI_SORT, "", kNoImage, kNoImage, nullptr);
+}
+
+HTREEITEM NextNode(HTREEITEM node, UINT relation) {
+    return (HTREEITEM)SendMessageA(g_main.tree, TVM_GETNEXTITEM, relation, (LPARAM)node);
+}
+
+TreeNodeData* NodeRecord(HTREEITEM node) {
+    TVITEMA item = {};
+    item.mask = TVIF_PARAM;
+    item.hItem = node;
+    if (!SendMessageA(g_main.tree, TVM_GETITEMA, 0, (LPARAM)&item)) return nullptr;
+    return (TreeNodeData*)item.lParam;
+}
+
+void NodeText(HTREEITEM node, char* out, int cap) {
+    out[0] = 0;
+    TVITEMA item = {};
+    item.mask = TVIF_TEXT;
+    item.hItem = node;
+    item.pszText = out;
+    item.cchTextMax = cap;
+    SendMessageA(g_main.tree, TVM_GETITEMA, 0, (LPARAM)&item);
+}
+
+int NodeImage(HTREEITEM node) {
+    TVITEMA item = {};
+    item.mask = TVIF_IMAGE;
+    item.hItem = node;
+    if (!SendMessageA(g_main.tree, TVM_GETITEMA, 0, (LPARAM)&item)) return kNoImage;
+    return item.iImage;
+}
+
+int DriveImage(const char* root) {
+    if (root[0] == 'A' || root[0] == 'B') return kImageFloppy;
+    switch (GetDriveTypeA(root)) {
+    case DRIVE_REMOVABLE: return kImageRemovable;
+    case DRIVE_FIXED: return kImageFixed;
+    case DRIVE_REMOTE: return kImageRemote;
+    case DRIVE_CDROM: return kImageCdrom;
+    case DRIVE_RAMDISK: return kImageRamdisk;
+    default: return kImageFolder;
+    }
+}
+
+void AddDriveNode(const char* drive) {
+    TreeNodeData* record = (TreeNodeData*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY,
+                                                    sizeof(TreeNodeData));
+    char* root = (char*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, kDriveBufferSize);
+    if (!record || !root) return;
+    lstrcpynA(root, drive, kDriveBufferSize);
+    CharUpperBuffA(root, 1);
+    record->kindOrPath = kKindDrive;
+    record->payload = root;
+    int image = DriveImage(root);
+    SHFILEINFOA info = {};
+    SHGetFileInfoA(root, 0, &info, sizeof(info), SHGFI_DISPLAYNAME);
+    const char* text = info.szDisplayName[0] ? info.szDisplayName : root;
+    HTREEITEM node = InsertNode(TVI_ROOT, TVI_LAST, text, image, image, record);
+    if (!node) return;
+    AddPlaceholder(node);
+    if (!CurrentNode() && image == kImageFixed)
+        SendMessageA(g_main.tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)node);
+    if (!CurrentNode() && image == kImageFixed) ShowFolder(node);
+}
+
+// A node's name for the path box's walk: a drive by its root path without the backslash.
+void NodeName(HTREEITEM node, char* out) {
+    TreeNodeData* record = NodeRecord(node);
+    if (record && record->kindOrPath == kKindDrive) {
+        lstrcpynA(out, (const char*)record->payload, kPathSize);
+    } else {
+        NodeText(node, out, kPathSize);
+    }
+    size_t length = strlen(out);
+    if (length && out[length - 1] == '\\') out[length - 1] = 0;
+}
+
+// Splits typed text at every backslash after its first character; a trailing backslash adds
+// no component, so the walk ends at the folder named before it.
+std::vector<std::string> PathComponents(const char* text) {
+    std::vector<std::string> parts;
+    std::string current;
+    for (size_t i = 0; text[i]; i++) {
+        if (text[i] == '\\' && i > 0) {
+            parts.push_back(current);
+            current.clear();
+        } else {
+            current += text[i];
+        }
+    }
+    if (!current.empty() || parts.empty()) parts.push_back(current);
+    return parts;
+}
+
+void SelectAndShow(HTREEITEM node) {
+    SendMessageA(g_main.tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)node);
+    ShowFolder(node);
+}
+
+// Step one: only branches already open, comparing whole node texts.
+HTREEITEM FindOpenNode(const std::vector<std::string>& parts) {
+    HTREEITEM node = NextNode(nullptr, TVGN_ROOT);
+    size_t index = 0;
+    char text[kPathSize];
+    while (node) {
+        NodeText(node, text, kPathSize);
+        if (lstrcmpiA(text, parts[index].c_str()) != 0) {
+            node = NextNode(node, TVGN_NEXT);
+            continue;
+        }
+        if (++index == parts.size()) return node;
+        node = NextNode(node, TVGN_CHILD);
+    }
+    return nullptr;
+}
+
+// Step two: by names, opening each node on the way.
+HTREEITEM FindNodeByNames(const std::vector<std::string>& parts) {
+    HTREEITEM parent = nullptr;
+    char name[kPathSize];
+    for (size_t index = 0; index < parts.size(); index++) {
+        HTREEITEM node = parent ? NextNode(parent, TVGN_CHILD) : NextNode(nullptr, TVGN_ROOT);
+        for (; node; node = NextNode(node, TVGN_NEXT)) {
+            NodeName(node, name);
+            if (!lstrcmpiA(name, parts[index].c_str())) break;
+        }
+        if (!node) return nullptr;
+        if (index + 1 < parts.size())
+            SendMessageA(g_main.tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)node);
+        parent = node;
+    }
+    return parent;
+}
+
+void DrawPathIcon(HWND edit) {
+    HTREEITEM node = CurrentNode();
+    HDC dc = GetDC(edit);
+    if (!dc) return;
+    FillRect(dc, &kPathIconArea, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    if (node && g_main.treeImages)
+        ImageList_Draw(g_main.treeImages, NodeImage(node), dc, kPathIconArea.left,
+                       kPathIconArea.top, ILD_TRANSPARENT);
+    ReleaseDC(edit, dc);
+}
+
+void GoToEditText() {
+    char text[kPathSize] = "";
+    GetWindowTextA(g_main.pathEdit, text, kPathSize);
+    GoToTypedPath(text);
+}
+
+LRESULT CALLBACK PathEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_GETDLGCODE) return DLGC_WANTALLKEYS;
+    if (msg == WM_KEYDOWN && wParam == VK_RETURN) {
+        GoToEditText();
+        return 0;
+    }
+    if (msg == WM_CHAR && wParam == '\r') return 0;
+    LRESULT result = CallWindowProcA(g_main.savedPathEditProc, hwnd, msg, wParam, lParam);
+    if (msg == WM_PAINT || msg == WM_KEYDOWN || msg == WM_LBUTTONDOWN || msg == WM_CHAR)
+        DrawPathIcon(hwnd);
+    return result;
+}
+
+int IsPlaceholder(HTREEITEM node) {
+    char text[2];
+    NodeText(node, text, sizeof(text));
+    return node && !text[0] && !NodeRecord(node);
+}
+
+}  // namespace
+
+HICON FileTypeIcon() {
+    const char extension[] = ".mp3";
+    char type[kPathSize] = "";
+    LONG size = sizeof(type);
+    if (RegQueryValueA(HKEY_CLASSES_ROOT, extension, type, &size) != ERROR_SUCCESS) return nullptr;
+    char key[kPathSize];
+    if (!JoinPath(key, type, "DefaultIcon")) return nullptr;
+    char location[kPathSize] = "";
+    size = sizeof(location);
+    if (RegQueryValueA(HKEY_CLASSES_ROOT, key, location, &size) != ERROR_SUCCESS) return nullptr;
+    int index;
+    char* comma = strrchr(location, ',');
+    if (comma) {
+        *comma = 0;
+        index = atoi(comma + 1);
+    } else {
+        index = atoi(location);
+    }
+    return ExtractIconA(g_main.instance, location, (UINT)index);
+}
+
+WNDPROC SubclassPathEdit(HWND edit) {
+    return (WNDPROC)SetWindowLongPtrA(edit, GWLP_WNDPROC, (LONG_PTR)PathEditProc);
+}
+
+void BuildFolderTree() {
+    if (!g_main.tree) return;
+    char drives[kDriveListSize] = {};
+    GetLogicalDriveStringsA(kDriveListSize, drives);
+    for (const char* drive = drives; *drive; drive += strlen(drive) + 1) AddDriveNode(drive);
+}
+
+int NodePath(HTREEITEM node, char* out) {
+    std::vector<std::string> parts;
+    char text[kPathSize];
+    for (; node; node = NextNode(node, TVGN_PARENT)) {
+        TreeNodeData* record = NodeRecord(node);
+        if (record && record->kindOrPath == kKindDrive) {
+            parts.push_back((const char*)record->payload);
+            break;
+        }
+        NodeText(node, text, kPathSize);
+        parts.push_back(text);
+        if (record) break;  // a shell node's own text is its path
+    }
+    out[0] = 0;
+    for (size_t i = parts.size(); i-- > 0;) {
+        if (!JoinPath(out, out, parts[i].c_str())) return 0;
+    }
+    size_t length = strlen(out);
+    if (parts.size() > 1 && length && out[length - 1] == '\\') out[--length] = 0;
+    return (int)length;
+}
+
+void SetNodeBold(HTREEITEM node, int bold) {
+    if (!node) return;
+    TVITEMA item = {};
+    item.mask = TVIF_STATE;
+    item.hItem = node;
+    item.state = bold ? TVIS_BOLD : 0;
+    item.stateMask = TVIS_BOLD;
+    SendMessageA(g_main.tree, TVM_SETITEMA, 0, (LPARAM)&item);
+}
+
+HTREEITEM InsertFolderNode(HTREEITEM parent, const char* name) {
+    HTREEITEM node = InsertNode(parent, TVI_SORT, name, kImageFolder, kImageFolderOpen, nullptr);
+    if (node) AddPlaceholder(node);
+    return node;
+}
+
+int GoToTypedPath(const char* text) {
+    std::vector<std::string> parts = PathComponents(text);
+    HTREEITEM node = FindOpenNode(parts);
+    if (!node) node = FindNodeByNames(parts);
+    if (!node) return 0;
+    SelectAndShow(node);
+    return 1;
+}
+
+void OnTreeItemExpanding(const NMTREEVIEWA* info) {
+    HTREEITEM node = info->itemNew.hItem;
+    if (info->action & TVE_EXPAND) {
+        HTREEITEM first = NextNode(node, TVGN_CHILD);
+        if (!first || !IsPlaceholder(first)) return;  // already filled
+        SendMessageA(g_main.tree, TVM_DELETEITEM, 0, (LPARAM)first);
+        HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+        char path[kPathSize];
+        NodePath(node, path);
+        AddSubfolderNodes(node, path);
+        SetCursor(old ? old : LoadCursor(nullptr, IDC_ARROW));
+        return;
+    }
+    if (info->action & TVE_COLLAPSE) {
+        SendMessageA(g_main.tree, TVM_EXPAND, TVE_COLLAPSE | TVE_COLLAPSERESET, (LPARAM)node);
+        AddPlaceholder(node);
+        ShowFolder(NextNode(nullptr, TVGN_CARET));
+    }
+}
+
+void OnTreeSelChanged(const NMTREEVIEWA* info) {
+    if (info->itemOld.hItem) SetNodeBold(info->itemOld.hItem, 0);
+    if (info->itemNew.hItem) ShowFolder(info->itemNew.hItem);
+    if (g_main.page) SendMessageA(g_main.page, WM_COMMAND, CMD_REFRESH, 0);
+}
+
+LRESULT OnTreeBeginLabelEdit(const NMTVDISPINFOA* info) {
+    if (NodeRecord(info->item.hItem)) return 1;
+    NodePath(info->item.hItem, g_oldFolderPath);
+    return 0;
+}
+
+void OnTreeEndLabelEdit(const NMTVDISPINFOA* info) {
+    if (!info->item.pszText) return;
+    HTREEITEM node = info->item.hItem;
+    char newPath[kPathSize] = "";
+    NodePath(NextNode(node, TVGN_PARENT), newPath);
+    int joined = JoinPath(newPath, newPath, info->item.pszText);
+    if (joined && MoveFileA(g_oldFolderPath, newPath)) {
+        TVITEMA item = {};
+        item.mask = TVIF_TEXT;
+        item.hItem = node;
+        item.pszText = info->item.pszText;
+        SendMessageA(g_main.tree, TVM_SETITEMA, 0, (LPARAM)&item);
+        return;
+    }
+    ShowPromptW(g_main.hwnd, FormatWithAnsi(Msg(kMsgRenameFailed), g_oldFolderPath, newPath),
+                kProductTitle, MB_ICONINFORMATION);
+}
+
+void AddFavourite() {
+    char text[kPathSize] = "";
+    GetWindowTextA(g_main.pathEdit, text, kPathSize);
+    // The exact-string search of the box ignores letter case, as the Favourites do.
+    if (SendMessageA(g_main.pathBox, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)text) != CB_ERR)
+        return;
+    LRESULT index = SendMessageA(g_main.pathBox, CB_ADDSTRING, 0, (LPARAM)text);
+    if (index >= 0) SendMessageA(g_main.pathBox, CB_SETCURSEL, (WPARAM)index, 0);
+}
+
+void DeleteFavourite() {
+    LRESULT index = SendMessageA(g_main.pathBox, CB_GETCURSEL, 0, 0);
+    if (index != CB_ERR) SendMessageA(g_main.pathBox, CB_DELETESTRING, (WPARAM)index, 0);
+    char path[kPathSize] = "";
+    if (CurrentNode()) NodePath(CurrentNode(), path);
+    SetWindowTextA(g_main.pathEdit, path);
+}
+
+void ShowWithSubfolders() {
+    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    HTREEITEM node = CurrentNode();
+    ForgetCurrentNode();
+    SetSubfolderScan(1);
+    ShowFolder(node);
+    SetSubfolderScan(0);
+    SetCursor(old ? old : LoadCursor(nullptr, IDC_ARROW));
+}
+
+int DeleteCurrentFolder() {
+    HTREEITEM node = CurrentNode();
+    HTREEITEM parent = node ? NextNode(node, TVGN_PARENT) : nullptr;
+    if (!parent) return 0;  // drives and other roots are never deleted
+    char list[kPathSize + 1] = {};
+    NodePath(node, list);
+    if (!DeleteFiles(g_main.hwnd, list)) return 0;
+    // The folder's rows name files that are gone: the parent is scanned afresh.
+    ForgetCurrentNode();
+    SendMessageA(g_main.tree, TVM_DELETEITEM, 0, (LPARAM)node);
+    SendMessageA(g_main.tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)parent);
+    ShowFolder(parent);
+    return 1;
+}
