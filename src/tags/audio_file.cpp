@@ -116,10 +116,9 @@ int Open(AudioFile* audio, const char* path, int requireWrite) {
     if (!audio) return 0;
     audio->fileSize = 0;
     audio->openFailed = 1;
-    if (audio->handle) {  // a record reused without Release: do not leak the old handle
-        FileClose(audio->handle);
-        audio->handle = nullptr;
-    }
+    // Whatever the handle field holds is overwritten, not closed: Reset leaves it alone, so
+    // on a fresh record that was only Reset it is garbage.
+    audio->handle = nullptr;
     if (!path || !*path || strlen(path) >= (size_t)kPathSize) return 0;
     audio->readOnly = 0;
     FileHandle file = FileOpenExisting(path, 1);

@@ -1,0 +1,365 @@
+// Part 1.5: the setters, WriteId3v2 (in place or through a new file), RemoveId3v2 and
+// MakeRoom; write-back of other versions (departure 5); truncated tags; no stray files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "audio_file.h"
+#include "tag_internal.h"
+#include "test_support.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+using namespace vt;
+
+namespace {
+
+struct Fixture {
+    TempDir dir;
+    std::string path;
+    Audio f;
+    explicit Fixture(const Bytes& content, int read = 1) : path(dir.Path("w.mp3")) {
+        WriteBytes(path, content);
+        EXPECT_EQ(1, Open(f.get(), path.c_str(), 1));
+        if (read) ReadId3v2(f.get());
+    }
+    Bytes disk() { return ReadBytes(path); }
+    void ExpectOnlyTheFile() { EXPECT_EQ(std::vector<std::string>{"w.mp3"}, dir.Names()); }
+};
+
+Bytes Body(const Id3v2Frame& f) { return f.data ? Bytes(f.data, f.data + f.size) : Bytes(); }
+
+// Re-reads a file and gives its frames as (id, flags, body) in a byte string for comparing.
+Bytes FramesOnDisk(const std::string& path, int* version = nullptr) {
+    Audio r;
+    EXPECT_EQ(1, Open(r.get(), path.c_str(), 0));
+    EXPECT_EQ(1, ReadId3v2(r.get()));
+    if (version) *version = r->id3v2.version[0];
+    Bytes all;
+    for (uint32_t i = 0; i < r->frameCount; ++i) {
+        const Id3v2Frame& fr = r->frames[i];
+        Bytes one = Frame23(std::string((const char*)&fr.identifier, 4).c_str(), Body(fr), fr.flags);
+        all.insert(all.end(), one.begin(), one.end());
+    }
+    return all;
+}
+
+// ---- setters ----------------------------------------------------------------------------
+
+TEST(Setters, Bodies) {
+    Audio f;
+    int t = AddFrame(f.get()), c = AddFrame(f.get()), u = AddFrame(f.get());
+    SetTextFrame(f.get(), t, FrameId("TALB"), "Album");
+    SetCommentFrame(f.get(), c, "abc");
+    SetUrlFrame(f.get(), u, "http://a");
+    EXPECT_EQ(FrameId("TALB"), f->frames[t].identifier);
+    EXPECT_EQ(TextBody("Album"), Body(f->frames[t]));
+    EXPECT_EQ(FrameId("COMM"), f->frames[c].identifier);
+    EXPECT_EQ((Bytes{0, 0, 0x4D, 0x41, 0, 'a', 'b', 'c'}), Body(f->frames[c]));
+    EXPECT_EQ(FrameId("WXXX"), f->frames[u].identifier);
+    EXPECT_EQ(Cat({Bytes{0, 0}, Str("http://a")}), Body(f->frames[u]));
+    SetTextFrame(f.get(), t, FrameId("TIT2"), "");
+    EXPECT_EQ(Bytes{0}, Body(f->frames[t]));
+    EXPECT_EQ(FrameId("TIT2"), f->frames[t].identifier);
+}
+
+TEST(Setters, IndexPastTheListChangesNothing) {
+    Audio f;
+    int t = AddFrame(f.get());
+    SetTextFrame(f.get(), t, FrameId("TALB"), "x");
+    SetTextFrame(f.get(), (int)f->frameCount, FrameId("TIT2"), "y");
+    SetCommentFrame(f.get(), 5, "y");
+    SetUrlFrame(f.get(), -1, "y");
+    EXPECT_EQ(1u, f->frameCount);
+    EXPECT_EQ(TextBody("x"), Body(f->frames[0]));
+}
+
+TEST(Setters, MemoryRunningOutKeepsTheOldBody) {
+    Audio f;
+    int t = AddFrame(f.get());
+    SetTextFrame(f.get(), t, FrameId("TALB"), "old");
+    TagAllocFaultArm(1);
+    SetTextFrame(f.get(), t, FrameId("TALB"), "new");
+    TagAllocFaultArm(0);
+    EXPECT_EQ(TextBody("old"), Body(f->frames[0]));
+}
+
+// ---- WriteId3v2: the Part's cases -------------------------------------------------------
+
+TEST(WriteId3v2, FirstTagOnA1000ByteFile) {
+    Bytes audio = Noise(1000, 11);
+    Fixture x(audio);
+    SetTextFrame(x.f.get(), FindFrame(x.f.get(), FrameId("TIT2"), 1), FrameId("TIT2"), "Hi");
+    ASSERT_EQ(1, WriteId3v2(x.f.get()));
+    Bytes expect = Cat({Str("ID3"), Bytes{3, 0, 0, 0, 0, 9, 6}, Str("TIT2"), Bytes{0, 0, 0, 3, 0, 0},
+                        Bytes{0, 'H', 'i'}, Repeat(0, 1145), audio});
+    EXPECT_EQ(2168u, expect.size());
+    EXPECT_EQ(expect, x.disk());
+    EXPECT_EQ(2168u, x.f->fileSize);
+    EXPECT_EQ(1158u, x.f->id3v2.tagSize);
+    EXPECT_NE(nullptr, x.f->handle);  // the record goes on with the new file
+    x.ExpectOnlyTheFile();
+}
+
+TEST(WriteId3v2, FittingTagIsWrittenInPlace) {
+    Bytes frames = Frame23("TXXX", Cat({Bytes{0}, Noise(490, 2)}));  // 500 bytes
+    Bytes audio = MpegFrames(kMp3Header128, 3);
+    Fixture x(Cat({Tag(3, 0, Frame23("TIT2", TextBody("old")), 2000), audio}));
+    ASSERT_EQ(1u, x.f->frameCount);
+    DeleteFrame(x.f.get(), 0);
+    int i = AddFrame(x.f.get());
+    x.f->frames[i].identifier = FrameId("TXXX");
+    x.f->frames[i].size = 490 + 1;
+    x.f->frames[i].data = (uint8_t*)TagAlloc(491);
+    memcpy(x.f->frames[i].data, frames.data() + 10, 491);
+    FileFaultArm(0);
+    ASSERT_EQ(1, WriteId3v2(x.f.get()));
+    EXPECT_EQ(0, FileFaultCalls() > 8);  // in place: no new file
+    Bytes now = x.disk();
+    ASSERT_EQ(2010 + audio.size(), now.size());
+    EXPECT_EQ(Cat({Tag(3, 0, frames, 2000), audio}), now);
+    EXPECT_EQ(2000u, x.f->id3v2.tagSize);
+}
+
+TEST(WriteId3v2, GrownTagGetsFramesPlus256) {
+    Bytes audio = MpegFrames(kMp3Header128, 3);
+    Fixture x(Cat({Tag(3, 0, Frame23("TIT2", TextBody("old")), 2000), audio}));
+    // frames totalling 2100: one frame with a 2090-byte body
+    SetTextFrame(x.f.get(), 0, FrameId("TIT2"), std::string(2089, 'x').c_str());
+    ASSERT_EQ(1, WriteId3v2(x.f.get()));
+    EXPECT_EQ(2356u, x.f->id3v2.tagSize);
+    Bytes now = x.disk();
+    ASSERT_EQ(2010 + 356 + audio.size(), now.size());
+    EXPECT_EQ(audio, Slice(now, 2366));
+    EXPECT_EQ(Tag(3, 0, Frame23("TIT2", TextBody(std::string(2089, 'x'))), 2356), Slice(now, 0, 2366));
+    x.ExpectOnlyTheFile();
+}
+
+TEST(WriteId3v2, EmptyAndNamelessFramesAreNotWritten) {
+    Bytes audio = Noise(300, 1);
+    Fixture x(Cat({Tag(3, 0, Cat({Frame23("TIT2", {}), Frame23("TALB", TextBody("A"))}), 100), audio}));
+    ASSERT_EQ(2u, x.f->frameCount);
+    int i = AddFrame(x.f.get());  // identifier 0
+    x.f->frames[i].size = 3;
+    x.f->frames[i].data = (uint8_t*)TagAlloc(3);
+    ASSERT_EQ(1, WriteId3v2(x.f.get()));
+    EXPECT_EQ(Cat({Tag(3, 0, Frame23("TALB", TextBody("A")), 100), audio}), x.disk());
+    EXPECT_EQ(3u, x.f->frameCount);  // the list stays as it was
+}
+
+TEST(WriteId3v2, OldTagIsWrittenBackAs230WithoutFlags) {
+    Bytes audio = Noise(300, 1);
+    Bytes ext = {0, 0, 0, 6, 0, 0, 0, 0, 0, 0};
+    Fixture x(Cat({Tag(3, 0x40, Cat({ext, Frame23("TIT2", TextBody("T"))}), 100), audio}));
+    ASSERT_EQ(1, WriteId3v2(x.f.get()));
+    EXPECT_EQ(Cat({Tag(3, 0, Frame23("TIT2", TextBody("T")), 100), audio}), x.disk());
+    EXPECT_EQ(3, x.f->id3v2.version[0]);
+    EXPECT_EQ(0, x.f->id3v2.flags);
+    EXPECT_EQ(0u, x.f->id3v2.extendedSize);
+}
+
+TEST(WriteId3v2, ARecordTagSizeBelowTheFilesIsPaddedToTheOldEnd) {
+    Bytes audio = Noise(300, 1);
+    Fixture x(Cat({Tag(3, 0, Frame23("TIT2", TextBody("T")), 500), audio}));
+    x.f->id3v2.tagSize = 100;  // as if read from another file
+    ASSERT_EQ(1, WriteId3v2(x.f.get()));
+    EXPECT_EQ(Cat({Tag(3, 0, Frame23("TIT2", TextBody("T")), 500), audio}), x.disk());
+}
+
+TEST(WriteId3v2, UnknownFramesSurviveByteForByte) {
+    Bytes audio = MpegFrames(kMp3Header128, 2);
+    Bytes unknown = Cat({Frame23("PRIV", Cat({Str("owner"), Bytes{0}, Noise(100, 7)}), 0x0000),
+                         Frame23("XXXX", Bytes{0xFF, 0, 0xFF, 0xE0}, 0xE0E0),
+                         Frame23("GEOB", Noise(1000, 8), 0x0080),
+                         Frame23("TIT2", TextBody("change me"))});
+    Fixture x(Cat({Tag(3, 0, unknown, 2000), audio}));
+    SetTextFrame(x.f.get(), FindFrame(x.f.get(), FrameId("TIT2"), 1), FrameId("TIT2"), "changed");
+    ASSERT_EQ(1, WriteId3v2(x.f.get()));
+    Bytes expect = Cat({Slice(unknown, 0, unknown.size() - 20), Frame23("TIT2", TextBody("changed"))});
+    EXPECT_EQ(expect, Slice(x.disk(), 10, expect.size()));
+    EXPECT_EQ(audio, Slice(x.disk(), 2010));
+}
+
+// ---- write-back of other versions (departure 5) -----------------------------------------
+
+TEST(WriteBack, Version24BecomesA23TagWithEveryFrame) {
+    Bytes audio = MpegFrames(kMp3Header128, 2);
+    Bytes big = Cat({Bytes{0}, Str("image/png"), Bytes{0, 3, 0}, Noise(3000, 9)});
+    Bytes ext = {0, 0, 0, 6, 1, 0};
+    Fixture x(Cat({Tag(4, 0x40, Cat({ext, Frame24("TIT2", TextBody("T")), Frame24("APIC", big, 0x4000),
+                                       Frame24("TDRC", TextBody("2024"))}), 4000), audio}));
+    ASSERT_EQ(3u, x.f->frameCount);
+    ASSERT_EQ(1, WriteId3v2(x.f.get()));
+    int version = 0;
+    EXPECT_EQ(Cat({Frame23("TIT2", TextBody("T")), Frame23("APIC", big, 0x8000), Frame23("TDRC", TextBody("2024"))}),
+              FramesOnDisk(x.path, &version));
+    EXPECT_EQ(3, version);
+    EXPECT_EQ(audio, Slice(x.disk(), 4010));
+}
+
+TEST(WriteBack, Version24FooterIsCoveredByTheNewTag) {
+    Bytes audio = MpegFrames(kMp3Header128, 2);
+    Bytes tag = Tag(4, 0x10, Frame24("TIT2", TextBody("T")), 100);
+    Bytes footer = tag;
+    footer.resize(10);
+    memcpy(footer.data(), "3DI", 3);
+    Fixture x(Cat({tag, footer, audio}));
+    ASSERT_EQ(1, WriteId3v2(x.f.get()));
+    EXPECT_EQ(Cat({Tag(3, 0, Frame23("TIT2", TextBody("T")), 110), audio}), x.disk());
+}
+
+TEST(WriteBack, Version22KeepsMappedFramesAndDropsTheRest) {
+    Bytes audio = MpegFrames(kMp3Header128, 2);
+    Bytes jpeg = Noise(50, 3);
+    Fixture x(Cat({Tag(2, 0, Cat({Frame22("TT2", TextBody("Title")), Frame22("CRM", Str("x")),
+                                  Frame22("PIC", Cat({Bytes{0}, Str("JPG"), Bytes{3, 0}, jpeg})),
+                                  Frame22("TDA", TextBody("0101"))}), 500), audio}));
+    ASSERT_EQ(1, WriteId3v2(x.f.get()));
+    EXPECT_EQ(Cat({Frame23("TIT2", TextBody("Title")),
+                   Frame23("APIC", Cat({Bytes{0}, Str("image/jpeg"), Bytes{0, 3, 0}, jpeg})),
+                   Frame23("TDAT", TextBody("0101"))}),
+              FramesOnDisk(x.path));
+    EXPECT_EQ(audio, Slice(x.disk(), 510));
+}
+
+TEST(WriteBack, UnsynchronisedTagIsWrittenWithTheTrueBodies) {
+    Bytes audio = MpegFrames(kMp3Header128, 2);
+    Bytes body = {1, 0xFF, 0xFE, 'a', 0, 0xFF, 0xE7};
+    Fixture x(Cat({Tag(3, 0x80, Unsynchronise(Frame23("TIT2", body)), 100), audio}));
+    ASSERT_EQ(1, WriteId3v2(x.f.get()));
+    EXPECT_EQ(Cat({Tag(3, 0, Frame23("TIT2", body), 100), audio}), x.disk());
+}
+
+// ---- truncated tags: a clear 0, nothing written -----------------------------------------
+
+TEST(TruncatedTag, WriteAndRemoveRefuse) {
+    for (const Bytes& content : {Cat({TagHeader(3, 0, 5000), Frame23("TIT2", TextBody("x")), Noise(100, 1)}),
+                                 Str("ID3\x03\x00"), Str("ID3")}) {
+        Fixture x(content);
+        SetTextFrame(x.f.get(), FindFrame(x.f.get(), FrameId("TIT2"), 1), FrameId("TIT2"), "y");
+        EXPECT_EQ(0, WriteId3v2(x.f.get()));
+        EXPECT_EQ(0, RemoveId3v2(x.f.get()));
+        EXPECT_EQ(content, x.disk());
+        x.ExpectOnlyTheFile();
+    }
+}
+
+// ---- RemoveId3v2 ------------------------------------------------------------------------
+
+TEST(RemoveId3v2, CutsTheWholeTag) {
+    Bytes audio = Cat({MpegFrames(kMp3Header128, 3), Id3v1Block("v1")});
+    Fixture x(Cat({Tag(3, 0, Frame23("TIT2", TextBody("T")), 1158), audio}));
+    ASSERT_EQ(1, RemoveId3v2(x.f.get()));
+    EXPECT_EQ(audio, x.disk());
+    EXPECT_EQ(audio.size(), x.f->fileSize);
+    x.ExpectOnlyTheFile();
+    // the record goes on with the new file
+    EXPECT_EQ(1, ReadId3v1(x.f.get()));
+    EXPECT_EQ(1, ScanFrames(x.f.get(), 1, 1));
+}
+
+TEST(RemoveId3v2, WithoutATagChangesNothing) {
+    Bytes audio = MpegFrames(kMp3Header128, 3);
+    Fixture x(audio);
+    ASSERT_EQ(1, RemoveId3v2(x.f.get()));
+    EXPECT_EQ(audio, x.disk());
+}
+
+TEST(RemoveId3v2, ATagFillingTheWholeFileLeavesItEmpty) {
+    Fixture x(Tag(3, 0, Frame23("TIT2", TextBody("T")), 100));
+    ASSERT_EQ(1, RemoveId3v2(x.f.get()));
+    EXPECT_EQ(0u, x.disk().size());
+    EXPECT_EQ(0u, x.f->fileSize);
+}
+
+// ---- MakeRoom ---------------------------------------------------------------------------
+
+TEST(MakeRoom, InsertsZeroBytesAtStart) {
+    Bytes content = Noise(5000, 5);
+    Fixture x(content, 0);
+    ASSERT_EQ(1, MakeRoom(x.f.get(), 1000, 300));
+    EXPECT_EQ(Cat({Slice(content, 0, 1000), Repeat(0, 300), Slice(content, 1000)}), x.disk());
+    EXPECT_EQ(5300u, x.f->fileSize);
+    x.ExpectOnlyTheFile();
+}
+
+TEST(MakeRoom, StartAtOrBeyondTheEndDoesNothing) {
+    Bytes content = Noise(500, 5);
+    Fixture x(content, 0);
+    EXPECT_EQ(1, MakeRoom(x.f.get(), 500, 100));
+    EXPECT_EQ(1, MakeRoom(x.f.get(), 9999, 100));
+    EXPECT_EQ(content, x.disk());
+}
+
+TEST(MakeRoom, MovesAnAudioTailLargerThanItsBuffer) {
+    Bytes content = Noise(700000, 6);
+    Fixture x(content, 0);
+    TagResetAllocationStats();
+    ASSERT_EQ(1, MakeRoom(x.f.get(), 0, 100));
+    EXPECT_EQ(Cat({Repeat(0, 100), content}), x.disk());
+    EXPECT_LE(TagLargestAllocation(), 256u * 1024);
+}
+
+// ---- the record goes on after a write ---------------------------------------------------
+
+TEST(WriteId3v2, ThenWriteId3v1OnTheSameRecord) {
+    Bytes audio = MpegFrames(kMp3Header128, 3);
+    Fixture x(audio);
+    ReadId3v1(x.f.get());
+    FindFrame(x.f.get(), FrameId("TIT2"), 1);
+    SetTextFrame(x.f.get(), 0, FrameId("TIT2"), "T");
+    ASSERT_EQ(1, WriteId3v2(x.f.get()));
+    SetId3v1Text(x.f.get(), kFieldTitle, "T");
+    ASSERT_EQ(1, WriteId3v1(x.f.get()));
+    Bytes now = x.disk();
+    EXPECT_EQ(1168 + audio.size() + 128, now.size());
+    EXPECT_EQ(audio, Slice(now, 1168, audio.size()));
+    EXPECT_EQ(Id3v1Block("T"), Slice(now, 1168 + audio.size()));
+    // a second write fits in place now
+    SetTextFrame(x.f.get(), 0, FrameId("TIT2"), "Longer title");
+    ASSERT_EQ(1, WriteId3v2(x.f.get()));
+    EXPECT_EQ(now.size(), x.disk().size());
+    EXPECT_EQ("Longer title", [&] {
+        Audio r;
+        Open(r.get(), x.path.c_str(), 0);
+        ReadId3v2(r.get());
+        return FrameTextOf(r.get(), "TIT2");
+    }());
+}
+
+#ifdef _WIN32
+// Windows only: another program holding the file without delete sharing makes the swap
+// fail; the file must stay as it was.
+TEST(WindowsSharing, AnotherOpenerWithoutDeleteSharingBlocksTheSwapCleanly) {
+    Bytes audio = MpegFrames(kMp3Header128, 3);
+    Fixture x(audio);
+    HANDLE other = CreateFileA(x.path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, other);
+    SetTextFrame(x.f.get(), FindFrame(x.f.get(), FrameId("TIT2"), 1), FrameId("TIT2"), "T");
+    EXPECT_EQ(0, WriteId3v2(x.f.get()));
+    CloseHandle(other);
+    EXPECT_EQ(audio, x.disk());
+    x.ExpectOnlyTheFile();
+    EXPECT_NE(nullptr, x.f->handle);  // reopened after the failed swap
+    EXPECT_EQ(1, WriteId3v2(x.f.get()));
+}
+
+TEST(WindowsSharing, ALockedFileCannotBeOpened) {
+    TempDir dir;
+    std::string path = dir.Path("locked.mp3");
+    WriteBytes(path, Noise(200, 1));
+    HANDLE lock = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, lock);
+    Audio f;
+    EXPECT_EQ(0, Open(f.get(), path.c_str(), 1));
+    EXPECT_EQ(0, Open(f.get(), path.c_str(), 0));
+    CloseHandle(lock);
+    EXPECT_EQ(Noise(200, 1), ReadBytes(path));
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,206 @@
+#include "test_support.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace vt {
+
+TempDir::TempDir() {
+    static unsigned counter = 0;
+    std::mt19937 random((unsigned)std::chrono::steady_clock::now().time_since_epoch().count() +
+                        ++counter * 7919u);
+    fs::path base = fs::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::path candidate = base / ("velmora-test-" + std::to_string(random()));
+        std::error_code error;
+        if (fs::create_directory(candidate, error)) {
+            dir_ = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a temporary folder");
+}
+
+TempDir::~TempDir() {
+    std::error_code error;
+    for (auto& entry : fs::recursive_directory_iterator(dir_, error)) {
+        std::error_code ignored;
+        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+    fs::remove_all(dir_, error);
+}
+
+std::string TempDir::Path(const std::string& name) const { return (dir_ / name).string(); }
+
+std::vector<std::string> TempDir::Names() const {
+    std::vector<std::string> names;
+    for (auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string TestDataDir() {
+#ifdef VELMORA_CORPUS_DIR
+    std::string dir = VELMORA_CORPUS_DIR;
+#else
+    std::string dir = "../shared/corpus/peers";
+#endif
+#ifdef _WIN32
+    if (!dir.empty() && dir[0] == '/') dir = "Z:" + dir;  // the Unix root under Wine
+#endif
+    return dir;
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(fs::path(path), std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("cannot write " + path);
+    out.write((const char*)bytes.data(), (std::streamsize)bytes.size());
+}
+
+Bytes ReadBytes(const std::string& path) {
+    std::ifstream in(fs::path(path), std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool PathExists(const std::string& path) {
+    std::error_code error;
+    return fs::exists(fs::path(path), error);
+}
+
+void SetReadOnly(const std::string& path, bool readOnly) {
+    const fs::perms writes = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    fs::permissions(fs::path(path), readOnly ? writes : fs::perms::owner_write,
+                    readOnly ? fs::perm_options::remove : fs::perm_options::add);
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+Bytes Str(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes Repeat(uint8_t byte, size_t count) { return Bytes(count, byte); }
+
+Bytes Noise(size_t count, uint32_t seed) {
+    std::mt19937 random(seed);
+    Bytes bytes(count);
+    for (auto& b : bytes) b = (uint8_t)(random() % 255);  // never 0xFF: no frame sync
+    return bytes;
+}
+
+Bytes Slice(const Bytes& bytes, size_t from, size_t length) {
+    if (from > bytes.size()) return {};
+    size_t n = std::min(length, bytes.size() - from);
+    return Bytes(bytes.begin() + (ptrdiff_t)from, bytes.begin() + (ptrdiff_t)(from + n));
+}
+
+static void PutBe(Bytes& out, uint32_t value, int count) {
+    for (int i = count - 1; i >= 0; --i) out.push_back((uint8_t)(value >> (8 * i)));
+}
+
+static void PutSyncsafe(Bytes& out, uint32_t value) {
+    for (int shift = 21; shift >= 0; shift -= 7) out.push_back((uint8_t)(value >> shift & 0x7F));
+}
+
+Bytes Frame23(const char* id, const Bytes& body, uint16_t flags) {
+    Bytes out(id, id + 4);
+    PutBe(out, (uint32_t)body.size(), 4);
+    PutBe(out, flags, 2);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+Bytes Frame24(const char* id, const Bytes& body, uint16_t flags) {
+    Bytes out(id, id + 4);
+    PutSyncsafe(out, (uint32_t)body.size());
+    PutBe(out, flags, 2);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+Bytes Frame22(const char* id, const Bytes& body) {
+    Bytes out(id, id + 3);
+    PutBe(out, (uint32_t)body.size(), 3);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+Bytes TagHeader(uint8_t major, uint8_t flags, uint32_t tagSize) {
+    Bytes out = {'I', 'D', '3', major, 0, flags};
+    PutSyncsafe(out, tagSize);
+    return out;
+}
+
+Bytes Tag(uint8_t major, uint8_t flags, const Bytes& content, int64_t tagSize) {
+    size_t size = tagSize < 0 ? content.size() : (size_t)tagSize;
+    Bytes out = TagHeader(major, flags, (uint32_t)size);
+    out.insert(out.end(), content.begin(), content.end());
+    if (out.size() < 10 + size) out.resize(10 + size, 0);
+    return out;
+}
+
+Bytes TextBody(const std::string& text) { return Cat({Bytes{0}, Str(text)}); }
+
+Bytes Unsynchronise(const Bytes& bytes) {
+    Bytes out;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        out.push_back(bytes[i]);
+        if (bytes[i] == 0xFF && (i + 1 == bytes.size() || bytes[i + 1] == 0 || bytes[i + 1] >= 0xE0))
+            out.push_back(0);
+    }
+    return out;
+}
+
+Bytes MpegFrame(uint32_t header) {
+    MpegInfo info;
+    int length = DecodeFrameHeader(header, &info);
+    if (length < 4) throw std::runtime_error("not a usable frame header");
+    Bytes out;
+    PutBe(out, header, 4);
+    Bytes fill = Noise((size_t)length - 4, header);
+    out.insert(out.end(), fill.begin(), fill.end());
+    return out;
+}
+
+Bytes MpegFrames(uint32_t header, int count) {
+    Bytes one = MpegFrame(header), out;
+    for (int i = 0; i < count; ++i) out.insert(out.end(), one.begin(), one.end());
+    return out;
+}
+
+Bytes Id3v1Block(const std::string& title, const std::string& artist, const std::string& album,
+                 const std::string& year, const std::string& comment, int track, uint8_t genre) {
+    Bytes out(128, 0);
+    memcpy(out.data(), "TAG", 3);
+    auto put = [&](size_t at, const std::string& text, size_t width) {
+        memcpy(out.data() + at, text.data(), std::min(width, text.size()));
+    };
+    put(3, title, 30);
+    put(33, artist, 30);
+    put(63, album, 30);
+    put(93, year, 4);
+    put(97, comment, track >= 0 ? 28 : 30);
+    if (track >= 0) {
+        out[125] = 0;
+        out[126] = (uint8_t)track;
+    }
+    out[127] = genre;
+    return out;
+}
+
+std::string FrameTextOf(const AudioFile* audio, const char (&id)[5]) {
+    char text[kPathSize];
+    if (FindFrameText(audio, FrameId(id), text, sizeof text) < 0) return "";
+    return text;
+}
+
+}  // namespace vt

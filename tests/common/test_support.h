@@ -1,0 +1,86 @@
+// Helpers shared by the test suites: a private temporary folder, whole-file reads and
+// writes, and builders for the bytes of tags and MPEG frames.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "audio_file.h"
+
+namespace vt {
+
+using Bytes = std::vector<uint8_t>;
+
+// A fresh folder under the system's temporary folder, removed with everything in it
+// (read-only files included) when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    // Full path of a name inside the folder, as the engine takes it.
+    std::string Path(const std::string& name) const;
+    const std::filesystem::path& Dir() const { return dir_; }
+    // Names of the entries in the folder, sorted.
+    std::vector<std::string> Names() const;
+
+private:
+    std::filesystem::path dir_;
+};
+
+// Folder of the shared real-world corpus (VELMORA_CORPUS_DIR).
+std::string TestDataDir();
+
+void WriteBytes(const std::string& path, const Bytes& bytes);
+Bytes ReadBytes(const std::string& path);
+bool PathExists(const std::string& path);
+// Clears or sets the read-only state (Win32 attribute; POSIX: every write bit).
+void SetReadOnly(const std::string& path, bool readOnly);
+
+Bytes Cat(std::initializer_list<Bytes> parts);
+Bytes Str(const std::string& text);                 // the bytes of text, no terminator
+Bytes Repeat(uint8_t byte, size_t count);
+Bytes Noise(size_t count, uint32_t seed);           // pseudo-random bytes, no 0xFF
+Bytes Slice(const Bytes& bytes, size_t from, size_t length = SIZE_MAX);
+
+// ID3v2 pieces. Frame23: 4-char id, plain big-endian size. Frame24: syncsafe size.
+// Frame22: 3-char id, 3-byte size.
+Bytes Frame23(const char* id, const Bytes& body, uint16_t flags = 0);
+Bytes Frame24(const char* id, const Bytes& body, uint16_t flags = 0);
+Bytes Frame22(const char* id, const Bytes& body);
+// A tag header ("ID3", major, 0, flags, syncsafe size) followed by content and zero padding
+// up to tagSize (default: the content's size).
+Bytes Tag(uint8_t major, uint8_t flags, const Bytes& content, int64_t tagSize = -1);
+// Just the 10 header bytes, with any size (for crafted tags).
+Bytes TagHeader(uint8_t major, uint8_t flags, uint32_t tagSize);
+// The ID3v2.3 text frame body: encoding 0 and the text.
+Bytes TextBody(const std::string& text);
+// Unsynchronises bytes as an ID3v2 writer does (0xFF followed by 0x00 or >= 0xE0 gets a 0).
+Bytes Unsynchronise(const Bytes& bytes);
+
+// A valid MPEG frame of its full length, the header followed by filler bytes without 0xFF.
+Bytes MpegFrame(uint32_t header);
+Bytes MpegFrames(uint32_t header, int count);
+const uint32_t kMp3Header128 = 0xFFFB9064;  // MPEG-1 Layer III, 128 kbit/s, 44100 Hz, 417 bytes
+
+// An ID3v1 block.
+Bytes Id3v1Block(const std::string& title, const std::string& artist = "",
+                 const std::string& album = "", const std::string& year = "",
+                 const std::string& comment = "", int track = -1, uint8_t genre = 255);
+
+// An AudioFile that releases itself.
+struct Audio {
+    AudioFile a{};
+    Audio() { Reset(&a); }
+    ~Audio() { Release(&a); }
+    AudioFile* operator->() { return &a; }
+    AudioFile* get() { return &a; }
+};
+
+// Opens, reads ID3v2 and returns the text of the first frame with that identifier ("" none).
+std::string FrameTextOf(const AudioFile* audio, const char (&id)[5]);
+
+}  // namespace vt
