@@ -26,6 +26,16 @@ FileHandle PlatformOpenExisting(const char* path, int writable) {
     DWORD access = writable ? (GENERIC_READ | GENERIC_WRITE) : GENERIC_READ;
     HANDLE h = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    // Windows refuses write access to a read-only file by itself; Wine running as root does
+    // not, so the attribute is checked here as well.
+    BY_HANDLE_FILE_INFORMATION info;
+    if (writable && GetFileInformationByHandle(h, &info) &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+        CloseHandle(h);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
     return HandleOf(h);
 }
 
