@@ -76,8 +76,9 @@ constexpr uint32_t FrameId(const char (&id)[5]) {
 // Empties the record without freeing anything; the handle is not touched. Returns 1.
 int Reset(AudioFile* audio);
 // Opens path read-write, or read-only (readOnly 1) when requireWrite is 0 and writing fails.
+// The handle field is overwritten, never closed (after Reset it may hold anything).
 int Open(AudioFile* audio, const char* path, int requireWrite);
-// Closes the handle, keeping what was read; 0 when there is none.
+// Closes the handle, keeping what was read; 0 when there is none or closing failed (it is gone anyway).
 int Close(AudioFile* audio);
 // Frees the frame list, closes the file and resets the record. Returns 1.
 int Release(AudioFile* audio);
@@ -127,9 +128,12 @@ int FindFrameText(const AudioFile* audio, uint32_t identifier, char* out, size_t
 void SetTextFrame(AudioFile* audio, int index, uint32_t identifier, const char* text);
 void SetCommentFrame(AudioFile* audio, int index, const char* text);
 void SetUrlFrame(AudioFile* audio, int index, const char* text);
-// Writes the tag as ID3v2.3.0 at the head of the file, in place when it fits; 0 when it could not.
+// Writes the tag as ID3v2.3.0 at the head of the file, in place when it fits, else through a new
+// file swapped in; 0 when it could not (the file then as it was, or for an in-place write, its
+// audio untouched); 0 also for a truncated tag.
 int WriteId3v2(AudioFile* audio);
-// Deletes the tag from the head of the file; 1 also when there is none, 0 when it could not.
+// Deletes the tag from the head of the file (through a new file swapped in); 1 also when there is
+// none, 0 when it could not (the file then as it was) or the tag runs past the end of the file.
 int RemoveId3v2(AudioFile* audio);
-// Inserts grow bytes at start, moving the rest of the file towards its end; 0 when it could not.
+// Inserts grow zero bytes at start (through a new file swapped in); 0 when it could not.
 int MakeRoom(AudioFile* audio, uint32_t start, uint32_t grow);
