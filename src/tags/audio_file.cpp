@@ -1,4 +1,4 @@
-// Part 1.1: the AudioFile life cycle and the ID3v1 block; the engine's heap helpers.
+// The AudioFile life cycle and the ID3v1 block; the engine's heap helpers.
 #include "audio_file.h"
 
 #include <cstdlib>
@@ -161,7 +161,7 @@ int ReadId3v1(AudioFile* audio) {
     if (!audio) return 0;
     memset(audio->id3v1, 0, kId3v1Size);
     uint32_t got = 0;
-    // A file shorter than the block has none (Part 1.1 leaves this open).
+    // A file shorter than the block has none (so it gets one appended).
     if (audio->handle && audio->fileSize >= (uint32_t)kId3v1Size &&
         ReadAt(audio->handle, audio->fileSize - kId3v1Size, audio->id3v1, kId3v1Size, &got) &&
         got == (uint32_t)kId3v1Size && memcmp(audio->id3v1, "TAG", 3) == 0)

@@ -1,5 +1,5 @@
 // The file layer over Win32 (kernel32), for the program and the Windows test suite.
-// Files are opened with read and write sharing as Part 1.1 requires. Our handles carry no
+// Files are opened with read and write sharing so other programs can keep the file open. Our handles carry no
 // FILE_SHARE_DELETE, so the engine closes its handles before FileReplace and reopens after.
 #include "file_io_platform.h"
 

@@ -1,4 +1,4 @@
-// The 148 genre names of Part 1.2, spelled as the table gives them.
+// The 148 genre names, spelled as the table gives them.
 #include "genres.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
-// Part 1.4: reading the ID3v2 tag into the frame list; the list operations; frame text.
+// Reading the ID3v2 tag into the frame list; the list operations; frame text.
 //
-// Versions (issue 2, departure 5):
-// - 2.3 (and any major version other than 2 and 4): exactly the Part's layout.
+// Versions:
+// - 2.3 (and any major version other than 2 and 4): exactly the 2.3 layout the program has always read.
 // - 2.4: frame sizes syncsafe, the extended header skipped by its own size; each frame is
 //   turned into its 2.3 form (body de-unsynchronised, data-length indicator dropped or, for
 //   a compressed frame, moved to where 2.3 keeps it, flags moved to their 2.3 bits), so
@@ -69,7 +69,7 @@ uint32_t IdOf(const uint8_t* p) {
 
 bool IdChar(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
-// ---- ID3v2.3: the Part's layout ---------------------------------------------------------
+// ---- ID3v2.3 ---------------------------------------------------------------------------
 
 void ParseV23(AudioFile* audio, const uint8_t* tag, uint32_t bound) {
     Id3v2Header* h = &audio->id3v2;
@@ -298,7 +298,7 @@ void ParseV22(AudioFile* audio, const uint8_t* tag, uint32_t bound) {
 
 }  // namespace
 
-// ---- Part 1.4 interfaces ----------------------------------------------------------------
+// ---- the frame list interface-------------------------------------------------------------
 
 int ReadId3v2(AudioFile* audio) {
     if (!audio) return 0;

@@ -1,6 +1,6 @@
-// Part 1.5: the setters, WriteId3v2, RemoveId3v2 and MakeRoom.
+// The setters, WriteId3v2, RemoveId3v2 and MakeRoom.
 //
-// Files are never damaged (issue 2, departure 1): whatever moves the audio (a first tag, a
+// Files are never damaged: whatever moves the audio (a first tag, a
 // tag that grew, MakeRoom, RemoveId3v2) builds the complete new file beside the old one, in
 // the same folder under a temporary name, flushes it, and swaps it in with FileReplace. Until
 // the swap the original is untouched; if any step fails the temporary file is deleted and
@@ -130,7 +130,7 @@ int ReplaceWithPieces(AudioFile* audio, const Piece* pieces, int count) {
     return 1;
 }
 
-// Serialises the tag: header, frames as Part 1.5 writes them, padding up to tagSize.
+// Serialises the tag: header, frames in the 2.3 layout, padding up to tagSize.
 uint8_t* BuildTag(const AudioFile* audio, uint32_t tagSize) {
     uint8_t* tag = (uint8_t*)TagAlloc((size_t)kId3HeaderSize + tagSize);  // padding zeroed
     if (!tag) return nullptr;

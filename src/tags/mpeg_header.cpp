@@ -1,4 +1,4 @@
-// Part 1.3: the MPEG audio frame header, the bit-rate tables and the search for frames.
+// The MPEG audio frame header, the bit-rate tables and the search for frames.
 #include <cstring>
 
 #include "audio_file.h"
@@ -79,10 +79,10 @@ int ScanFrames(AudioFile* audio, int wanted, int missLimit) {
     uint8_t window[kScanWindow];
     uint32_t winStart = 0, winLen = 0;
     if (!ReadAt(audio->handle, 0, window, kScanWindow, &winLen)) return 0;
-    if (winLen == 3) return 0;  // the Part's "exactly 3 bytes long"
+    if (winLen == 3) return 0;  // a file of exactly 3 bytes holds no frame
     uint64_t pos = 0;
     if (winLen >= 3 && memcmp(window, "ID3", 3) == 0) {
-        // The Part reads the four size bytes even when fewer are there; missing ones are 0.
+        // The scan reads the four size bytes even when fewer are there; missing ones are 0.
         uint8_t size[4] = {0, 0, 0, 0};
         for (uint32_t i = 0; i < 4 && 6 + i < winLen; ++i) size[i] = window[6 + i];
         pos = (uint64_t)TagSizeField(size) + kId3HeaderSize;  // a footer is not skipped
@@ -92,7 +92,7 @@ int ScanFrames(AudioFile* audio, int wanted, int missLimit) {
     int found = 0, misses = 0;
     while (found < wanted) {
         // The four header bytes at pos; fewer than four left in the file ends the scan
-        // (the Part leaves it open; an ID3v2 size beyond the end gives no frame).
+        // (an ID3v2 size beyond the end gives no frame).
         if (pos < winStart || pos + 4 > (uint64_t)winStart + winLen) {
             if (pos + 4 > 0xFFFFFFFFull) break;
             if (winLen < kScanWindow && pos >= winStart && winStart + (uint64_t)winLen >= pos)
@@ -104,7 +104,7 @@ int ScanFrames(AudioFile* audio, int wanted, int missLimit) {
         MpegInfo info;
         int length = DecodeFrameHeader(Be32(p), &info);
         if (length < 0) {
-            // The Part steps back 3 bytes after reading 4: the next try is one byte further.
+            // The scan steps back 3 bytes after reading 4: the next try is one byte further.
             ++pos;
             if (++misses >= missLimit) return found;
             continue;

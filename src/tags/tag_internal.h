@@ -28,7 +28,7 @@ inline void PutBe32(uint8_t* p, uint32_t v) {
     p[0] = (uint8_t)(v >> 24); p[1] = (uint8_t)(v >> 16); p[2] = (uint8_t)(v >> 8); p[3] = (uint8_t)v;
 }
 inline void PutBe16(uint8_t* p, uint16_t v) { p[0] = (uint8_t)(v >> 8); p[1] = (uint8_t)v; }
-// Part 1.4's tag size: 21/14/7/0 shifts OR'ed, top bits not masked off.
+// The tag size as the program has always read it: 21/14/7/0 shifts OR'ed, top bits not masked off.
 inline uint32_t TagSizeField(const uint8_t* p) {
     return (uint32_t)p[0] << 21 | (uint32_t)p[1] << 14 | (uint32_t)p[2] << 7 | p[3];
 }
@@ -53,7 +53,7 @@ struct TagHead {
     int present;          // the file starts with "ID3" and the 10 header bytes are there
     int cut;              // the file starts with "ID3" but ends within the 10 header bytes
     uint8_t major, revision, flags;
-    uint32_t size;        // Part 1.4's decoding
+    uint32_t size;        // decoded as the header's tag size
     uint64_t audioStart;  // first byte after the tag (and after a 2.4 footer); 0 when none
 };
 

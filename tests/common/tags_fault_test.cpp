@@ -1,4 +1,4 @@
-// Issue 2, departures 1 and 2: make the file layer fail at each of its calls in turn while a
+// Files are never damaged: make the file layer fail at each of its calls in turn while a
 // write runs, and check what the file and the result say.
 //
 // Operations that move the audio (a first tag, a grown tag, MakeRoom, RemoveId3v2) build the

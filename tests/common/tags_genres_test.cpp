@@ -1,4 +1,4 @@
-// Part 1.2: the genre table, names by number and back, the numbered text.
+// The genre table, names by number and back, the numbered text.
 #include <gtest/gtest.h>
 
 #include <cstring>

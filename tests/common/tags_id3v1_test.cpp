@@ -1,5 +1,5 @@
-// Part 1.1: the AudioFile life cycle, ID3v1 read/write/remove, the field and track rules,
-// and the bad inputs of issue 2 (missing file, folder, zero-byte, short, read-only).
+// The AudioFile life cycle, ID3v1 read/write/remove, the field and track rules,
+// and bad inputs (missing file, folder, zero-byte, short, read-only).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -241,7 +241,7 @@ TEST(Id3v1, RemoveCutsTheBlock) {
     EXPECT_EQ(audio, ReadBytes(path));
 }
 
-// Files shorter than a block: no block, and a written one is appended (issue 2, item 3).
+// Files shorter than a block: no block, and a written one is appended.
 class Id3v1ShortFile : public ::testing::TestWithParam<int> {};
 
 TEST_P(Id3v1ShortFile, HasNoBlockAndGetsOneAppended) {

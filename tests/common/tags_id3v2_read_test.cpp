@@ -1,5 +1,5 @@
-// Part 1.4: reading ID3v2 tags, the frame list and frame text; departures 3 (crafted
-// sizes), 4 (few reads) and 5 (2.2, 2.4, unsynchronisation) of issue 2.
+// Reading ID3v2 tags, the frame list and frame text: crafted
+// sizes, few reads, and the 2.2, 2.4 and unsynchronised tags.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -35,7 +35,7 @@ struct ReadTag {
     }
 };
 
-// ---- the Part's cases -------------------------------------------------------------------
+// ---- basic cases ------------------------------------------------------------------------
 
 TEST(Id3v2Read, EmptyTagOfSizeTen) {
     ReadTag t(Cat({Str("ID3"), Bytes{3, 0, 0, 0, 0, 0, 0x0A}, Repeat(0, 10)}));
@@ -157,7 +157,7 @@ TEST(Id3v2Read, ReadingAgainFreesTheOldList) {
     EXPECT_EQ(1u, t.count());
 }
 
-// ---- crafted sizes (departure 3) --------------------------------------------------------
+// ---- crafted sizes --------------------------------------------------------
 
 struct CraftedCase {
     const char* name;
@@ -302,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InitialCase{"TYER", {0}}, InitialCase{"COMM", {0, 0, 0x4D, 0x41, 0}},
                       InitialCase{"WXXX", {0, 0}}, InitialCase{"APIC", {}}, InitialCase{"TXXX", {}}));
 
-// ---- ID3v2.4 (departure 5) --------------------------------------------------------------
+// ---- ID3v2.4 --------------------------------------------------------------
 
 TEST(Id3v24, SyncsafeFrameSizesAbove127ReadEveryFrame) {
     Bytes big = Cat({Bytes{0}, Str("image/png"), Bytes{0, 3, 0}, Noise(300, 9)});
@@ -367,7 +367,7 @@ TEST(Id3v24, DataLengthIndicatorIsDroppedOrMovedForCompression) {
     EXPECT_EQ(0x0060, both.f->frames[0].flags);
 }
 
-// ---- unsynchronisation in 2.3 (departure 5) ---------------------------------------------
+// ---- unsynchronisation in 2.3 ---------------------------------------------
 
 TEST(Id3v23, UnsynchronisedTagIsRestoredBeforeParsing) {
     Bytes body = {1, 0xFF, 0xFE, 'H', 0, 0xFF, 0xFB, 0xFF};
@@ -378,7 +378,7 @@ TEST(Id3v23, UnsynchronisedTagIsRestoredBeforeParsing) {
     EXPECT_EQ("al", t.text(1));
 }
 
-// ---- ID3v2.2 (departure 5) --------------------------------------------------------------
+// ---- ID3v2.2 --------------------------------------------------------------
 
 struct V22Case {
     const char* v22;
@@ -451,7 +451,7 @@ TEST(Id3v22, AFrameRunningPastTheTagEndStopsTheParse) {
     EXPECT_EQ(1u, t.count());
 }
 
-// ---- few reads (departure 4) ------------------------------------------------------------
+// ---- few reads ------------------------------------------------------------
 
 int CallsToReadEverything(const Bytes& content) {
     TempDir dir;

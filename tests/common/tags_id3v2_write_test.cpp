@@ -1,5 +1,5 @@
-// Part 1.5: the setters, WriteId3v2 (in place or through a new file), RemoveId3v2 and
-// MakeRoom; write-back of other versions (departure 5); truncated tags; no stray files.
+// The setters, WriteId3v2 (in place or through a new file), RemoveId3v2 and
+// MakeRoom; write-back of other versions; truncated tags; no stray files.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -86,7 +86,7 @@ TEST(Setters, MemoryRunningOutKeepsTheOldBody) {
     EXPECT_EQ(TextBody("old"), Body(f->frames[0]));
 }
 
-// ---- WriteId3v2: the Part's cases -------------------------------------------------------
+// ---- WriteId3v2: basic cases ------------------------------------------------------------
 
 TEST(WriteId3v2, FirstTagOnA1000ByteFile) {
     Bytes audio = Noise(1000, 11);
@@ -182,7 +182,7 @@ TEST(WriteId3v2, UnknownFramesSurviveByteForByte) {
     EXPECT_EQ(audio, Slice(x.disk(), 2010));
 }
 
-// ---- write-back of other versions (departure 5) -----------------------------------------
+// ---- write-back of other versions -----------------------------------------
 
 TEST(WriteBack, Version24BecomesA23TagWithEveryFrame) {
     Bytes audio = MpegFrames(kMp3Header128, 2);

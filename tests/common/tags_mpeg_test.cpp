@@ -1,5 +1,5 @@
-// Part 1.3: DecodeFrameHeader, BitRateFor with the ISO tables, ScanFrames with its miss
-// limits, and the derived values; plus the read count of the buffered scan (departure 4).
+// DecodeFrameHeader, BitRateFor with the ISO tables, ScanFrames with its miss
+// limits, and the derived values; plus the read count of the buffered scan.
 #include <gtest/gtest.h>
 
 #include "audio_file.h"
@@ -43,7 +43,7 @@ TEST_P(FrameHeaders, Decode) {
 INSTANTIATE_TEST_SUITE_P(
     Words, FrameHeaders,
     ::testing::Values(
-        HeaderCase{0xFFFB9064, 417, 10, 3, 0, 128000, 44100, 0, 1},  // the Part's example
+        HeaderCase{0xFFFB9064, 417, 10, 3, 0, 128000, 44100, 0, 1},  // 128 kbit/s joint stereo
         HeaderCase{0xFFFB9264, 418, 10, 3, 0, 128000, 44100, 1, 1},  // padding
         HeaderCase{0xFFF39064, 261, 20, 3, 0, 80000, 22050, 0, 1},
         HeaderCase{0xFFE39064, 522, 25, 3, 0, 80000, 11025, 0, 1},
