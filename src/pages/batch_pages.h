@@ -1,0 +1,11 @@
+// Dialog procedures of the three batch pages: Make Tags, Rename Files and Copy Tags. Each runs
+// over every selected row of the file list; the per-file logic lives in src/batch.
+#pragma once
+#include <windows.h>
+
+// Make Tags page (dialog 3 / 53): fills tags from the file names by a mask.
+INT_PTR CALLBACK MakeTagsPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);
+// Rename Files page (dialog 4 / 54): renames the files after their tags by a mask.
+INT_PTR CALLBACK RenamePageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);
+// Copy Tags page (dialog 6 / 56): copies chosen fields between the ID3v1 and ID3v2 tags.
+INT_PTR CALLBACK CopyTagsPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);

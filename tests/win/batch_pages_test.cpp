@@ -1,0 +1,561 @@
+// The Make Tags, Rename Files and Copy Tags pages inside the real main window: files built in
+// a temporary folder, rows selected, the page's button pressed, prompts answered, and the
+// files checked on disk.
+#include <windows.h>
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "batch/paths.h"
+#include "browser/file_list.h"
+#include "shell/main_window.h"
+#include "shell/messages.h"
+#include "shell/prompt.h"
+#include "shell/scramble.h"
+#include "shell/text_convert.h"
+#include "resource_ids.h"
+#include "test_support.h"
+
+using namespace vt;
+
+namespace {
+
+const Bytes kAudio = MpegFrames(kMp3Header128, 3);
+enum Tab { kTabId3v1 = 0, kTabMakeTags = 2, kTabCopyTags = 3, kTabRename = 4 };
+const char* const kKnownFrames[] = {"TRCK", "TIT2", "TPE1", "TALB", "TYER", "COMM",
+                                    "TCOM", "TOPE", "TCOP", "WXXX", "TENC", "TCON"};
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+struct PromptSeen {
+    std::wstring text, caption;
+    HWND owner;
+};
+std::vector<PromptSeen> g_prompts;
+std::deque<int> g_answers;  // taken in order; IDYES once they run out
+int AnswerPrompt(HWND owner, const std::wstring& text, const std::wstring& caption, UINT) {
+    g_prompts.push_back({text, caption, owner});
+    if (g_answers.empty()) return IDYES;
+    int answer = g_answers.front();
+    g_answers.pop_front();
+    return answer;
+}
+
+bool Contains(const std::wstring& text, const std::string& part) {
+    return text.find(std::wstring(part.begin(), part.end())) != std::wstring::npos;
+}
+
+void ClearRows() {
+    int count = (int)SendMessageA(g_main.list, LVM_GETITEMCOUNT, 0, 0);
+    for (int row = count - 1; row >= 0; row--) {
+        FileRow* record = RowData(row);
+        SendMessageA(g_main.list, LVM_DELETEITEM, row, 0);
+        if (record) ReleaseRowRecord(record);
+    }
+}
+
+int RowCount() { return (int)SendMessageA(g_main.list, LVM_GETITEMCOUNT, 0, 0); }
+
+std::string RowText(int row) {
+    char text[kPathSize] = {};
+    LVITEMA item = {};
+    item.pszText = text;
+    item.cchTextMax = kPathSize;
+    SendMessageA(g_main.list, LVM_GETITEMTEXTA, row, (LPARAM)&item);
+    return text;
+}
+
+int RowNamed(const std::string& name) {
+    for (int row = 0; row < RowCount(); row++)
+        if (RowText(row) == name) return row;
+    return -1;
+}
+
+// Selects the rows (all others deselected), focuses the first, and tells the page.
+void Select(std::initializer_list<int> rows) {
+    LVITEMA state = {};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageA(g_main.list, LVM_SETITEMSTATE, (WPARAM)-1, (LPARAM)&state);
+    bool first = true;
+    for (int row : rows) {
+        state.state = LVIS_SELECTED | (first ? LVIS_FOCUSED : 0);
+        SendMessageA(g_main.list, LVM_SETITEMSTATE, row, (LPARAM)&state);
+        first = false;
+    }
+    SendMessageA(g_main.page, WM_COMMAND, CMD_REFRESH, 0);
+}
+
+void SelectAllRows() {
+    LVITEMA state = {};
+    state.stateMask = state.state = LVIS_SELECTED;
+    SendMessageA(g_main.list, LVM_SETITEMSTATE, (WPARAM)-1, (LPARAM)&state);
+    SendMessageA(g_main.page, WM_COMMAND, CMD_REFRESH, 0);
+}
+
+void ShowTab(int tab) {
+    SendMessageA(g_main.tabs.hwnd, TCM_SETCURSEL, tab, 0);
+    NMHDR header = {g_main.tabs.hwnd, IDC_PAGE_TABS, (UINT)TCN_SELCHANGE};
+    SendMessageA(g_main.hwnd, WM_NOTIFY, IDC_PAGE_TABS, (LPARAM)&header);
+    Pump();
+}
+
+std::string Text(int id) {
+    char text[1024] = {};
+    GetDlgItemTextA(g_main.page, id, text, sizeof text);
+    return text;
+}
+void Type(int id, const std::string& text) { SetDlgItemTextA(g_main.page, id, text.c_str()); }
+void Click(int id) { SendDlgItemMessageA(g_main.page, id, BM_CLICK, 0, 0); }
+bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(g_main.page, id)) != 0; }
+bool Checked(int id) { return IsDlgButtonChecked(g_main.page, id) == BST_CHECKED; }
+
+std::wstring StatusText(int part) {
+    wchar_t text[256] = {};
+    SendMessageW(g_main.statusBar, SB_GETTEXTW, part, (LPARAM)text);
+    return text;
+}
+
+// Both tags of a file as the engine reads them back.
+struct Tags {
+    std::string v1[5];  // title, artist, album, year, comment
+    int track = -1, genre = 255;
+    bool hasV1 = false;
+    std::vector<std::string> frameIds;
+    std::string Frame(const char (&id)[5]) const { return frames.count(id) ? frames.at(id) : "?"; }
+    std::map<std::string, std::string> frames;
+};
+Tags ReadTags(const std::string& path) {
+    Tags tags;
+    Audio audio;
+    EXPECT_EQ(1, Open(audio.get(), path.c_str(), 0)) << path;
+    tags.hasV1 = ReadId3v1(audio.get()) == 1;
+    for (int field = kFieldTitle; field <= kFieldComment; field++) {
+        char text[64];
+        Id3v1Text(audio.get(), (Id3v1Field)field, text, sizeof text);
+        tags.v1[field] = text;
+    }
+    tags.track = Id3v1Track(audio.get());
+    tags.genre = audio->id3v1[kV1Genre];
+    ReadId3v2(audio.get());
+    for (uint32_t i = 0; i < audio->frameCount; i++) {
+        uint32_t id = audio->frames[i].identifier;
+        if (!id) continue;
+        std::string name((const char*)&id, 4);
+        char text[kPathSize] = "";
+        FrameText(audio.get(), (int)i, text, sizeof text);
+        tags.frameIds.push_back(name);
+        tags.frames[name] = text;
+    }
+    return tags;
+}
+
+Bytes V2Tag(std::initializer_list<std::pair<const char*, std::string>> frames) {
+    Bytes content;
+    for (const auto& f : frames) {
+        char id[5] = {};
+        memcpy(id, f.first, 4);
+        content = Cat({content, Frame23(id, f.first == std::string("COMM")
+                                                ? Cat({Str(std::string("\0eng\0", 5)), Str(f.second)})
+                                                : TextBody(f.second))});
+    }
+    return Tag(3, 0, content);
+}
+
+// Catches the system About box the hidden phrase opens (a modal loop of its own), keeps its
+// texts and closes it.
+std::wstring g_aboutTexts;
+bool g_aboutSeen = false;
+BOOL CALLBACK CollectText(HWND window, LPARAM) {
+    wchar_t text[512] = {};
+    GetWindowTextW(window, text, 512);
+    g_aboutTexts += text;
+    g_aboutTexts += L"\n";
+    return TRUE;
+}
+BOOL CALLBACK CloseAboutBox(HWND window, LPARAM) {
+    wchar_t className[64] = {};
+    GetClassNameW(window, className, 64);
+    if (wcscmp(className, L"#32770") || !IsWindowVisible(window)) return TRUE;
+    g_aboutSeen = true;
+    CollectText(window, 0);
+    EnumChildWindows(window, CollectText, 0);
+    PostMessageW(window, WM_COMMAND, IDOK, 0);
+    return FALSE;
+}
+void CALLBACK WatchForAboutBox(HWND, UINT, UINT_PTR, DWORD) {
+    if (!g_aboutSeen) EnumThreadWindows(GetCurrentThreadId(), CloseAboutBox, 0);
+}
+
+class BatchPagesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        UnscrambleHiddenStrings();
+        ASSERT_TRUE(RegisterMainWindowClass(GetModuleHandleW(nullptr)));
+        ASSERT_NE(CreateMainWindow(GetModuleHandleW(nullptr)), nullptr);
+        ShowWindow(g_main.hwnd, SW_SHOW);
+        Pump();
+    }
+    static void TearDownTestSuite() {
+        ClearRows();
+        SetPromptHandler(nullptr);
+        if (IsWindow(g_main.hwnd)) DestroyWindow(g_main.hwnd);
+        Pump();
+    }
+    void SetUp() override {
+        if (LanguageIndex() != 0) SendMessageW(g_main.hwnd, WM_COMMAND, CMD_LANGUAGE_ENGLISH, 0);
+        ForgetCurrentNode();
+        ClearRows();
+        g_prompts.clear();
+        g_answers.clear();
+        SetPromptHandler(AnswerPrompt);
+    }
+    void TearDown() override { ClearRows(); }
+    TempDir dir;
+
+    // Adds a row for name as the scan of a folder does; with no tree node current the row's
+    // subfolder carries the whole folder, so RowPath gives the file's full path.
+    std::string Put(const std::string& name, const Bytes& bytes) {
+        WriteBytes(dir.Path(name), bytes);
+        FileRow* record = (FileRow*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(FileRow));
+        std::string folder = dir.Path(name);
+        folder.resize(folder.size() - name.size() - 1);
+        lstrcpynA(record->subfolder, folder.c_str(), kPathSize);
+        Reset(&record->audio);
+        LVITEMA item = {};
+        item.mask = LVIF_TEXT | LVIF_PARAM;
+        item.iItem = RowCount();
+        item.pszText = (char*)name.c_str();
+        item.lParam = (LPARAM)record;
+        SendMessageA(g_main.list, LVM_INSERTITEMA, 0, (LPARAM)&item);
+        RefreshRow(item.iItem);
+        return dir.Path(name);
+    }
+};
+
+// ---- Make Tags ------------------------------------------------------------------------------
+
+class BatchPagesMakeTags : public BatchPagesTest {
+protected:
+    void SetUp() override {
+        BatchPagesTest::SetUp();
+        ShowTab(kTabMakeTags);
+    }
+};
+
+TEST_F(BatchPagesMakeTags, HelpTextAndButtonFollowTheSelection) {
+    EXPECT_EQ(Utf8ToWide(Msg(kMsgMakeTagsHelp)).size(), (size_t)GetWindowTextLengthW(GetDlgItem(g_main.page, IDC_MAKE_HELP)));
+    EXPECT_EQ("", Text(IDC_MAKE_MASK));
+    EXPECT_FALSE(Enabled(IDC_MAKE_RUN));
+    Put("a.mp3", kAudio);
+    Select({0});
+    EXPECT_TRUE(Enabled(IDC_MAKE_RUN));
+}
+
+// The codes of the mask decide which tags are written: upper case both, digits ID3v1 only,
+// lower case ID3v2 only; a tag the mask does not name stays byte for byte.
+TEST_F(BatchPagesMakeTags, MaskCodesDecideWhichTagsAreWritten) {
+    const Bytes oldV2 = V2Tag({{"TIT2", "Old"}});
+    const Bytes oldV1 = Id3v1Block("Old title", "Old artist");
+    std::string both = Put("01. Artist - Title (other info).mp3", kAudio);
+    std::string v1Only = Put("Band - Song.mp3", Cat({oldV2, kAudio}));
+    std::string v2Only = Put("Band - Song.mp2", Cat({kAudio, oldV1}));
+    std::string anyCase = Put("Singer FEAT Guest.mp3", kAudio);
+    struct { int row; const char* mask; } runs[] = {
+        {0, ">R. >A - >T (>N)"}, {1, ">1 - >2"}, {2, ">a - >t"}, {3, ">a feat >t"}};
+    for (const auto& run : runs) {
+        Select({run.row});
+        Type(IDC_MAKE_MASK, run.mask);
+        Click(IDC_MAKE_RUN);
+    }
+    EXPECT_TRUE(g_prompts.empty());
+
+    Tags t = ReadTags(both);
+    EXPECT_EQ(1, t.track);
+    EXPECT_EQ("Artist", t.v1[kFieldArtist]);
+    EXPECT_EQ("Title", t.v1[kFieldTitle]);
+    EXPECT_EQ(std::vector<std::string>(std::begin(kKnownFrames), std::end(kKnownFrames)), t.frameIds);
+    EXPECT_EQ("01", t.Frame("TRCK"));
+    EXPECT_EQ("Artist", t.Frame("TPE1"));
+    EXPECT_EQ("Title", t.Frame("TIT2"));
+    EXPECT_EQ("", t.Frame("TALB"));
+
+    Bytes bytes = ReadBytes(v1Only);
+    EXPECT_EQ(oldV2, Slice(bytes, 0, oldV2.size()));
+    t = ReadTags(v1Only);
+    EXPECT_EQ("Band", t.v1[kFieldArtist]);
+    EXPECT_EQ("Song", t.v1[kFieldTitle]);
+
+    bytes = ReadBytes(v2Only);
+    EXPECT_EQ(oldV1, Slice(bytes, bytes.size() - 128));
+    t = ReadTags(v2Only);
+    EXPECT_EQ("Band", t.Frame("TPE1"));
+    EXPECT_EQ("Song", t.Frame("TIT2"));
+
+    t = ReadTags(anyCase);
+    EXPECT_EQ("Singer", t.Frame("TPE1"));
+    EXPECT_EQ("Guest", t.Frame("TIT2"));
+    EXPECT_FALSE(t.hasV1);
+}
+
+// Five files, the last four not matching: Yes saves what matched before the failing literal,
+// No leaves the file alone, Cancel at the third ends the run with the rest untouched.
+TEST_F(BatchPagesMakeTags, MismatchPromptYesNoCancel) {
+    std::vector<std::string> paths;
+    for (const char* name : {"05. Lead - Song.mp3", "07. Alpha.mp3", "08. Beta.mp3", "09. Gamma.mp3",
+                             "10. Delta.mp3"})
+        paths.push_back(Put(name, kAudio));
+    SelectAllRows();
+    Type(IDC_MAKE_MASK, ">R. >A - >T");
+    g_answers = {IDYES, IDNO, IDCANCEL};
+    Click(IDC_MAKE_RUN);
+
+    ASSERT_EQ(3u, g_prompts.size());
+    EXPECT_TRUE(Contains(g_prompts[0].text, "File: \"" + paths[1] + "\""));
+    EXPECT_TRUE(Contains(g_prompts[0].text, "Mask: \">R. >A - >T\""));
+    EXPECT_TRUE(Contains(g_prompts[2].text, paths[3]));
+    EXPECT_EQ(L"Making tags...", g_prompts[0].caption);
+    EXPECT_EQ(g_main.hwnd, g_prompts[0].owner);
+    EXPECT_EQ(L"", StatusText(2));  // the run's bar and text are gone
+
+    EXPECT_EQ("Lead", ReadTags(paths[0]).Frame("TPE1"));
+    Tags yes = ReadTags(paths[1]);
+    EXPECT_EQ(7, yes.track);
+    EXPECT_EQ("07", yes.Frame("TRCK"));
+    EXPECT_EQ("", yes.Frame("TPE1"));
+    EXPECT_EQ(12u, yes.frameIds.size());
+    for (int i : {2, 3, 4}) EXPECT_EQ(kAudio, ReadBytes(paths[i])) << i;
+}
+
+// The hidden phrase opens the system About box, clears the mask and touches no file; the same
+// text in another letter case is an ordinary mask.
+TEST_F(BatchPagesMakeTags, HiddenPhraseShowsTheAboutBoxOnlyWhenExact) {
+    std::string path = Put("Some name.mp3", kAudio);
+    Select({0});
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, WatchForAboutBox);
+    Type(IDC_MAKE_MASK, HiddenPhrase());
+    Click(IDC_MAKE_RUN);
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(g_aboutSeen);
+    EXPECT_NE(std::wstring::npos, g_aboutTexts.find(Utf8ToWide(Msg(kMsgHiddenPhraseAbout))));
+    EXPECT_EQ("", Text(IDC_MAKE_MASK));
+    EXPECT_TRUE(g_prompts.empty());
+    EXPECT_EQ(kAudio, ReadBytes(path));
+
+    std::string variant = HiddenPhrase();
+    for (char& c : variant)
+        if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+        else if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+    ASSERT_NE(variant, HiddenPhrase());
+    g_aboutSeen = false;
+    g_answers = {IDNO};
+    Type(IDC_MAKE_MASK, variant);
+    timer = SetTimer(nullptr, 0, 100, WatchForAboutBox);
+    Click(IDC_MAKE_RUN);
+    KillTimer(nullptr, timer);
+    EXPECT_FALSE(g_aboutSeen);
+    EXPECT_EQ(variant, Text(IDC_MAKE_MASK));
+    EXPECT_EQ(kAudio, ReadBytes(path));
+}
+
+// A tag that cannot be written (its header claims more bytes than the file has) is reported
+// with the write-error prompt; No ends the run before the next file.
+TEST_F(BatchPagesMakeTags, FailedWriteIsReported) {
+    Bytes cut = Cat({TagHeader(3, 0, 100000), kAudio});
+    std::string bad = Put("A - B.mp3", cut);
+    std::string next = Put("C - D.mp3", kAudio);
+    SelectAllRows();
+    Type(IDC_MAKE_MASK, ">a - >t");
+    g_answers = {IDNO};
+    Click(IDC_MAKE_RUN);
+    ASSERT_EQ(1u, g_prompts.size());
+    EXPECT_TRUE(Contains(g_prompts[0].text, "Error writing to file:\r\n\"A - B.mp3\""));
+    EXPECT_EQ(L"Making tags...", g_prompts[0].caption);
+    EXPECT_EQ(cut, ReadBytes(bad));
+    EXPECT_EQ(kAudio, ReadBytes(next));
+}
+
+// ---- Rename Files ---------------------------------------------------------------------------
+
+class BatchPagesRename : public BatchPagesTest {
+protected:
+    void SetUp() override {
+        BatchPagesTest::SetUp();
+        ShowTab(kTabRename);
+    }
+    void TearDown() override {
+        SetSubfolderScan(0);
+        BatchPagesTest::TearDown();
+    }
+    // Shows the test folder (and its subfolders) through the path box, as a user would.
+    void ShowTestFolder() {
+        SetSubfolderScan(1);
+        std::string folder = dir.Path("x");
+        folder.resize(folder.size() - 2);
+        SetWindowTextA(g_main.pathEdit, folder.c_str());
+        SendMessageA(g_main.pathEdit, WM_KEYDOWN, VK_RETURN, 0);
+        Pump();
+    }
+    std::string RowFullPath(int row) {
+        char path[kPathSize] = "";
+        RowPath(CurrentNode(), row, path);
+        return path;
+    }
+};
+
+TEST_F(BatchPagesRename, NamesFromTagsKeepExtensionAndContent) {
+    const Bytes v2 = Cat({V2Tag({{"TRCK", "01"}, {"TPE1", "Artist"}, {"TIT2", "Title"}}), kAudio});
+    const Bytes v1 = Cat({kAudio, Id3v1Block("Song", "", "", "", "", 3)});
+    Put("track.MP3", v2);
+    Put("other.mp3", v1);
+    struct { int row; const char* mask; const char* name; const Bytes* bytes; } cases[] = {
+        {0, ">R. >A - >T", "01. Artist - Title.MP3", &v2},
+        {1, ">0 - >2", "3 - Song.mp3", &v1},
+    };
+    for (const auto& c : cases) {
+        Select({c.row});
+        Type(IDC_RENAME_MASK, c.mask);
+        Click(IDC_RENAME_RUN);
+        EXPECT_EQ(c.name, RowText(c.row));
+        EXPECT_EQ(*c.bytes, ReadBytes(dir.Path(c.name))) << c.name;
+    }
+    EXPECT_EQ((std::vector<std::string>{"01. Artist - Title.MP3", "3 - Song.mp3"}), dir.Names());
+    EXPECT_TRUE(g_prompts.empty());
+}
+
+// Names the file system refuses, a second file wanting a name already taken, and tag texts
+// that would lead out of the folder all reach the failure prompt; the files keep their names
+// and nothing appears outside the folder.
+TEST_F(BatchPagesRename, RefusedNamesArePromptedAndNothingLeavesTheFolder) {
+    Put("a.mp3", Cat({V2Tag({{"TIT2", "Same"}}), kAudio}));
+    Put("b.mp3", Cat({V2Tag({{"TIT2", "Same"}}), kAudio}));
+    Put("c.mp3", Cat({V2Tag({{"TIT2", "..\\Escaped"}}), kAudio}));
+    Put("d.mp3", Cat({V2Tag({{"TIT2", "C:\\Escaped"}}), kAudio}));
+    std::string parent = dir.Path("..\\Escaped.mp3");
+    SelectAllRows();
+    Type(IDC_RENAME_MASK, ">t");
+    Click(IDC_RENAME_RUN);
+    EXPECT_EQ((std::vector<std::string>{"Same.mp3", "b.mp3", "c.mp3", "d.mp3"}), dir.Names());
+    EXPECT_FALSE(PathExists(parent));
+    ASSERT_EQ(3u, g_prompts.size());
+    EXPECT_TRUE(Contains(g_prompts[0].text, "Failed to rename file.\r\nFrom: \"" + dir.Path("b.mp3") +
+                                                "\"\r\nTo: \"" + dir.Path("Same.mp3") + "\"\r\nContinue?"));
+    EXPECT_TRUE(Contains(g_prompts[1].text, "..\\Escaped.mp3"));
+    EXPECT_EQ(L"Renaming files...", g_prompts[0].caption);
+    EXPECT_EQ(g_main.hwnd, g_prompts[0].owner);
+
+    // >H is no code: its characters go into the name, which Windows refuses; No ends the run.
+    g_prompts.clear();
+    g_answers = {IDNO};
+    Type(IDC_RENAME_MASK, "x>H");
+    Click(IDC_RENAME_RUN);
+    ASSERT_EQ(1u, g_prompts.size());
+    EXPECT_TRUE(Contains(g_prompts[0].text, "x>H.mp3"));
+    EXPECT_EQ((std::vector<std::string>{"Same.mp3", "b.mp3", "c.mp3", "d.mp3"}), dir.Names());
+}
+
+// A file found in a subfolder is renamed within it; a backslash in a tag moves a file into an
+// existing subfolder, and its row then leads to where the file now is.
+TEST_F(BatchPagesRename, SubfoldersAreKept) {
+    CreateDirectoryA(dir.Path("CD1").c_str(), nullptr);
+    WriteBytes(dir.Path("CD1\\x.mp3"), Cat({V2Tag({{"TIT2", "Inner"}}), kAudio}));
+    WriteBytes(dir.Path("top.mp3"), Cat({V2Tag({{"TIT2", "CD1\\Moved"}}), kAudio}));
+    ShowTestFolder();
+    ASSERT_EQ(2, RowCount());
+    SelectAllRows();
+    Type(IDC_RENAME_MASK, ">t");
+    Click(IDC_RENAME_RUN);
+    EXPECT_TRUE(g_prompts.empty());
+    EXPECT_TRUE(PathExists(dir.Path("CD1\\Inner.mp3")));
+    EXPECT_TRUE(PathExists(dir.Path("CD1\\Moved.mp3")));
+    EXPECT_EQ((std::vector<std::string>{"CD1"}), dir.Names());
+    int inner = RowNamed("Inner.mp3"), moved = RowNamed("Moved.mp3");
+    ASSERT_GE(inner, 0);
+    ASSERT_GE(moved, 0);
+    EXPECT_EQ(dir.Path("CD1\\Inner.mp3"), RowFullPath(inner));
+    EXPECT_EQ(dir.Path("CD1\\Moved.mp3"), RowFullPath(moved));
+}
+
+// ---- Copy Tags ------------------------------------------------------------------------------
+
+class BatchPagesCopyTags : public BatchPagesTest {
+protected:
+    void SetUp() override {
+        BatchPagesTest::SetUp();
+        ShowTab(kTabCopyTags);
+    }
+};
+
+const int kBoxes[] = {IDC_COPY_TRACK, IDC_COPY_TITLE, IDC_COPY_ARTIST, IDC_COPY_ALBUM,
+                      IDC_COPY_YEAR,  IDC_COPY_GENRE, IDC_COPY_COMMENT};
+
+TEST_F(BatchPagesCopyTags, SelectAllAndFreshStateAfterPageSwitch) {
+    EXPECT_TRUE(Checked(IDC_COPY_FROM_V1));
+    EXPECT_FALSE(Enabled(IDC_COPY_RUN));
+    Click(IDC_COPY_TO_V1);
+    Click(IDC_COPY_SELECT_ALL);
+    for (int id : kBoxes) EXPECT_TRUE(Checked(id)) << id;
+    ShowTab(kTabId3v1);
+    ShowTab(kTabCopyTags);
+    EXPECT_TRUE(Checked(IDC_COPY_FROM_V1));
+    EXPECT_FALSE(Checked(IDC_COPY_TO_V1));
+    for (int id : kBoxes) EXPECT_FALSE(Checked(id)) << id;
+}
+
+TEST_F(BatchPagesCopyTags, FromId3v1) {
+    std::string noV2 = Put("a.mp3", Cat({kAudio, Id3v1Block("Title", "Artist", "Album", "1999",
+                                                            "Note", 7, 17)}));
+    std::string noGenre = Put("b.mp3", Cat({V2Tag({{"TCON", "Jazz"}}), kAudio,
+                                            Id3v1Block("T2", "", "", "", "", -1, 255)}));
+    SelectAllRows();
+    Click(IDC_COPY_SELECT_ALL);
+    Click(IDC_COPY_RUN);
+    EXPECT_TRUE(g_prompts.empty());
+    Tags a = ReadTags(noV2);
+    EXPECT_EQ(std::vector<std::string>(std::begin(kKnownFrames), std::end(kKnownFrames)), a.frameIds);
+    EXPECT_EQ("7", a.Frame("TRCK"));
+    EXPECT_EQ("Title", a.Frame("TIT2"));
+    EXPECT_EQ("Artist", a.Frame("TPE1"));
+    EXPECT_EQ("Album", a.Frame("TALB"));
+    EXPECT_EQ("1999", a.Frame("TYER"));
+    EXPECT_EQ("(17)Rock", a.Frame("TCON"));
+    EXPECT_EQ("Note", a.Frame("COMM"));
+    Tags b = ReadTags(noGenre);
+    EXPECT_EQ("Jazz", b.Frame("TCON"));
+    EXPECT_EQ("T2", b.Frame("TIT2"));
+}
+
+TEST_F(BatchPagesCopyTags, ToId3v1) {
+    const std::string forty(40, 't'), thirty(30, 'c');
+    std::string noV2 = Put("a.mp3", Cat({kAudio, Id3v1Block("Old", "Keep")}));
+    std::string full = Put("b.mp3", Cat({V2Tag({{"TIT2", forty}, {"COMM", thirty}, {"TCON", "(17)Rock"}}),
+                                         kAudio, Id3v1Block("Old", "Keep", "", "", "", 5)}));
+    SelectAllRows();
+    Click(IDC_COPY_TO_V1);
+    for (int id : {IDC_COPY_TITLE, IDC_COPY_COMMENT, IDC_COPY_GENRE}) Click(id);
+    Click(IDC_COPY_RUN);
+    EXPECT_TRUE(g_prompts.empty());
+    Tags a = ReadTags(noV2);
+    EXPECT_EQ("", a.v1[kFieldTitle]);
+    EXPECT_EQ("Keep", a.v1[kFieldArtist]);
+    EXPECT_EQ(255, a.genre);
+    EXPECT_TRUE(a.frameIds.empty());  // only the ID3v1 block is written
+    Tags b = ReadTags(full);
+    EXPECT_EQ(forty.substr(0, 30), b.v1[kFieldTitle]);
+    EXPECT_EQ("Keep", b.v1[kFieldArtist]);
+    EXPECT_EQ(thirty.substr(0, 28), b.v1[kFieldComment]);
+    EXPECT_EQ(5, b.track);
+    EXPECT_EQ(17, b.genre);
+}
+
+}  // namespace
