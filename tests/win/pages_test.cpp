@@ -274,6 +274,18 @@ TEST_F(Id3v1PageTest, FirstBlockWithOnlyTheTitle) {
     EXPECT_EQ("0", Text(IDC_V1_TRACK));
 }
 
+TEST_F(Id3v1PageTest, TickedBoxWithNothingChangedGivesEmptyBlocksToFilesWithout) {
+    std::string bare = Put("a.mp3", kAudio);
+    Bytes tagged = Cat({kAudio, Id3v1Block("Mine", "", "", "", "", 4, 17)});
+    std::string other = Put("b.mp3", tagged);
+    Select({0, 1});
+    ClickBox(IDC_V1_TAG);
+    EXPECT_TRUE(Enabled(IDC_V1_SAVE));
+    Click(IDC_V1_SAVE);
+    EXPECT_EQ(ReadBytes(bare), Cat({kAudio, Id3v1Block("", "", "", "", "", 0, 255)}));
+    EXPECT_EQ(ReadBytes(other), tagged);
+}
+
 TEST_F(Id3v1PageTest, OneLetterOverALongerTitle) {
     std::string path = Put("a.mp3", Cat({kAudio, Id3v1Block("A much longer stored title")}));
     Select({0});
@@ -332,6 +344,44 @@ TEST_F(Id3v1PageTest, NoSelectionDisablesThePage) {
     EXPECT_FALSE(Enabled(IDC_V1_TITLE));
     EXPECT_EQ("", Text(IDC_V1_TITLE));
     EXPECT_FALSE(Enabled(IDC_V1_TRIM));
+}
+
+TEST_F(Id3v1PageTest, ReadOnlyFileSkippedThroughItsPrompt) {
+    std::string a = Put("a.mp3", Cat({kAudio, Id3v1Block("A")}));
+    std::string b = Put("b.mp3", Cat({kAudio, Id3v1Block("B")}));
+    SetReadOnly(a, true);
+    Select({0, 1});
+    Type(IDC_V1_ALBUM, "X");
+    g_answer = IDNO;  // skip the read-only file, go on with the next
+    Click(IDC_V1_SAVE);
+    SetReadOnly(a, false);
+    ASSERT_EQ(1u, g_prompts.size());
+    EXPECT_NE(std::wstring::npos, g_prompts[0].text.find(L"a.mp3"));
+    EXPECT_EQ(L"Writing ID3v1 Tags...", g_prompts[0].caption);
+    EXPECT_EQ(ReadBytes(a), Cat({kAudio, Id3v1Block("A")}));
+    EXPECT_EQ(ReadBytes(b), Cat({kAudio, Id3v1Block("B", "", "X")}));
+}
+
+std::wstring ToolText(HWND control) {
+    wchar_t text[256] = {};
+    TOOLINFOW info = {};
+    info.cbSize = sizeof(info);
+    info.hwnd = control;
+    info.uId = (UINT_PTR)control;
+    info.lpszText = text;
+    SendMessageW(g_main.tooltip, TTM_GETTEXTW, 256, (LPARAM)&info);
+    return text;
+}
+
+TEST_F(Id3v1PageTest, RemoveSpacesButtonExplainsItselfInBothLanguages) {
+    EXPECT_EQ(L"Change value of the fields, where you need to remove spaces from the end.",
+              ToolText(GetDlgItem(g_main.page, IDC_V1_TRIM)));
+    SendMessageW(g_main.hwnd, WM_COMMAND, CMD_LANGUAGE_RUSSIAN, 0);
+    EXPECT_EQ(L"Измените значение тех полей, в которых требуется удалить с конца пробелы.",
+              ToolText(GetDlgItem(g_main.page, IDC_V1_TRIM)));
+    ShowTab(kTabId3v2);
+    EXPECT_EQ(L"Измените значение тех полей, в которых требуется удалить с конца пробелы.",
+              ToolText(GetDlgItem(g_main.page, IDC_V2_TRIM)));
 }
 
 // ---- ID3v2 page ---------------------------------------------------------------------------
