@@ -2,9 +2,7 @@
 // changed into every selected file. A field's mark is what lets one edit (say, the album) go
 // to a whole selection while each file keeps its own other fields.
 #include <windows.h>
-#include <windowsx.h>
 
-#include "batch/progress.h"
 #include "browser/file_list.h"
 #include "pages/page_common.h"
 #include "pages/tag_edits.h"

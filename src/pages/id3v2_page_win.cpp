@@ -2,11 +2,9 @@
 // file. Saving makes every known frame exist and sets the marked ones; the ReWrite box first
 // drops each file's old tag and writes the frames back as a fresh tag.
 #include <windows.h>
-#include <windowsx.h>
 
 #include <cstdio>
 
-#include "batch/progress.h"
 #include "browser/file_list.h"
 #include "pages/page_common.h"
 #include "pages/tag_edits.h"
