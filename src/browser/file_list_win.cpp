@@ -68,6 +68,23 @@ void RowName(int row, char* name) {
     SendMessageA(g_main.list, LVM_GETITEMTEXTA, (WPARAM)row, (LPARAM)&item);
 }
 
+// Where a row named name belongs among the rows, which are kept in ascending name order
+// whatever their folder. The list control does not order owner-drawn rows by itself, so the
+// place is found here, by halving.
+int NamePosition(const char* name) {
+    int low = 0, high = (int)SendMessageA(g_main.list, LVM_GETITEMCOUNT, 0, 0);
+    char other[kPathSize];
+    while (low < high) {
+        int middle = low + (high - low) / 2;
+        RowName(middle, other);
+        if (lstrcmpiA(other, name) <= 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 int IsDotEntry(const char* name) { return !strcmp(name, ".") || !strcmp(name, ".."); }
 
 // Reads the file at path into record; a damaged file still leaves what could be read.
@@ -96,7 +113,7 @@ void AddFileRow(const char* folder, const WIN32_FIND_DATAA* entry, ScanContext* 
     ReadRowFile(record, path, kScanMissLimit);
     LVITEMA item = {};
     item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-    item.iItem = (int)SendMessageA(g_main.list, LVM_GETITEMCOUNT, 0, 0);
+    item.iItem = NamePosition(entry->cFileName);
     item.pszText = (char*)entry->cFileName;
     item.iImage = kAudioImage;
     item.lParam = (LPARAM)record;

@@ -226,6 +226,14 @@ LRESULT CALLBACK PathEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return result;
 }
 
+// 1 when node lies below ancestor (not ancestor itself).
+int IsInside(HTREEITEM node, HTREEITEM ancestor) {
+    if (!node || node == ancestor) return 0;
+    for (HTREEITEM up = NextNode(node, TVGN_PARENT); up; up = NextNode(up, TVGN_PARENT))
+        if (up == ancestor) return 1;
+    return 0;
+}
+
 int IsPlaceholder(HTREEITEM node) {
     char text[2];
     NodeText(node, text, sizeof(text));
@@ -260,6 +268,7 @@ WNDPROC SubclassPathEdit(HWND edit) {
 }
 
 void BuildFolderTree() {
+    ForgetCurrentNode();  // a node of an earlier main window is no node of this tree
     if (!g_main.tree) return;
     char drives[kDriveListSize] = {};
     GetLogicalDriveStringsA(kDriveListSize, drives);
@@ -327,6 +336,12 @@ void OnTreeItemExpanding(const NMTREEVIEWA* info) {
         return;
     }
     if (info->action & TVE_COLLAPSE) {
+        // A selection inside the branch moves to the collapsed node first: the control does
+        // not survive losing its selected node to the reset, and the current node must not
+        // be a node that is gone.
+        if (IsInside(NextNode(nullptr, TVGN_CARET), node) || IsInside(CurrentNode(), node))
+            SendMessageA(g_main.tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)node);
+        if (IsInside(CurrentNode(), node)) ForgetCurrentNode();
         SendMessageA(g_main.tree, TVM_EXPAND, TVE_COLLAPSE | TVE_COLLAPSERESET, (LPARAM)node);
         AddPlaceholder(node);
         ShowFolder(NextNode(nullptr, TVGN_CARET));

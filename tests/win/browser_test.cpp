@@ -1,0 +1,513 @@
+// The file browser in the real main window: folders reached through the path box, the rows
+// and their texts, sorting, the selection summary, renaming, deleting and the Enter action.
+#include <windows.h>
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "batch/columns.h"
+#include "browser/browser.h"
+#include "browser/file_list.h"
+#include "shell/main_window.h"
+#include "shell/messages.h"
+#include "shell/prompt.h"
+#include "shell/scramble.h"
+#include "shell/settings_store.h"
+#include "resource_ids.h"
+#include "test_support.h"
+
+namespace {
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+int RowCount() { return (int)SendMessageW(g_main.list, LVM_GETITEMCOUNT, 0, 0); }
+
+std::wstring Cell(int row, int column) {
+    wchar_t text[256] = {};
+    LVITEMW item = {};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 256;
+    SendMessageW(g_main.list, LVM_GETITEMTEXTW, row, (LPARAM)&item);
+    return text;
+}
+
+std::vector<std::wstring> Names() {
+    std::vector<std::wstring> names;
+    for (int row = 0; row < RowCount(); row++) names.push_back(Cell(row, 0));
+    return names;
+}
+
+std::wstring StatusText(int part) {
+    wchar_t text[256] = {};
+    SendMessageW(g_main.statusBar, SB_GETTEXTW, part, (LPARAM)text);
+    return text;
+}
+
+std::string PathText() {
+    char text[kPathSize] = {};
+    GetWindowTextA(g_main.pathEdit, text, kPathSize);
+    return text;
+}
+
+// Closes the drive's branch as a user would, so that folders made since it was opened show.
+void CollapseDriveOf(const std::string& path) {
+    for (HTREEITEM node = (HTREEITEM)SendMessageW(g_main.tree, TVM_GETNEXTITEM, TVGN_ROOT, 0); node;
+         node = (HTREEITEM)SendMessageW(g_main.tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)node)) {
+        char root[kPathSize];
+        NodePath(node, root);
+        if (_strnicmp(root, path.c_str(), 2) != 0) continue;
+        NMTREEVIEWA info = {};
+        info.hdr.hwndFrom = g_main.tree;
+        info.hdr.idFrom = IDC_FOLDER_TREE;
+        info.hdr.code = TVN_ITEMEXPANDINGA;
+        info.action = TVE_COLLAPSE;
+        info.itemNew.hItem = node;
+        SendMessageA(g_main.hwnd, WM_NOTIFY, IDC_FOLDER_TREE, (LPARAM)&info);
+    }
+}
+
+void TypePath(const std::string& path) {
+    SetWindowTextA(g_main.pathEdit, path.c_str());
+    SendMessageA(g_main.pathEdit, WM_KEYDOWN, VK_RETURN, 0);
+}
+
+// The test folder's path as the tree gives it, without a trailing backslash.
+std::string Folder(const vt::TempDir& dir) {
+    std::string path = dir.Path("x");
+    return path.substr(0, path.size() - 2);
+}
+
+void Command(int command) { SendMessageW(g_main.hwnd, WM_COMMAND, command, 0); }
+
+void SetSelected(int row, bool on) {
+    LVITEMW item = {};
+    item.state = on ? LVIS_SELECTED : 0;
+    item.stateMask = LVIS_SELECTED;
+    SendMessageW(g_main.list, LVM_SETITEMSTATE, row, (LPARAM)&item);
+}
+
+std::vector<int> SelectedRows() {
+    std::vector<int> rows;
+    for (int row = -1; (row = (int)SendMessageW(g_main.list, LVM_GETNEXTITEM, row, LVNI_SELECTED)) >= 0;)
+        rows.push_back(row);
+    return rows;
+}
+
+void ClickHeading(int column) {
+    NMLISTVIEW click = {};
+    click.hdr.hwndFrom = g_main.list;
+    click.hdr.idFrom = IDC_FILE_LIST;
+    click.hdr.code = LVN_COLUMNCLICK;
+    click.iItem = -1;
+    click.iSubItem = column;
+    SendMessageW(g_main.hwnd, WM_NOTIFY, IDC_FILE_LIST, (LPARAM)&click);
+}
+
+// A file of exactly size bytes: one 128 kbit/s frame run, an optional ID3v1 block.
+void WriteAudio(const std::string& path, size_t size, int track = -1, const std::string& title = "") {
+    vt::Bytes tail = track >= 0 || !title.empty() ? vt::Id3v1Block(title, "", "", "", "", track)
+                                                  : vt::Bytes();
+    vt::Bytes frames = vt::MpegFrames(vt::kMp3Header128, (int)(size / 417) + 1);
+    frames.resize(size - tail.size());
+    vt::WriteBytes(path, vt::Cat({frames, tail}));
+}
+
+std::vector<std::wstring> g_prompts;
+int g_promptAnswer = IDOK;
+int RecordPrompt(HWND, const std::wstring& text, const std::wstring&, UINT) {
+    g_prompts.push_back(text);
+    return g_promptAnswer;
+}
+
+// Records the commands the playback panel receives.
+std::vector<int> g_panelCommands;
+WNDPROC g_savedPanelProc;
+LRESULT CALLBACK RecordingPanelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COMMAND) {
+        g_panelCommands.push_back(LOWORD(wParam));
+        return 0;
+    }
+    return CallWindowProcW(g_savedPanelProc, hwnd, msg, wParam, lParam);
+}
+
+class BrowserTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        UnscrambleHiddenStrings();
+        ASSERT_TRUE(RegisterMainWindowClass(GetModuleHandleW(nullptr)));
+        ASSERT_NE(CreateMainWindow(GetModuleHandleW(nullptr)), nullptr);
+        ShowAtStoredPlacement(g_main.hwnd);
+        Pump();
+    }
+    static void TearDownTestSuite() {
+        SetPromptHandler(nullptr);
+        if (IsWindow(g_main.hwnd)) DestroyWindow(g_main.hwnd);
+        Pump();
+    }
+    void SetUp() override {
+        if (LanguageIndex() != 0) Command(CMD_LANGUAGE_ENGLISH);
+        lstrcpyA(g_settings.columnsMask, "fiHAT");
+        BuildColumns();
+        g_prompts.clear();
+        g_promptAnswer = IDOK;
+        SetPromptHandler(RecordPrompt);
+    }
+    // Shows dir's folder through the path box and checks that it got there.
+    void Show(const std::string& folder) {
+        CollapseDriveOf(folder);
+        TypePath(folder);
+        ASSERT_EQ(PathText(), folder);
+    }
+};
+
+TEST_F(BrowserTest, StartShowsTheFirstFixedDiskInBold) {
+    HTREEITEM node = CurrentNode();
+    ASSERT_NE(node, nullptr);
+    char path[kPathSize];
+    NodePath(node, path);
+    EXPECT_EQ(GetDriveTypeA(path), (UINT)DRIVE_FIXED);
+    EXPECT_EQ(path[strlen(path) - 1], '\\');  // a drive root keeps its backslash
+    EXPECT_TRUE(SendMessageW(g_main.tree, TVM_GETITEMSTATE, (WPARAM)node, TVIS_BOLD) & TVIS_BOLD);
+}
+
+TEST_F(BrowserTest, ScanWithAndWithoutSubfoldersKeepsNameOrder) {
+    vt::TempDir dir;
+    CreateDirectoryA(dir.Path("sub").c_str(), nullptr);
+    WriteAudio(dir.Path("c.mp1"), 1000);
+    WriteAudio(dir.Path("sub\\bb.mp3"), 1000);
+    WriteAudio(dir.Path("a.mp3"), 1000);
+    WriteAudio(dir.Path("B.MP2"), 1000);
+    vt::WriteBytes(dir.Path("notes.txt"), vt::Str("not audio"));
+    Show(Folder(dir));
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"a.mp3", L"B.MP2", L"c.mp1"}));
+    EXPECT_EQ(StatusText(0), L"3 Files - 3000 Bytes");
+
+    Command(IDC_SUBFOLDERS);
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"a.mp3", L"B.MP2", L"bb.mp3", L"c.mp1"}));
+    EXPECT_EQ(StatusText(0), L"4 Files - 4000 Bytes");
+    EXPECT_EQ(Cell(2, 1), L"sub");  // column f, no leading backslash
+    EXPECT_EQ(Cell(0, 1), L"");
+    char path[kPathSize];
+    RowPath(CurrentNode(), 2, path);
+    EXPECT_EQ(std::string(path), dir.Path("sub\\bb.mp3"));
+    RowPath(CurrentNode(), 0, path);
+    EXPECT_EQ(std::string(path), dir.Path("a.mp3"));
+    // Showing the same folder again does not rescan: the subfolder row stays.
+    TypePath(Folder(dir));
+    EXPECT_EQ(RowCount(), 4);
+}
+
+TEST_F(BrowserTest, SubfolderTextsAtADriveRootHaveNoLeadingBackslash) {
+    // The drive root as scanned folder: its path ends in the backslash the base counts.
+    vt::TempDir dir;
+    WriteAudio(dir.Path("x.mp3"), 500);
+    char drive[] = "C:\\";
+    std::string full = dir.Path("x.mp3");
+    drive[0] = full[0];
+    std::string relative = full.substr(3, full.size() - 3 - strlen("\\x.mp3"));
+    TypePath(drive);
+    ASSERT_EQ(PathText(), drive);
+    // Only rows under the test's folder are looked at; the rest of the drive may hold others.
+    Command(IDC_SUBFOLDERS);
+    bool found = false;
+    for (int row = 0; row < RowCount(); row++) {
+        if (Cell(row, 0) != L"x.mp3") continue;
+        char path[kPathSize];
+        RowPath(CurrentNode(), row, path);
+        if (std::string(path) != full) continue;
+        found = true;
+        EXPECT_EQ(Cell(row, 1), std::wstring(relative.begin(), relative.end()));
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(BrowserTest, PathBoxFollowsTypedPaths) {
+    vt::TempDir dir;
+    CreateDirectoryA(dir.Path("Music").c_str(), nullptr);
+    WriteAudio(dir.Path("Music\\song.mp3"), 800);
+    struct Case { std::string typed, shown; } cases[] = {
+        {dir.Path("Music") + "\\", dir.Path("Music")},
+        {Folder(dir), Folder(dir)},
+        {dir.Path("Music"), dir.Path("Music")},
+    };
+    CollapseDriveOf(Folder(dir));
+    for (const Case& c : cases) {
+        TypePath(c.typed);
+        EXPECT_EQ(PathText(), c.shown) << c.typed;
+    }
+    TypePath(dir.Path("Music"));
+    EXPECT_EQ(Names(), std::vector<std::wstring>{L"song.mp3"});
+    // A path that matches nothing selects nothing and keeps the list.
+    TypePath(dir.Path("Missing"));
+    EXPECT_EQ(Names(), std::vector<std::wstring>{L"song.mp3"});
+}
+
+TEST_F(BrowserTest, DefaultMaskGivesSixColumnsWithSizesRightAligned) {
+    const wchar_t* titles[] = {L"File", L"Subfolder", L"Size", L"Length", L"Artist", L"Title"};
+    const int formats[] = {LVCFMT_LEFT, LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_RIGHT, LVCFMT_LEFT, LVCFMT_LEFT};
+    for (int i = 0; i < 6; i++) {
+        wchar_t text[64] = {};
+        LVCOLUMNW column = {};
+        column.mask = LVCF_TEXT | LVCF_FMT;
+        column.pszText = text;
+        column.cchTextMax = 64;
+        ASSERT_TRUE(SendMessageW(g_main.list, LVM_GETCOLUMNW, i, (LPARAM)&column));
+        EXPECT_STREQ(text, titles[i]);
+        EXPECT_EQ(column.fmt & LVCFMT_JUSTIFYMASK, formats[i]) << i;
+    }
+    LVCOLUMNW column = {};
+    column.mask = LVCF_FMT;
+    EXPECT_FALSE(SendMessageW(g_main.list, LVM_GETCOLUMNW, 6, (LPARAM)&column));
+}
+
+TEST_F(BrowserTest, CellTextsComeFromTheCachedTagsInBothLanguages) {
+    vt::TempDir dir;
+    WriteAudio(dir.Path("t.mp3"), 4000000, 3, "Tagged");
+    Show(Folder(dir));
+    ASSERT_EQ(RowCount(), 1);
+    EXPECT_EQ(Cell(0, 2), L"3906 KB");
+    EXPECT_EQ(Cell(0, 3), L"04:10");
+    EXPECT_EQ(Cell(0, 5), L"Tagged");
+    // The list never rereads the file to paint: a file gone keeps its row's texts.
+    DeleteFileA(dir.Path("t.mp3").c_str());
+    InvalidateRect(g_main.list, nullptr, TRUE);
+    UpdateWindow(g_main.list);
+    EXPECT_EQ(Cell(0, 5), L"Tagged");
+    Command(CMD_LANGUAGE_RUSSIAN);
+    EXPECT_EQ(Cell(0, 2), L"3906 \u041a\u0411");
+}
+
+TEST_F(BrowserTest, HeadingClickSortsNumericSizesAndTextualTracks) {
+    vt::TempDir dir;
+    lstrcpyA(g_settings.columnsMask, "i0");
+    BuildColumns();
+    WriteAudio(dir.Path("a.mp3"), 1200 * 1024, 9);
+    WriteAudio(dir.Path("b.mp3"), 900 * 1024, 10);
+    WriteAudio(dir.Path("c.mp3"), 1000 * 1024, 1);
+    Show(Folder(dir));
+    for (int click = 0; click < 2; click++) {
+        ClickHeading(1);
+        EXPECT_EQ(Names(), (std::vector<std::wstring>{L"b.mp3", L"c.mp3", L"a.mp3"})) << click;
+    }
+    for (int click = 0; click < 2; click++) {
+        ClickHeading(2);
+        EXPECT_EQ(Names(), (std::vector<std::wstring>{L"c.mp3", L"b.mp3", L"a.mp3"})) << click;
+    }
+    ClickHeading(0);
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"a.mp3", L"b.mp3", L"c.mp3"}));
+    EXPECT_EQ(Cell(1, 2), L"10");  // the rows' records moved with their names
+}
+
+TEST_F(BrowserTest, SelectionSummaryFollowsTheSelection) {
+    vt::TempDir dir;
+    WriteAudio(dir.Path("a.mp3"), 9215);
+    WriteAudio(dir.Path("b.mp3"), 1);
+    WriteAudio(dir.Path("c.mp3"), 2785);
+    WriteAudio(dir.Path("d.mp3"), 1048576 - 9216);
+    Show(Folder(dir));
+    EXPECT_EQ(StatusText(1), L"Selected: 0 Files - 0 Bytes");
+    struct Step { int row; bool on; const wchar_t* summary; } steps[] = {
+        {0, true, L"Selected: 1 Files - 9215 Bytes"},
+        {1, true, L"Selected: 2 Files - 9,00 KB"},
+        {2, true, L"Selected: 3 Files - 11,71 KB"},
+        {2, false, L"Selected: 2 Files - 9,00 KB"},
+        {3, true, L"Selected: 3 Files - 1,00 MB"},
+    };
+    for (const Step& s : steps) {
+        SetSelected(s.row, s.on);
+        EXPECT_EQ(StatusText(1), s.summary) << s.row;
+    }
+    Command(CMD_REMOVE_SELECTION);
+    EXPECT_TRUE(SelectedRows().empty());
+    EXPECT_EQ(StatusText(1), L"Selected: 0 Files - 0 Bytes");
+    EXPECT_EQ(g_selection.currentRow, -1);
+}
+
+TEST_F(BrowserTest, SelectAllInvertAndRemove) {
+    vt::TempDir dir;
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) WriteAudio(dir.Path(name), 100);
+    Show(Folder(dir));
+    Command(CMD_INVERT_SELECTION);  // nothing selected: everything becomes selected
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(SendMessageW(g_main.list, LVM_GETNEXTITEM, -1, LVNI_FOCUSED), 0);
+    SetSelected(0, false);
+    Command(CMD_INVERT_SELECTION);
+    EXPECT_EQ(SelectedRows(), std::vector<int>{0});
+    Command(CMD_SELECT_ALL);
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(StatusText(1), L"Selected: 3 Files - 300 Bytes");
+}
+
+TEST_F(BrowserTest, EnterSendsStopAndPlayForEachSelectedRow) {
+    vt::TempDir dir;
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "d.mp3"}) WriteAudio(dir.Path(name), 100);
+    Show(Folder(dir));
+    for (int row : {0, 2, 3}) SetSelected(row, true);
+    g_settings.openOnKey = 0;
+    g_panelCommands.clear();
+    g_savedPanelProc = (WNDPROC)SetWindowLongPtrW(g_main.panel, GWLP_WNDPROC, (LONG_PTR)RecordingPanelProc);
+    NMLVKEYDOWN key = {};
+    key.hdr.hwndFrom = g_main.list;
+    key.hdr.idFrom = IDC_FILE_LIST;
+    key.hdr.code = LVN_KEYDOWN;
+    key.wVKey = VK_RETURN;
+    SendMessageW(g_main.hwnd, WM_NOTIFY, IDC_FILE_LIST, (LPARAM)&key);
+    SetWindowLongPtrW(g_main.panel, GWLP_WNDPROC, (LONG_PTR)g_savedPanelProc);
+    EXPECT_EQ(g_panelCommands, (std::vector<int>{IDC_STOP, IDC_PLAY, IDC_STOP, IDC_PLAY, IDC_STOP, IDC_PLAY}));
+}
+
+// Label editing as the list reports it: begin on a row, end with a new text.
+void RenameRow(int row, const wchar_t* newName) {
+    NMLVDISPINFOW info = {};
+    info.hdr.hwndFrom = g_main.list;
+    info.hdr.idFrom = IDC_FILE_LIST;
+    info.hdr.code = LVN_BEGINLABELEDITW;
+    info.item.iItem = row;
+    SendMessageW(g_main.hwnd, WM_NOTIFY, IDC_FILE_LIST, (LPARAM)&info);
+    std::wstring text = newName;
+    info.hdr.code = LVN_ENDLABELEDITW;
+    info.item.pszText = &text[0];
+    SendMessageW(g_main.hwnd, WM_NOTIFY, IDC_FILE_LIST, (LPARAM)&info);
+}
+
+TEST_F(BrowserTest, RenamingKeepsTheFileInItsSubfolderAndReportsFailures) {
+    vt::TempDir dir;
+    CreateDirectoryA(dir.Path("CD1").c_str(), nullptr);
+    WriteAudio(dir.Path("CD1\\old.mp3"), 100);
+    WriteAudio(dir.Path("other.mp3"), 100);
+    Show(Folder(dir));
+    Command(IDC_SUBFOLDERS);
+    ASSERT_EQ(Names(), (std::vector<std::wstring>{L"old.mp3", L"other.mp3"}));
+    RenameRow(0, L"new.mp3");
+    EXPECT_TRUE(vt::PathExists(dir.Path("CD1\\new.mp3")));
+    EXPECT_FALSE(vt::PathExists(dir.Path("CD1\\old.mp3")));
+    EXPECT_EQ(Cell(0, 0), L"new.mp3");
+    EXPECT_TRUE(g_prompts.empty());
+
+    Show(Folder(dir));  // now without subfolders: one row
+    ASSERT_EQ(Names(), std::vector<std::wstring>{L"other.mp3"});
+    WriteAudio(dir.Path("taken.mp3"), 100);
+    RenameRow(0, L"taken.mp3");
+    ASSERT_EQ(g_prompts.size(), 1u);
+    EXPECT_NE(g_prompts[0].find(L"Failed to rename file."), std::wstring::npos);
+    EXPECT_EQ(Cell(0, 0), L"other.mp3");
+    EXPECT_TRUE(vt::PathExists(dir.Path("other.mp3")));
+}
+
+TEST_F(BrowserTest, FavouritesIgnoreLetterCaseAndMinusRestoresThePath) {
+    vt::TempDir dir;
+    Show(Folder(dir));
+    int before = (int)SendMessageW(g_main.pathBox, CB_GETCOUNT, 0, 0);
+    std::string lower = Folder(dir);
+    CharLowerBuffA(&lower[0], (DWORD)lower.size());
+    SetWindowTextA(g_main.pathEdit, Folder(dir).c_str());
+    Command(IDC_FAVOURITE_ADD);
+    SetWindowTextA(g_main.pathEdit, lower.c_str());
+    Command(IDC_FAVOURITE_ADD);
+    EXPECT_EQ(SendMessageW(g_main.pathBox, CB_GETCOUNT, 0, 0), before + 1);
+    SendMessageW(g_main.pathBox, CB_SETCURSEL, before, 0);
+    SetWindowTextA(g_main.pathEdit, "typed elsewhere");
+    Command(IDC_FAVOURITE_DELETE);
+    EXPECT_EQ(SendMessageW(g_main.pathBox, CB_GETCOUNT, 0, 0), before);
+    EXPECT_EQ(PathText(), Folder(dir));
+}
+
+// Presses the default button of the shell's confirmation when it appears.
+void CALLBACK ConfirmShellDialog(HWND, UINT, UINT_PTR, DWORD) {
+    EnumThreadWindows(GetCurrentThreadId(), [](HWND hwnd, LPARAM) -> BOOL {
+        char cls[16] = {};
+        GetClassNameA(hwnd, cls, sizeof(cls));
+        if (strcmp(cls, "#32770") == 0 && IsWindowVisible(hwnd)) {
+            for (int id : {IDYES, IDOK})
+                if (GetDlgItem(hwnd, id)) {
+                    PostMessageW(hwnd, WM_COMMAND, id, (LPARAM)GetDlgItem(hwnd, id));
+                    break;
+                }
+        }
+        return TRUE;
+    }, 0);
+}
+
+TEST_F(BrowserTest, DeleteRemovesOnlyRowsWhoseFilesAreGone) {
+    vt::TempDir dir;
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "d.mp3"}) WriteAudio(dir.Path(name), 100);
+    Show(Folder(dir));
+    // b.mp3 is held open without delete sharing, so the shell cannot remove it.
+    HANDLE held = CreateFileA(dir.Path("b.mp3").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    for (int row : {1, 2, 3}) SetSelected(row, true);
+    SetFocus(g_main.list);
+    UINT_PTR timer = SetTimer(nullptr, 0, 200, ConfirmShellDialog);
+    Command(CMD_DELETE);
+    KillTimer(nullptr, timer);
+    CloseHandle(held);
+    EXPECT_FALSE(vt::PathExists(dir.Path("c.mp3")));
+    EXPECT_FALSE(vt::PathExists(dir.Path("d.mp3")));
+    EXPECT_TRUE(vt::PathExists(dir.Path("a.mp3")));
+    std::vector<std::wstring> expected{L"a.mp3"};
+    if (vt::PathExists(dir.Path("b.mp3"))) expected.push_back(L"b.mp3");
+    EXPECT_EQ(Names(), expected);
+}
+
+TEST_F(BrowserTest, DeleteOnADriveNodeDoesNothing) {
+    vt::TempDir dir;
+    char drive[] = "C:\\";
+    drive[0] = Folder(dir)[0];
+    TypePath(drive);
+    HTREEITEM node = CurrentNode();
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(SendMessageW(g_main.tree, TVM_GETNEXTITEM, TVGN_PARENT, (LPARAM)node), 0);
+    SetFocus(g_main.tree);
+    UINT_PTR timer = SetTimer(nullptr, 0, 200, ConfirmShellDialog);
+    Command(CMD_DELETE);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(CurrentNode(), node);
+    EXPECT_TRUE(vt::PathExists(Folder(dir)));
+    char path[kPathSize];
+    EXPECT_GT(NodePath(node, path), 0);
+}
+
+TEST_F(BrowserTest, TreeFolderRenameRefusesDrivesAndReportsClashes) {
+    vt::TempDir dir;
+    CreateDirectoryA(dir.Path("one").c_str(), nullptr);
+    CreateDirectoryA(dir.Path("two").c_str(), nullptr);
+    Show(dir.Path("one"));
+    HTREEITEM node = CurrentNode();
+    NMTVDISPINFOA info = {};
+    info.hdr.hwndFrom = g_main.tree;
+    info.hdr.idFrom = IDC_FOLDER_TREE;
+    info.hdr.code = TVN_BEGINLABELEDITA;
+    info.item.hItem = node;
+    EXPECT_EQ(SendMessageA(g_main.hwnd, WM_NOTIFY, IDC_FOLDER_TREE, (LPARAM)&info), 0);
+    char taken[] = "two";
+    info.hdr.code = TVN_ENDLABELEDITA;
+    info.item.pszText = taken;
+    SendMessageA(g_main.hwnd, WM_NOTIFY, IDC_FOLDER_TREE, (LPARAM)&info);
+    ASSERT_EQ(g_prompts.size(), 1u);
+    char path[kPathSize];
+    NodePath(node, path);
+    EXPECT_EQ(std::string(path), dir.Path("one"));
+    char fresh[] = "three";
+    info.item.pszText = fresh;
+    SendMessageA(g_main.hwnd, WM_NOTIFY, IDC_FOLDER_TREE, (LPARAM)&info);
+    NodePath(node, path);
+    EXPECT_EQ(std::string(path), dir.Path("three"));
+    EXPECT_TRUE(vt::PathExists(dir.Path("three")));
+
+    HTREEITEM root = (HTREEITEM)SendMessageW(g_main.tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+    info.hdr.code = TVN_BEGINLABELEDITA;
+    info.item.hItem = root;
+    EXPECT_EQ(SendMessageA(g_main.hwnd, WM_NOTIFY, IDC_FOLDER_TREE, (LPARAM)&info), 1);
+    TypePath(Folder(dir));  // leave the renamed folder so the temporary folder can go
+}
+
+}  // namespace
