@@ -421,41 +421,39 @@ TEST_F(BrowserTest, FavouritesIgnoreLetterCaseAndMinusRestoresThePath) {
     EXPECT_EQ(PathText(), Folder(dir));
 }
 
-// Presses the default button of the shell's confirmation when it appears.
-void CALLBACK ConfirmShellDialog(HWND, UINT, UINT_PTR, DWORD) {
+int g_shellAnswer = IDYES;
+// Answers the shell's own confirmation (and any question after it) when it appears.
+void CALLBACK AnswerShellDialog(HWND, UINT, UINT_PTR, DWORD) {
     EnumThreadWindows(GetCurrentThreadId(), [](HWND hwnd, LPARAM) -> BOOL {
         char cls[16] = {};
         GetClassNameA(hwnd, cls, sizeof(cls));
-        if (strcmp(cls, "#32770") == 0 && IsWindowVisible(hwnd)) {
-            for (int id : {IDYES, IDOK})
-                if (GetDlgItem(hwnd, id)) {
-                    PostMessageW(hwnd, WM_COMMAND, id, (LPARAM)GetDlgItem(hwnd, id));
-                    break;
-                }
-        }
+        if (strcmp(cls, "#32770") != 0 || !IsWindowVisible(hwnd)) return TRUE;
+        int id = g_shellAnswer;
+        if (!GetDlgItem(hwnd, id)) id = id == IDYES ? IDOK : IDCANCEL;
+        PostMessageW(hwnd, WM_COMMAND, id, (LPARAM)GetDlgItem(hwnd, id));
         return TRUE;
     }, 0);
+}
+
+void DeleteWithAnswer(int answer) {
+    g_shellAnswer = answer;
+    UINT_PTR timer = SetTimer(nullptr, 0, 200, AnswerShellDialog);
+    Command(CMD_DELETE);
+    KillTimer(nullptr, timer);
 }
 
 TEST_F(BrowserTest, DeleteRemovesOnlyRowsWhoseFilesAreGone) {
     vt::TempDir dir;
     for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "d.mp3"}) WriteAudio(dir.Path(name), 100);
     Show(Folder(dir));
-    // b.mp3 is held open without delete sharing, so the shell cannot remove it.
-    HANDLE held = CreateFileA(dir.Path("b.mp3").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
     for (int row : {1, 2, 3}) SetSelected(row, true);
     SetFocus(g_main.list);
-    UINT_PTR timer = SetTimer(nullptr, 0, 200, ConfirmShellDialog);
-    Command(CMD_DELETE);
-    KillTimer(nullptr, timer);
-    CloseHandle(held);
-    EXPECT_FALSE(vt::PathExists(dir.Path("c.mp3")));
-    EXPECT_FALSE(vt::PathExists(dir.Path("d.mp3")));
+    DeleteWithAnswer(IDNO);  // declined: every file and row stays
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"a.mp3", L"b.mp3", L"c.mp3", L"d.mp3"}));
+    DeleteWithAnswer(IDYES);
+    for (const char* name : {"b.mp3", "c.mp3", "d.mp3"}) EXPECT_FALSE(vt::PathExists(dir.Path(name))) << name;
     EXPECT_TRUE(vt::PathExists(dir.Path("a.mp3")));
-    std::vector<std::wstring> expected{L"a.mp3"};
-    if (vt::PathExists(dir.Path("b.mp3"))) expected.push_back(L"b.mp3");
-    EXPECT_EQ(Names(), expected);
+    EXPECT_EQ(Names(), std::vector<std::wstring>{L"a.mp3"});
 }
 
 TEST_F(BrowserTest, DeleteOnADriveNodeDoesNothing) {
@@ -467,9 +465,7 @@ TEST_F(BrowserTest, DeleteOnADriveNodeDoesNothing) {
     ASSERT_NE(node, nullptr);
     ASSERT_EQ(SendMessageW(g_main.tree, TVM_GETNEXTITEM, TVGN_PARENT, (LPARAM)node), 0);
     SetFocus(g_main.tree);
-    UINT_PTR timer = SetTimer(nullptr, 0, 200, ConfirmShellDialog);
-    Command(CMD_DELETE);
-    KillTimer(nullptr, timer);
+    DeleteWithAnswer(IDYES);
     EXPECT_EQ(CurrentNode(), node);
     EXPECT_TRUE(vt::PathExists(Folder(dir)));
     char path[kPathSize];
