@@ -14,8 +14,8 @@
 
 namespace {
 
-const int kStatusPartText = 1;      // zero-based part that shows the operation's text
-const int kStatusPartBar = 2;       // zero-based part that the bar covers
+const int kStatusPartText = 2;      // part 0 lists the folder, part 1 the selection
+const int kStatusPartBar = 3;
 const int kBarInset = 2;
 
 HWND g_mainWindow = nullptr;

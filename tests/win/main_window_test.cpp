@@ -400,13 +400,18 @@ TEST_F(MainWindowTest, ProgressBarSitsInTheStatusBarDuringARun) {
     ProgressWindow progress = BeginProgress(Msg(kMsgUpdating), 3);
     ASSERT_TRUE(IsWindow(progress.bar));
     EXPECT_EQ(GetParent(progress.bar), g_main.statusBar);
+    RECT part, bar;
+    SendMessageW(g_main.statusBar, SB_GETRECT, 3, (LPARAM)&part);
+    bar = ChildRect(progress.bar);
+    EXPECT_EQ(bar.left, part.left + 2);
+    EXPECT_EQ(bar.right, part.right - 2);
     wchar_t text[64] = {};
-    SendMessageW(g_main.statusBar, SB_GETTEXTW, 1, (LPARAM)text);
+    SendMessageW(g_main.statusBar, SB_GETTEXTW, 2, (LPARAM)text);
     EXPECT_STREQ(text, L"Updating...");
     EXPECT_TRUE(StepProgress(&progress));
     EXPECT_EQ(SendMessageW(progress.bar, PBM_GETPOS, 0, 0), 1);
     EndProgress(&progress);
-    SendMessageW(g_main.statusBar, SB_GETTEXTW, 1, (LPARAM)text);
+    SendMessageW(g_main.statusBar, SB_GETTEXTW, 2, (LPARAM)text);
     EXPECT_STREQ(text, L"");
 }
 
