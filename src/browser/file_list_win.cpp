@@ -201,6 +201,11 @@ void ShowListSummary(int count, uint64_t total) {
 void PutPathInBox(const char* path) {
     if (!g_main.pathEdit) return;
     SetWindowTextA(g_main.pathEdit, path);
+    // At start-up the box has no width yet; a caret put at the end then would scroll the
+    // text out of sight for good, leaving only its last character visible.
+    RECT client = {};
+    GetClientRect(g_main.pathEdit, &client);
+    if (client.right <= kPathEditLeftMargin) return;
     int end = (int)strlen(path);
     SendMessageA(g_main.pathEdit, EM_SETSEL, (WPARAM)end, (LPARAM)end);
 }

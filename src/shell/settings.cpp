@@ -83,7 +83,7 @@ void SetSettingsDefaults(Settings* settings, const SettingsWindowDefaults& windo
   settings->colorGrid = kDefaultColorGrid;
   settings->colorSelect = kDefaultColorSelect;
   settings->colorText = kDefaultColorText;
-  settings->colorTextSel = window.infoTextColor;
+  settings->colorTextSel = window.selectedTextColor;
   settings->firstRun = 1;
   settings->cmdShow = kShowWindowNormal;
   settings->x = window.windowLeft;

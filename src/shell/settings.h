@@ -53,7 +53,9 @@ const int kFavouriteSize = 512;
 const uint32_t kShowWindowNormal = 5;  // SW_SHOW
 const uint32_t kDefaultColorGrid = 0x808080;
 const uint32_t kDefaultColorSelect = 0xFF0000;  // 0x00BBGGRR: blue
-const uint32_t kDefaultColorText = 0xFFFFFF;
+// Black: the text of unselected rows sits on pale tints (or on the white window with the
+// grid off), where white text could not be read.
+const uint32_t kDefaultColorText = 0x000000;
 const uint32_t kDefaultVolume = 204;
 // Background colours of unselected rows of the owner-drawn list, by row index modulo 10.
 const int kRowTintCount = 10;
@@ -105,7 +107,7 @@ struct PlayerSettings {
 struct SettingsWindowDefaults {
   int32_t windowLeft, windowTop, windowWidth, windowHeight;
   int32_t clientWidth, clientHeight;
-  uint32_t infoTextColor;  // system colour COLOR_INFOTEXT
+  uint32_t selectedTextColor;  // system colour COLOR_HIGHLIGHTTEXT
 };
 
 // Fills settings with the defaults for a store that holds nothing.

@@ -55,7 +55,9 @@ void WriteValues(HKEY key, const std::vector<StoreValue>& values) {
 
 SettingsWindowDefaults WindowDefaults(HWND window) {
   SettingsWindowDefaults defaults{};
-  defaults.infoTextColor = GetSysColor(COLOR_INFOTEXT);
+  // The highlight text colour rather than the tooltip text colour: selected rows sit on a
+  // strong blue, where black text can hardly be read.
+  defaults.selectedTextColor = GetSysColor(COLOR_HIGHLIGHTTEXT);
   RECT rect;
   if (window && GetWindowRect(window, &rect)) {
     defaults.windowLeft = rect.left;

@@ -44,7 +44,7 @@ TEST(SettingsRules, DefaultsOfAFreshStore) {
   EXPECT_EQ(1u, s.showPlayDlg);
   EXPECT_EQ(0x808080u, s.colorGrid);
   EXPECT_EQ(0xFF0000u, s.colorSelect);
-  EXPECT_EQ(0xFFFFFFu, s.colorText);
+  EXPECT_EQ(0x000000u, s.colorText);  // readable on the tints and on the white window
   EXPECT_EQ(0x123456u, s.colorTextSel);
   EXPECT_EQ(0u, s.selTextBold);
   EXPECT_EQ(0u, s.selTextItalic);

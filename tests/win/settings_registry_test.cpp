@@ -149,7 +149,7 @@ TEST_F(SettingsRegistryTest, FreshStoreGivesTheDefaults) {
   EXPECT_EQ(1u, settings.showGrid);
   EXPECT_EQ(0u, settings.openOnKey);
   EXPECT_EQ(5u, settings.cmdShow);
-  EXPECT_EQ(GetSysColor(COLOR_INFOTEXT), settings.colorTextSel);
+  EXPECT_EQ(GetSysColor(COLOR_HIGHLIGHTTEXT), settings.colorTextSel);
   EXPECT_EQ(window.left, settings.x);
   EXPECT_EQ(window.top, settings.y);
   EXPECT_EQ(window.right - window.left, settings.cx);
@@ -163,7 +163,7 @@ TEST_F(SettingsRegistryTest, FreshStoreGivesTheDefaults) {
   EXPECT_TRUE(gCalls.empty());
   EXPECT_EQ(255, PlayerVolume(player));
   EXPECT_TRUE(GetWindowLongPtrA(test.windows.fileList, GWL_STYLE) & LVS_OWNERDRAWFIXED);
-  EXPECT_EQ(COLORREF(0xFFFFFF), COLORREF(SendMessageA(test.windows.fileList, LVM_GETTEXTCOLOR, 0, 0)));
+  EXPECT_EQ(COLORREF(0x000000), COLORREF(SendMessageA(test.windows.fileList, LVM_GETTEXTCOLOR, 0, 0)));
 }
 
 TEST_F(SettingsRegistryTest, RoundTripWithFirstRunClearedAndFavouritesRenumbered) {
