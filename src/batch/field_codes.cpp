@@ -161,6 +161,8 @@ int ColumnTitle(char code, char* out, size_t cap) {
     return entry ? CopyCut(out, cap, Msg(entry->title)) : 0;
 }
 
+int IsProgramTextCode(char code) { return code == 'i' || code == 'h'; }
+
 int IsColumnRightAligned(char code) { return IsIn(kRightAlignedCodes, code); }
 
 int IsMakeTagsCode(char code) { return IsIn(kMakeTagsCodes, code); }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "batch/field_codes.h"
+#include "batch/file_text.h"
 #include "batch/paths.h"
 
 namespace {
@@ -62,6 +63,12 @@ RenameStatus BuildRenameName(const char* mask, const AudioFile* audio, const cha
     for (size_t i = 0; mask[i]; ++i) {
         if (mask[i] == kMarker && IsRenameCode(mask[i + 1])) {
             int length = ColumnText(nullptr, audio, mask[i + 1], text, sizeof text);
+            // Sizes and lengths carry a unit from the program's texts, not from the tags.
+            if (IsProgramTextCode(mask[i + 1])) {
+                char unit[kPathSize];
+                memcpy(unit, text, (size_t)length + 1);
+                length = ProgramTextToFileText(unit, text, sizeof text);
+            }
             if (length >= kPathSize - 1 || !Append(out, cap, &at, text, (size_t)length)) {
                 out[0] = 0;
                 return kRenameTooLong;

@@ -464,6 +464,29 @@ TEST_F(BatchPagesRename, RefusedNamesArePromptedAndNothingLeavesTheFolder) {
     EXPECT_EQ((std::vector<std::string>{"Same.mp3", "b.mp3", "c.mp3", "d.mp3"}), dir.Names());
 }
 
+// A size in a name carries the unit of the interface language, in the file name's own code
+// page: never the program's UTF-8 bytes. A unit the code page cannot hold is refused.
+TEST_F(BatchPagesRename, SizeUnitGoesIntoTheNameInItsCodePage) {
+    Put("s.mp3", Cat({V2Tag({{"TIT2", "x"}}), Repeat(0, 5000)}));
+    Select({0});
+    Type(IDC_RENAME_MASK, ">i");
+    Click(IDC_RENAME_RUN);
+    EXPECT_EQ("4 KB.mp3", RowText(0));
+
+    SendMessageW(g_main.hwnd, WM_COMMAND, CMD_LANGUAGE_RUSSIAN, 0);
+    Select({0});
+    Type(IDC_RENAME_MASK, ">i");
+    Click(IDC_RENAME_RUN);
+    if (GetACP() == 1251) {
+        EXPECT_EQ("4 \xCA\xC1.mp3", RowText(0));  // the Cyrillic unit in code page 1251
+        EXPECT_TRUE(g_prompts.empty());
+    } else {
+        EXPECT_EQ(1u, g_prompts.size());
+        EXPECT_EQ((std::vector<std::string>{"4 KB.mp3"}), dir.Names());
+    }
+    SendMessageW(g_main.hwnd, WM_COMMAND, CMD_LANGUAGE_ENGLISH, 0);
+}
+
 // A file found in a subfolder is renamed within it; a backslash in a tag moves a file into an
 // existing subfolder, and its row then leads to where the file now is.
 TEST_F(BatchPagesRename, SubfoldersAreKept) {
