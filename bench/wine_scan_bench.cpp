@@ -1,0 +1,561 @@
+// Folder scan benchmark in the real main window, under Wine: showing a folder of generated
+// audio files (the time until the list holds every row) next to the least any scan must do,
+// opening each file and reading its head and tail through Win32, in the same run. Also times
+// the first paint, clearing the rows, and a heading-click sort by size.
+//
+// The breakdown lines (folder search, engine reads) time the scan's parts on their own so that
+// what is left for the list control can be told apart.
+//
+// usage: scan_bench.exe [files] [--reps N] [--keep]
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "batch/columns.h"
+#include "batch/progress.h"
+#include "browser/browser.h"
+#include "browser/file_list.h"
+#include "resource_ids.h"
+#include "shell/main_window.h"
+#include "shell/messages.h"
+#include "shell/prompt.h"
+#include "shell/scramble.h"
+#include "shell/settings_store.h"
+#include "tags/audio_file.h"
+#include "tags/file_io.h"
+#include "test_support.h"
+
+namespace {
+
+const int kDefaultFiles = 10000;
+const int kDefaultReps = 3;
+const double kTargetRatio = 2.0;
+const int kHeadBytes = 4096;
+const int kTailBytes = 128;
+const int kScanMissLimit = 256;       // the folder scan's own limit
+const int kFramesWanted = 1;
+const int kMinAudioFrames = 48;       // 417-byte frames: about 20 KB ...
+const int kAudioFrameSpread = 48;     // ... to 40 KB of audio per file
+const int64_t kTagSize = 1024;        // a few frames and the padding a tagger leaves
+const int kArtists = 37;
+const char kDefaultColumns[] = "fiHAT";
+const char kSizeCode = 'i';
+const int kProfileSteps = 5000;        // progress steps timed for the per-step costs
+
+struct Options {
+    int files = kDefaultFiles;
+    int reps = kDefaultReps;
+    bool keep = false;
+};
+
+// ---- timing ------------------------------------------------------------------------------
+
+double Seconds() {
+    static LARGE_INTEGER frequency = {};
+    if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return (double)now.QuadPart / (double)frequency.QuadPart;
+}
+
+struct Best {
+    double seconds = 1e30;
+    void Take(double s) { seconds = std::min(seconds, s); }
+};
+
+// ---- the generated folder ----------------------------------------------------------------
+
+// A pseudo-random but fixed order, so the files are neither written nor found in name order.
+uint32_t Mix(uint32_t n) {
+    n ^= n >> 16;
+    n *= 0x7FEB352Du;
+    n ^= n >> 15;
+    n *= 0x846CA68Bu;
+    n ^= n >> 16;
+    return n;
+}
+
+std::string FileName(int n) {
+    char name[96];
+    snprintf(name, sizeof name, "Artist %02d - Song %05u.mp3", (int)(Mix(n) % kArtists),
+             Mix(n + 1) % 100000);
+    return name;
+}
+
+vt::Bytes AudioFileBytes(int n) {
+    std::string artist = "Artist " + std::to_string(Mix(n) % kArtists);
+    std::string title = "Song " + std::to_string(n);
+    std::string track = std::to_string(n % 20 + 1) + "/20";
+    vt::Bytes frames = vt::Cat({vt::Frame23("TIT2", vt::TextBody(title)),
+                                vt::Frame23("TPE1", vt::TextBody(artist)),
+                                vt::Frame23("TALB", vt::TextBody("Album " + std::to_string(n / 12))),
+                                vt::Frame23("TRCK", vt::TextBody(track)),
+                                vt::Frame23("TYER", vt::TextBody("1999"))});
+    int audioFrames = kMinAudioFrames + (int)(Mix(n + 7) % kAudioFrameSpread);
+    return vt::Cat({vt::Tag(3, 0, frames, kTagSize), vt::MpegFrames(vt::kMp3Header128, audioFrames),
+                    vt::Id3v1Block(title, artist, "", "1999", "", n % 20 + 1, 17)});
+}
+
+// Names of the files, unique in any letter case: a repeated pseudo-random name gets the
+// file's number appended.
+std::vector<std::string> MakeNames(int files) {
+    std::vector<std::string> names;
+    std::set<std::string> taken;
+    for (int n = 0; n < files; n++) {
+        std::string name = FileName(n);
+        std::string lower = name;
+        for (char& c : lower) c = (char)tolower((unsigned char)c);
+        if (taken.count(lower)) {
+            name.insert(name.size() - 4, " #" + std::to_string(n));
+            lower.insert(lower.size() - 4, " #" + std::to_string(n));
+        }
+        taken.insert(lower);
+        names.push_back(name);
+    }
+    return names;
+}
+
+std::string Join(const std::string& folder, const std::string& name) { return folder + "\\" + name; }
+
+// A fresh folder under the temporary folder; "" on failure.
+std::string MakeBenchRoot() {
+    char temp[MAX_PATH];
+    DWORD length = GetTempPathA(MAX_PATH, temp);
+    if (!length || length >= MAX_PATH) return "";
+    std::string base = temp;
+    if (!base.empty() && base.back() == '\\') base.pop_back();
+    for (int attempt = 0; attempt < 100; attempt++) {
+        std::string root = Join(base, "velmora-scan-bench-" + std::to_string(GetCurrentProcessId()) +
+                                          "-" + std::to_string(attempt));
+        if (CreateDirectoryA(root.c_str(), nullptr)) return root;
+    }
+    return "";
+}
+
+void RemoveBenchRoot(const std::string& root, const std::string& files, const std::string& empty,
+                     const std::vector<std::string>& names) {
+    for (const std::string& name : names) DeleteFileA(Join(files, name).c_str());
+    RemoveDirectoryA(files.c_str());
+    RemoveDirectoryA(empty.c_str());
+    RemoveDirectoryA(root.c_str());
+}
+
+// ---- the floor: Win32 head and tail reads ------------------------------------------------
+
+// Opens each file, reads its first 4 KiB and its last 128 bytes and closes it. Returns the
+// number of files fully read. access GENERIC_READ is the floor; with GENERIC_WRITE as well it
+// is the open the tag engine tries first.
+int RawReads(const std::string& folder, const std::vector<std::string>& names,
+             DWORD access = GENERIC_READ, bool askInformation = false) {
+    static char head[kHeadBytes];
+    static char tail[kTailBytes];
+    int done = 0;
+    for (const std::string& name : names) {
+        HANDLE file = CreateFileA(Join(folder, name).c_str(), access,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) continue;
+        BY_HANDLE_FILE_INFORMATION information;
+        if (askInformation) GetFileInformationByHandle(file, &information);
+        DWORD got = 0, gotTail = 0;
+        LARGE_INTEGER back;
+        back.QuadPart = -kTailBytes;
+        if (ReadFile(file, head, kHeadBytes, &got, nullptr) && got == (DWORD)kHeadBytes &&
+            SetFilePointerEx(file, back, nullptr, FILE_END) &&
+            ReadFile(file, tail, kTailBytes, &gotTail, nullptr) && gotTail == (DWORD)kTailBytes)
+            done++;
+        CloseHandle(file);
+    }
+    return done;
+}
+
+// ---- parts of the scan on their own ------------------------------------------------------
+
+// The folder search the scan runs: the three audio patterns, files only.
+int SearchOnly(const std::string& folder) {
+    int found = 0;
+    std::string patterns = kAudioPatterns;
+    size_t start = 0;
+    while (start <= patterns.size()) {
+        size_t end = patterns.find(';', start);
+        if (end == std::string::npos) end = patterns.size();
+        std::string query = Join(folder, patterns.substr(start, end - start));
+        WIN32_FIND_DATAA entry;
+        HANDLE find = FindFirstFileA(query.c_str(), &entry);
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) found++;
+            } while (FindNextFileA(find, &entry));
+            FindClose(find);
+        }
+        start = end + 1;
+    }
+    return found;
+}
+
+// How far EngineReads goes into each file: the stages add up to the scan's per-file work.
+enum EngineStage { kOpenClose, kWithId3v1, kWithId3v2, kWithFirstFrame };
+const char* const kStageNames[] = {"open, size, close", "+ ID3v1", "+ ID3v2", "+ first frame"};
+const int kStages = 4;
+
+// The tag engine's per-file work in the scan, without the list, up to stage: returns the
+// files in which a frame was found (stage kWithFirstFrame) or that opened.
+int EngineReads(const std::string& folder, const std::vector<std::string>& names,
+                EngineStage stage) {
+    int done = 0;
+    AudioFile* audio = new AudioFile();
+    for (const std::string& name : names) {
+        std::string path = Join(folder, name);
+        try {
+            Reset(audio);
+            if (Open(audio, path.c_str(), 0)) {
+                if (stage >= kWithId3v1) ReadId3v1(audio);
+                if (stage >= kWithId3v2) ReadId3v2(audio);
+                if (stage < kWithFirstFrame || ScanFrames(audio, kFramesWanted, kScanMissLimit) > 0)
+                    done++;
+            }
+            Close(audio);
+            Release(audio);
+        } catch (...) {
+            Close(audio);
+            Release(audio);
+        }
+    }
+    delete audio;
+    return done;
+}
+
+// File-layer calls (open, read, seek, size, close) the engine makes per file at stage.
+double EngineCallsPerFile(const std::string& folder, const std::vector<std::string>& names,
+                          EngineStage stage) {
+    FileFaultArm(0);
+    EngineReads(folder, names, stage);
+    return (double)FileFaultCalls() / names.size();
+}
+
+// ---- the main window ---------------------------------------------------------------------
+
+int g_prompts = 0;
+int AnswerPrompt(HWND, const std::wstring&, const std::wstring&, UINT type) {
+    g_prompts++;
+    return (type & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
+}
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+int RowCount() { return (int)SendMessageW(g_main.list, LVM_GETITEMCOUNT, 0, 0); }
+
+// Shows a folder as a user typing it into the path box does.
+void TypePath(const std::string& path) {
+    SetWindowTextA(g_main.pathEdit, path.c_str());
+    SendMessageA(g_main.pathEdit, WM_KEYDOWN, VK_RETURN, 0);
+}
+
+// Selects a tree node as a click on it does; the tree's notification shows its folder.
+void SelectNode(HTREEITEM node) {
+    SendMessageA(g_main.tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)node);
+}
+
+void ClickHeading(int column) {
+    NMLISTVIEW click = {};
+    click.hdr.hwndFrom = g_main.list;
+    click.hdr.idFrom = IDC_FILE_LIST;
+    click.hdr.code = LVN_COLUMNCLICK;
+    click.iItem = -1;
+    click.iSubItem = column;
+    SendMessageW(g_main.hwnd, WM_NOTIFY, IDC_FILE_LIST, (LPARAM)&click);
+}
+
+// The list column of the size code, or -1.
+int SizeColumn() {
+    const char* at = strchr(g_settings.columnsMask, kSizeCode);
+    return at ? (int)(at - g_settings.columnsMask) + 1 : -1;
+}
+
+std::string CellText(int row, int column) {
+    char text[kPathSize] = "";
+    LVITEMA item = {};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = kPathSize;
+    SendMessageA(g_main.list, LVM_GETITEMTEXTA, (WPARAM)row, (LPARAM)&item);
+    return text;
+}
+
+// 1 when the sizes the rows show in column (their leading numbers) do not decrease.
+int RowsInSizeOrder(int column) {
+    int last = 0;
+    for (int row = 0; row < RowCount(); row++) {
+        int size = atoi(CellText(row, column).c_str());
+        if (size < last) return 0;
+        last = size;
+    }
+    return 1;
+}
+
+// 1 when the rows are in ascending name order, as a scan leaves them.
+int RowsInNameOrder() {
+    char previous[kPathSize] = "", name[kPathSize];
+    for (int row = 0; row < RowCount(); row++) {
+        LVITEMA item = {};
+        item.pszText = name;
+        item.cchTextMax = kPathSize;
+        SendMessageA(g_main.list, LVM_GETITEMTEXTA, (WPARAM)row, (LPARAM)&item);
+        if (row && lstrcmpiA(previous, name) > 0) return 0;
+        lstrcpyA(previous, name);
+    }
+    return 1;
+}
+
+// The heading click's comparison without its progress step, counting the comparisons.
+int g_comparisons = 0;
+int CALLBACK CountingCompare(LPARAM a, LPARAM b, LPARAM context) {
+    g_comparisons++;
+    return SortCompare(a, b, context);
+}
+
+// The list's sort of its rows by column with the comparison alone; the comparisons it made.
+int SortWithoutProgress(int column) {
+    g_comparisons = 0;
+    SortContext context = {column, nullptr, nullptr, 0};
+    SendMessageA(g_main.list, LVM_SORTITEMS, (WPARAM)&context, (LPARAM)CountingCompare);
+    return g_comparisons;
+}
+
+// The progress run of a sort alone: steps progress steps, one per comparison.
+void ProgressStepsOnly(int steps, int rows) {
+    ProgressWindow progress = BeginProgress(Msg(kMsgSorting), rows);
+    for (int step = 0; step < steps; step++) StepProgress(&progress);
+    EndProgress(&progress);
+}
+
+// One PeekMessage with dispatch per comparison, with no progress bar to repaint.
+void PeeksOnly(int peeks) {
+    MSG msg;
+    for (int peek = 0; peek < peeks; peek++)
+        if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
+// The progress bar stepped once per comparison, repainted only once at the end.
+void BarStepsOnly(int steps, int rows) {
+    ProgressWindow progress = BeginProgress(Msg(kMsgSorting), rows);
+    for (int step = 0; step < steps; step++) SendMessageW(progress.bar, PBM_STEPIT, 0, 0);
+    Pump();
+    EndProgress(&progress);
+}
+
+Options ParseOptions(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        if (a == "--reps" && i + 1 < argc)
+            o.reps = atoi(argv[++i]);
+        else if (a == "--keep")
+            o.keep = true;
+        else if (!a.empty() && a[0] != '-')
+            o.files = atoi(a.c_str());
+        else {
+            fprintf(stderr, "usage: scan_bench.exe [files] [--reps N] [--keep]\n");
+            exit(2);
+        }
+    }
+    if (o.files < 1) o.files = 1;
+    if (o.reps < 1) o.reps = 1;
+    return o;
+}
+
+int Fail(const char* what) {
+    fprintf(stderr, "scan_bench: %s\n", what);
+    return 1;
+}
+
+int Run(const Options& o, const std::string& files, const std::string& empty,
+        const std::vector<std::string>& names) {
+    UnscrambleHiddenStrings();
+    SetPromptHandler(AnswerPrompt);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    if (!RegisterMainWindowClass(instance) || !CreateMainWindow(instance))
+        return Fail("the main window could not be created");
+    ShowAtStoredPlacement(g_main.hwnd);
+    Pump();
+    // The default columns, whatever an earlier run in this prefix stored.
+    lstrcpyA(g_settings.columnsMask, kDefaultColumns);
+    BuildColumns();
+    int sizeColumn = SizeColumn();
+
+    // Warm-up: every file read once through the floor and once through the path box.
+    int rawDone = RawReads(files, names);
+    if (rawDone != o.files) return Fail("the raw reads missed files");
+    double start = Seconds();
+    TypePath(files);
+    double firstScan = Seconds() - start;
+    HTREEITEM filesNode = CurrentNode();
+    if (!filesNode || RowCount() != o.files) return Fail("the path box did not show every file");
+
+    Best raw, scan, paint, clear, sort, search, engine[kStages];
+    int ordered = 1, sorted = 1;
+    for (int rep = 0; rep < o.reps; rep++) {
+        start = Seconds();
+        RawReads(files, names);
+        raw.Take(Seconds() - start);
+
+        start = Seconds();
+        TypePath(empty);
+        clear.Take(Seconds() - start);
+        if (RowCount() != 0) return Fail("the empty folder did not clear the list");
+        Pump();
+
+        start = Seconds();
+        SelectNode(filesNode);
+        scan.Take(Seconds() - start);
+        if (CurrentNode() != filesNode || RowCount() != o.files)
+            return Fail("the scan did not show every file");
+        ordered &= RowsInNameOrder();
+
+        start = Seconds();
+        UpdateWindow(g_main.list);
+        paint.Take(Seconds() - start);
+        Pump();
+
+        // One sort per run: it is the slow part, and its figure is steady.
+        if (sizeColumn > 0 && rep == 0) {
+            start = Seconds();
+            ClickHeading(sizeColumn);
+            sort.Take(Seconds() - start);
+            sorted &= RowsInSizeOrder(sizeColumn);
+            Pump();
+        }
+
+        start = Seconds();
+        SearchOnly(files);
+        search.Take(Seconds() - start);
+
+        for (int stage = 0; stage < kStages; stage++) {
+            start = Seconds();
+            EngineReads(files, names, (EngineStage)stage);
+            engine[stage].Take(Seconds() - start);
+        }
+    }
+
+    // The sort's parts, on rows freshly shown in name order.
+    Best sortAlone, stepsAlone, peeksAlone, barAlone;
+    int comparisons = 0;
+    if (sizeColumn > 0) {
+        TypePath(empty);
+        SelectNode(filesNode);
+        start = Seconds();
+        comparisons = SortWithoutProgress(sizeColumn);
+        sortAlone.Take(Seconds() - start);
+        sorted &= RowsInSizeOrder(sizeColumn);
+        Pump();
+        int steps = std::min(comparisons, kProfileSteps);
+        start = Seconds();
+        ProgressStepsOnly(steps, o.files);
+        stepsAlone.Take((Seconds() - start) / steps);
+        Pump();
+        start = Seconds();
+        PeeksOnly(steps);
+        peeksAlone.Take((Seconds() - start) / steps);
+        start = Seconds();
+        BarStepsOnly(steps, o.files);
+        barAlone.Take((Seconds() - start) / steps);
+    }
+    Best rawWrite, rawInformation;
+    for (int rep = 0; rep < o.reps; rep++) {
+        start = Seconds();
+        RawReads(files, names, GENERIC_READ | GENERIC_WRITE);
+        rawWrite.Take(Seconds() - start);
+        start = Seconds();
+        RawReads(files, names, GENERIC_READ | GENERIC_WRITE, true);
+        rawInformation.Take(Seconds() - start);
+    }
+
+    printf("wine scan: %d rows in %.3f s; raw reads %.3f s; ratio scan/raw: %.2f (target at most %.1f%s)\n",
+           o.files, scan.seconds, raw.seconds, scan.seconds / raw.seconds, kTargetRatio,
+           scan.seconds / raw.seconds <= kTargetRatio ? ", met" : ", MISSED");
+    printf("  best of %d runs after a warm-up; first scan through the path box %.3f s\n", o.reps,
+           firstScan);
+    printf("  raw reads: CreateFileA, ReadFile of the first %d bytes and the last %d, CloseHandle\n",
+           kHeadBytes, kTailBytes);
+    const Best& reads = engine[kWithFirstFrame];
+    printf("  parts of the scan timed alone: folder search %.3f s, tag engine reads %.3f s"
+           " (%.1f file-layer calls per file); left for the list %.3f s\n",
+           search.seconds, reads.seconds, EngineCallsPerFile(files, names, kWithFirstFrame),
+           std::max(0.0, scan.seconds - search.seconds - reads.seconds));
+    printf("  raw reads with the handle opened for reading and writing: %.3f s;"
+           " and GetFileInformationByHandle on it: %.3f s\n",
+           rawWrite.seconds, rawInformation.seconds);
+    printf("  tag engine reads by stage:");
+    for (int stage = 0; stage < kStages; stage++)
+        printf("%s %s %.3f s", stage ? ";" : "", kStageNames[stage], engine[stage].seconds);
+    printf("\n");
+    printf("  first paint %.3f s; clearing %d rows (showing an empty folder) %.3f s\n",
+           paint.seconds, o.files, clear.seconds);
+    if (sizeColumn > 0) {
+        printf("wine sort by Size: %.3f s (%d rows, heading click)\n", sort.seconds, o.files);
+        const double kMicro = 1e6;
+        printf("  parts of the sort timed alone: %d comparisons without progress %.3f s;"
+               " one progress step per comparison, %.0f us each (from %d steps)\n",
+               comparisons, sortAlone.seconds, stepsAlone.seconds * kMicro,
+               std::min(comparisons, kProfileSteps));
+        printf("  of a progress step: the message peek %.0f us, the bar step %.0f us\n",
+               peeksAlone.seconds * kMicro, barAlone.seconds * kMicro);
+    } else {
+        printf("wine sort by Size: no Size column in the mask\n");
+    }
+
+    int status = 0;
+    if (!ordered) status = Fail("the scan left rows out of name order");
+    if (sizeColumn > 0 && !sorted) status = Fail("the sort left rows out of size order");
+    if (g_prompts) status = Fail("a prompt appeared during the run");
+
+    SetPromptHandler(nullptr);
+    DestroyWindow(g_main.hwnd);
+    Pump();
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o = ParseOptions(argc, argv);
+    std::string root = MakeBenchRoot();
+    if (root.empty()) return Fail("no temporary folder");
+    std::string files = Join(root, "files");
+    std::string empty = Join(root, "empty");
+    if (!CreateDirectoryA(files.c_str(), nullptr) || !CreateDirectoryA(empty.c_str(), nullptr))
+        return Fail("the bench folders could not be made");
+
+    std::vector<std::string> names = MakeNames(o.files);
+    uint64_t bytes = 0;
+    for (int n = 0; n < o.files; n++) {
+        vt::Bytes content = AudioFileBytes(n);
+        bytes += content.size();
+        vt::WriteBytes(Join(files, names[n]), content);
+    }
+    printf("folder: %d files, %.1f KB each on average, ID3v2.3 tag, MPEG-1 Layer III frames, ID3v1\n",
+           o.files, bytes / 1024.0 / o.files);
+    fflush(stdout);
+
+    int status = Run(o, files, empty, names);
+    fflush(stdout);
+    if (!o.keep)
+        RemoveBenchRoot(root, files, empty, names);
+    else
+        printf("kept %s\n", root.c_str());
+    return status;
+}
