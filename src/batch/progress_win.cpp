@@ -34,6 +34,18 @@ void SetStatusText(int part, const char* textUtf8) {
 
 int MainWindowGone() { return g_mainWindow && !IsWindow(g_mainWindow); }
 
+// One step of the bar, which starts again from the beginning when it passes its end. The bar
+// is told only when its filled width changes: a sort steps once per comparison, and
+// repainting the bar each time would cost far more than the sort itself.
+void AdvanceBar(ProgressWindow* progress) {
+    progress->position = progress->position >= progress->range ? 0 : progress->position + 1;
+    if (!progress->bar || progress->range <= 0) return;
+    const int pixel = (int)((long long)progress->position * progress->width / progress->range);
+    if (pixel == progress->shownPixel) return;
+    progress->shownPixel = pixel;
+    if (IsWindow(progress->bar)) SendMessageW(progress->bar, PBM_SETPOS, progress->position, 0);
+}
+
 }  // namespace
 
 void SetBatchWindows(HWND mainWindow, HWND statusBar, HWND fileList) {
@@ -54,6 +66,8 @@ ProgressWindow BeginProgress(const char* textUtf8, int count) {
                                    part.right - part.left - 2 * kBarInset,
                                    part.bottom - part.top - 2 * kBarInset, g_statusBar, nullptr,
                                    GetModuleHandleW(nullptr), nullptr);
+    progress.range = (WORD)count;
+    progress.width = part.right - part.left - 2 * kBarInset;
     if (progress.bar) {
         SendMessageW(progress.bar, PBM_SETRANGE, 0, MAKELPARAM(0, (WORD)count));
         SendMessageW(progress.bar, PBM_SETPOS, 0, 0);
@@ -76,7 +90,7 @@ int StepProgress(ProgressWindow* progress) {
             DispatchMessageA(&msg);
         }
     }
-    if (progress->bar && IsWindow(progress->bar)) SendMessageW(progress->bar, PBM_STEPIT, 0, 0);
+    AdvanceBar(progress);
     if (g_closePending || g_quitPending || MainWindowGone()) progress->stopRequested = 1;
     return progress->stopRequested ? 0 : 1;
 }

@@ -185,9 +185,15 @@ void SearchPattern(const char* folder, const char* pattern, int wantDirectories,
 }
 
 void ClearRows() {
+    // The records are taken first and freed after the rows are gone: clearing each row's
+    // parameter one by one costs the list a repaint per row.
     int count = (int)SendMessageA(g_main.list, LVM_GETITEMCOUNT, 0, 0);
-    for (int row = 0; row < count; row++) ReleaseRow(row);
+    std::vector<FileRow*> records;
+    records.reserve(count > 0 ? (size_t)count : 0);
+    for (int row = 0; row < count; row++)
+        if (FileRow* record = RowData(row)) records.push_back(record);
     SendMessageA(g_main.list, LVM_DELETEALLITEMS, 0, 0);
+    for (FileRow* record : records) ReleaseRowRecord(record);
 }
 
 void ShowListSummary(int count, uint64_t total) {

@@ -29,9 +29,11 @@ FileHandle PlatformOpenExisting(const char* path, int writable) {
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     // Windows refuses write access to a read-only file by itself; Wine running as root does
     // not, so the attribute is checked here as well.
-    BY_HANDLE_FILE_INFORMATION info;
-    if (writable && GetFileInformationByHandle(h, &info) &&
-        (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+    // The basic information only: the full handle information also asks for the volume's
+    // serial number, which makes every open of a folder scan several times slower.
+    FILE_BASIC_INFO info;
+    if (writable && GetFileInformationByHandleEx(h, FileBasicInfo, &info, sizeof(info)) &&
+        (info.FileAttributes & FILE_ATTRIBUTE_READONLY)) {
         CloseHandle(h);
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
