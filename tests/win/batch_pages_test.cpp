@@ -20,6 +20,7 @@
 #include "shell/text_convert.h"
 #include "resource_ids.h"
 #include "test_support.h"
+#include "window_test_support.h"
 
 using namespace vt;
 
@@ -29,14 +30,6 @@ const Bytes kAudio = MpegFrames(kMp3Header128, 3);
 enum Tab { kTabId3v1 = 0, kTabMakeTags = 2, kTabCopyTags = 3, kTabRename = 4 };
 const char* const kKnownFrames[] = {"TRCK", "TIT2", "TPE1", "TALB", "TYER", "COMM",
                                     "TCOM", "TOPE", "TCOP", "WXXX", "TENC", "TCON"};
-
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
 
 struct PromptSeen {
     std::wstring text, caption;
@@ -200,17 +193,12 @@ void CALLBACK WatchForAboutBox(HWND, UINT, UINT_PTR, DWORD) {
 class BatchPagesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        UnscrambleHiddenStrings();
-        ASSERT_TRUE(RegisterMainWindowClass(GetModuleHandleW(nullptr)));
-        ASSERT_NE(CreateMainWindow(GetModuleHandleW(nullptr)), nullptr);
-        ShowWindow(g_main.hwnd, SW_SHOW);
-        Pump();
+        ASSERT_TRUE(OpenMainWindow(false));
     }
     static void TearDownTestSuite() {
         ClearRows();
         SetPromptHandler(nullptr);
-        if (IsWindow(g_main.hwnd)) DestroyWindow(g_main.hwnd);
-        Pump();
+        CloseMainWindow();
     }
     void SetUp() override {
         if (LanguageIndex() != 0) SendMessageW(g_main.hwnd, WM_COMMAND, CMD_LANGUAGE_ENGLISH, 0);

@@ -13,20 +13,12 @@
 #include "shell/main_window.h"
 #include "shell/messages.h"
 #include "shell/prompt.h"
-#include "shell/scramble.h"
 #include "shell/settings_store.h"
 #include "resource_ids.h"
 #include "test_support.h"
+#include "window_test_support.h"
 
 namespace {
-
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
 
 int RowCount() { return (int)SendMessageW(g_main.list, LVM_GETITEMCOUNT, 0, 0); }
 
@@ -142,16 +134,11 @@ LRESULT CALLBACK RecordingPanelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
 class BrowserTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        UnscrambleHiddenStrings();
-        ASSERT_TRUE(RegisterMainWindowClass(GetModuleHandleW(nullptr)));
-        ASSERT_NE(CreateMainWindow(GetModuleHandleW(nullptr)), nullptr);
-        ShowAtStoredPlacement(g_main.hwnd);
-        Pump();
+        ASSERT_TRUE(OpenMainWindow(true));
     }
     static void TearDownTestSuite() {
         SetPromptHandler(nullptr);
-        if (IsWindow(g_main.hwnd)) DestroyWindow(g_main.hwnd);
-        Pump();
+        CloseMainWindow();
     }
     void SetUp() override {
         if (LanguageIndex() != 0) Command(CMD_LANGUAGE_ENGLISH);

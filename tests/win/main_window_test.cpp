@@ -11,10 +11,10 @@
 #include "shell/main_window.h"
 #include "shell/messages.h"
 #include "shell/prompt.h"
-#include "shell/scramble.h"
 #include "shell/settings_store.h"
 #include "resource_ids.h"
 #include "test_support.h"
+#include "window_test_support.h"
 
 namespace {
 
@@ -68,14 +68,6 @@ bool MenuChecked(int command) {
     return (GetMenuState(GetMenu(g_main.hwnd), command, MF_BYCOMMAND) & MF_CHECKED) != 0;
 }
 
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
 void SizeClient(int width, int height) {
     RECT rc = {0, 0, width, height};
     AdjustWindowRect(&rc, WS_OVERLAPPEDWINDOW, TRUE);
@@ -87,15 +79,10 @@ void SizeClient(int width, int height) {
 class MainWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        UnscrambleHiddenStrings();
-        ASSERT_TRUE(RegisterMainWindowClass(GetModuleHandleW(nullptr)));
-        ASSERT_NE(CreateMainWindow(GetModuleHandleW(nullptr)), nullptr);
-        ShowAtStoredPlacement(g_main.hwnd);
-        Pump();
+        ASSERT_TRUE(OpenMainWindow(true));
     }
     static void TearDownTestSuite() {
-        if (IsWindow(g_main.hwnd)) DestroyWindow(g_main.hwnd);
-        Pump();
+        CloseMainWindow();
     }
     void SetUp() override {
         if (LanguageIndex() != 0) SendMessageW(g_main.hwnd, WM_COMMAND, CMD_LANGUAGE_ENGLISH, 0);

@@ -12,9 +12,9 @@
 #include "shell/main_window.h"
 #include "shell/messages.h"
 #include "shell/prompt.h"
-#include "shell/scramble.h"
 #include "resource_ids.h"
 #include "test_support.h"
+#include "window_test_support.h"
 
 using namespace vt;
 
@@ -23,14 +23,6 @@ namespace {
 const Bytes kAudio = MpegFrames(kMp3Header128, 3);
 
 enum Tab { kTabId3v1 = 0, kTabId3v2 = 1, kTabMpegInfo = 5 };
-
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
 
 struct PromptSeen {
     std::wstring text, caption;
@@ -152,17 +144,12 @@ void TypeGenre(const std::string& text) {
 class PagesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        UnscrambleHiddenStrings();
-        ASSERT_TRUE(RegisterMainWindowClass(GetModuleHandleW(nullptr)));
-        ASSERT_NE(CreateMainWindow(GetModuleHandleW(nullptr)), nullptr);
-        ShowWindow(g_main.hwnd, SW_SHOW);
-        Pump();
+        ASSERT_TRUE(OpenMainWindow(false));
     }
     static void TearDownTestSuite() {
         ClearRows();
         SetPromptHandler(nullptr);
-        if (IsWindow(g_main.hwnd)) DestroyWindow(g_main.hwnd);
-        Pump();
+        CloseMainWindow();
     }
     void SetUp() override {
         if (LanguageIndex() != 0) SendMessageW(g_main.hwnd, WM_COMMAND, CMD_LANGUAGE_ENGLISH, 0);
