@@ -21,13 +21,8 @@ const int kFieldLimits[kV1PageFieldCount] = {3, 30, 30, 30, 4, 0, 28};
 const int kButtonIds[] = {IDC_V1_RESTORE, IDC_V1_SAVE, IDC_V1_TRIM};
 
 // Marks of the page; only one page exists at a time.
-int g_marked[kV1PageFieldCount];
-
-int FieldOfId(int id) {
-    for (int field = 0; field < kV1PageFieldCount; field++)
-        if (kFieldIds[field] == id) return field;
-    return -1;
-}
+static_assert(kV1PageFieldCount <= kMaxMarkedFields, "every field needs a mark");
+FieldMarks g_marks = {kFieldIds, kV1PageFieldCount, {}};
 
 void EnableButtons(HWND page, BOOL enable) {
     for (int id : kButtonIds) EnableWindow(GetDlgItem(page, id), enable);
@@ -37,17 +32,10 @@ void EnableFields(HWND page, BOOL enable) {
     for (int id : kFieldIds) EnableWindow(GetDlgItem(page, id), enable);
 }
 
-void ClearMarks(HWND page) {
-    for (int field = 0; field < kV1PageFieldCount; field++) {
-        if (!g_marked[field]) continue;
-        g_marked[field] = 0;
-        InvalidateRect(GetDlgItem(page, kFieldIds[field]), nullptr, TRUE);
-    }
-}
+void ClearMarks(HWND page) { ClearFieldMarks(&g_marks, page); }
 
 void Mark(HWND page, int field) {
-    g_marked[field] = 1;
-    InvalidateRect(GetDlgItem(page, kFieldIds[field]), nullptr, TRUE);
+    SetFieldMark(&g_marks, page, field);
     EnableButtons(page, TRUE);
 }
 
@@ -133,7 +121,7 @@ void Save(HWND page) {
     SaveJob job = {};
     job.keepTag = IsDlgButtonChecked(page, IDC_V1_TAG) == BST_CHECKED;
     for (int field = 0; field < kV1PageFieldCount; field++) {
-        job.edits.marked[field] = g_marked[field];
+        job.edits.marked[field] = g_marks.marked[field];
         if (field != kV1PageGenre)
             GetDlgItemTextA(page, kFieldIds[field], job.edits.text[field], kPageTextSize);
     }
@@ -158,7 +146,7 @@ BOOL OnInitDialog(HWND page, HWND, LPARAM) {
             SendDlgItemMessageA(page, kFieldIds[field], EM_LIMITTEXT, kFieldLimits[field], 0);
     FillGenreList(GetDlgItem(page, IDC_V1_GENRE));
     SetControlToolTip(GetDlgItem(page, IDC_V1_TRIM), Msg(kMsgTipRemoveSpaces), kToolTipsAdd);
-    for (int& mark : g_marked) mark = 0;
+    for (int& mark : g_marks.marked) mark = 0;
     Load(page);
     return TRUE;
 }
@@ -174,16 +162,13 @@ void OnCommand(HWND page, int id, HWND, UINT code) {
         case IDC_V1_TAG: if (code == BN_CLICKED) ApplyTagBox(page); return;
         case IDC_V1_GENRE: if (code == CBN_SELCHANGE) Mark(page, kV1PageGenre); return;
     }
-    int field = FieldOfId(id);
+    int field = MarkedFieldOf(&g_marks, id);
     if (field >= 0 && code == EN_CHANGE) Mark(page, field);
 }
 
 // Marked fields are painted white on red, the genre list's own parts included.
 INT_PTR OnCtlColor(HWND page, HDC dc, HWND control) {
-    for (int field = 0; field < kV1PageFieldCount; field++)
-        if (g_marked[field] && IsFieldControl(page, kFieldIds[field], control))
-            return PaintMarked(dc);
-    return FALSE;
+    return PaintIfMarked(&g_marks, page, dc, control);
 }
 
 }  // namespace

@@ -22,19 +22,8 @@ const int kFieldIds[kV2PageFieldCount] = {
 const int kButtonIds[] = {IDC_V2_RESTORE, IDC_V2_SAVE, IDC_V2_TRIM};
 
 // Marks of the page; only one page exists at a time.
-int g_marked[kV2PageFieldCount];
-
-int FieldOfId(int id) {
-    for (int field = 0; field < kV2PageFieldCount; field++)
-        if (kFieldIds[field] == id) return field;
-    return -1;
-}
-
-int AnyMark() {
-    for (int mark : g_marked)
-        if (mark) return 1;
-    return 0;
-}
+static_assert(kV2PageFieldCount <= kMaxMarkedFields, "every field needs a mark");
+FieldMarks g_marks = {kFieldIds, kV2PageFieldCount, {}};
 
 void EnableButtons(HWND page, BOOL enable) {
     for (int id : kButtonIds) EnableWindow(GetDlgItem(page, id), enable);
@@ -44,25 +33,10 @@ void EnableFields(HWND page, BOOL enable) {
     for (int id : kFieldIds) EnableWindow(GetDlgItem(page, id), enable);
 }
 
-void ClearMarks(HWND page) {
-    for (int field = 0; field < kV2PageFieldCount; field++) {
-        if (!g_marked[field]) continue;
-        g_marked[field] = 0;
-        InvalidateRect(GetDlgItem(page, kFieldIds[field]), nullptr, TRUE);
-    }
-}
+void ClearMarks(HWND page) { ClearFieldMarks(&g_marks, page); }
 
 void Mark(HWND page, int field) {
-    g_marked[field] = 1;
-    HWND control = GetDlgItem(page, kFieldIds[field]);
-    InvalidateRect(control, nullptr, TRUE);
-    if (field == kV2PageGenre) {
-        // The edit part is a child of the combo box and repaints on its own.
-        COMBOBOXINFO info = {};
-        info.cbSize = sizeof(info);
-        if (GetComboBoxInfo(control, &info) && info.hwndItem)
-            InvalidateRect(info.hwndItem, nullptr, TRUE);
-    }
+    SetFieldMark(&g_marks, page, field);
     EnableButtons(page, TRUE);
 }
 
@@ -74,7 +48,7 @@ void ApplyTagBox(HWND page) {
 void ApplyReWriteBox(HWND page) {
     if (IsDlgButtonChecked(page, IDC_V2_REWRITE) == BST_CHECKED)
         EnableWindow(GetDlgItem(page, IDC_V2_SAVE), TRUE);
-    else if (!AnyMark())
+    else if (!AnyFieldMarked(&g_marks))
         EnableWindow(GetDlgItem(page, IDC_V2_SAVE), FALSE);
 }
 
@@ -167,7 +141,7 @@ void Save(HWND page) {
     job.keepTag = IsDlgButtonChecked(page, IDC_V2_TAG) == BST_CHECKED;
     job.rewrite = IsDlgButtonChecked(page, IDC_V2_REWRITE) == BST_CHECKED;
     for (int field = 0; field < kV2PageFieldCount; field++) {
-        job.edits.marked[field] = g_marked[field];
+        job.edits.marked[field] = g_marks.marked[field];
         GetDlgItemTextA(page, kFieldIds[field], job.edits.text[field], kPageTextSize);
     }
     char typed[kPageTextSize], name[kPageTextSize];
@@ -189,7 +163,7 @@ void Trim(HWND page) {
 BOOL OnInitDialog(HWND page, HWND, LPARAM) {
     FillGenreList(GetDlgItem(page, IDC_V2_GENRE));
     SetControlToolTip(GetDlgItem(page, IDC_V2_TRIM), Msg(kMsgTipRemoveSpaces), kToolTipsAdd);
-    for (int& mark : g_marked) mark = 0;
+    for (int& mark : g_marks.marked) mark = 0;
     Load(page);
     return TRUE;
 }
@@ -208,16 +182,13 @@ void OnCommand(HWND page, int id, HWND, UINT code) {
             if (code == CBN_EDITCHANGE || code == CBN_SELCHANGE) Mark(page, kV2PageGenre);
             return;
     }
-    int field = FieldOfId(id);
+    int field = MarkedFieldOf(&g_marks, id);
     if (field >= 0 && code == EN_CHANGE) Mark(page, field);
 }
 
 // Marked fields are painted white on red, the genre box's edit and list parts included.
 INT_PTR OnCtlColor(HWND page, HDC dc, HWND control) {
-    for (int field = 0; field < kV2PageFieldCount; field++)
-        if (g_marked[field] && IsFieldControl(page, kFieldIds[field], control))
-            return PaintMarked(dc);
-    return FALSE;
+    return PaintIfMarked(&g_marks, page, dc, control);
 }
 
 }  // namespace

@@ -17,10 +17,25 @@ int SelectGenre(HWND combo, int number);
 // Number carried by the selected entry and its text (cap bytes), or -1 with "" when none.
 int SelectedGenre(HWND combo, char* text, int cap);
 
-// 1 when control is the dialog item id or, for a combo box, its edit or drop-down list.
-int IsFieldControl(HWND page, int id, HWND control);
-// Colours a marked field white on red; returns the red brush for WM_CTLCOLOR*.
-INT_PTR PaintMarked(HDC dc);
+// The modification marks of a page's fields: a field the user changed since the page was
+// last loaded is painted white on red and is the only one a save writes.
+const int kMaxMarkedFields = 12;
+struct FieldMarks {
+    const int* ids;                    // the fields' control identifiers, in field order
+    int count;
+    int marked[kMaxMarkedFields];
+};
+// The field whose control is id, or -1.
+int MarkedFieldOf(const FieldMarks* marks, int id);
+// 1 when any field is marked.
+int AnyFieldMarked(const FieldMarks* marks);
+// Marks a field and repaints it (a combo box's edit part too).
+void SetFieldMark(FieldMarks* marks, HWND page, int field);
+// Clears every mark and repaints the fields that had one.
+void ClearFieldMarks(FieldMarks* marks, HWND page);
+// WM_CTLCOLOR* of the page: white on red for a marked field (or a part of its combo box),
+// the red brush as the result; FALSE for any other control.
+INT_PTR PaintIfMarked(const FieldMarks* marks, HWND page, HDC dc, HWND control);
 
 // A page's work on one opened file; returns 0 when a write failed.
 typedef int (*FileWork)(AudioFile* audio, const void* context);

@@ -53,6 +53,9 @@ int SelectedGenre(HWND combo, char* text, int cap) {
     return (int)SendMessageA(combo, CB_GETITEMDATA, index, 0);
 }
 
+namespace {
+
+// 1 when control is the dialog item id or, for a combo box, its edit or drop-down list.
 int IsFieldControl(HWND page, int id, HWND control) {
     HWND field = GetDlgItem(page, id);
     if (!field || !control) return 0;
@@ -63,11 +66,52 @@ int IsFieldControl(HWND page, int id, HWND control) {
     return control == info.hwndItem || control == info.hwndList;
 }
 
-INT_PTR PaintMarked(HDC dc) {
-    if (!g_markBrush) g_markBrush = CreateSolidBrush(kMarkBack);
-    SetTextColor(dc, kMarkText);
-    SetBkColor(dc, kMarkBack);
-    return (INT_PTR)g_markBrush;
+void RepaintField(HWND page, int id) {
+    HWND control = GetDlgItem(page, id);
+    InvalidateRect(control, nullptr, TRUE);
+    // An editable combo box's edit part is a child window and repaints on its own.
+    COMBOBOXINFO info = {};
+    info.cbSize = sizeof(info);
+    if (GetComboBoxInfo(control, &info) && info.hwndItem && info.hwndItem != control)
+        InvalidateRect(info.hwndItem, nullptr, TRUE);
+}
+
+}  // namespace
+
+int MarkedFieldOf(const FieldMarks* marks, int id) {
+    for (int field = 0; field < marks->count; field++)
+        if (marks->ids[field] == id) return field;
+    return -1;
+}
+
+int AnyFieldMarked(const FieldMarks* marks) {
+    for (int field = 0; field < marks->count; field++)
+        if (marks->marked[field]) return 1;
+    return 0;
+}
+
+void SetFieldMark(FieldMarks* marks, HWND page, int field) {
+    marks->marked[field] = 1;
+    RepaintField(page, marks->ids[field]);
+}
+
+void ClearFieldMarks(FieldMarks* marks, HWND page) {
+    for (int field = 0; field < marks->count; field++) {
+        if (!marks->marked[field]) continue;
+        marks->marked[field] = 0;
+        RepaintField(page, marks->ids[field]);
+    }
+}
+
+INT_PTR PaintIfMarked(const FieldMarks* marks, HWND page, HDC dc, HWND control) {
+    for (int field = 0; field < marks->count; field++) {
+        if (!marks->marked[field] || !IsFieldControl(page, marks->ids[field], control)) continue;
+        if (!g_markBrush) g_markBrush = CreateSolidBrush(kMarkBack);
+        SetTextColor(dc, kMarkText);
+        SetBkColor(dc, kMarkBack);
+        return (INT_PTR)g_markBrush;
+    }
+    return FALSE;
 }
 
 void RunOverSelection(HWND page, const char* captionUtf8, FileWork work, const void* context) {
