@@ -57,40 +57,11 @@ void AddRow(const TempDir& dir, const std::string& name) {
     SendMessageA(g_main.list, LVM_INSERTITEMA, 0, (LPARAM)&item);
 }
 
-// Selects the rows (all others deselected), focuses the first, and tells the page.
-void Select(std::initializer_list<int> rows) {
-    LVITEMA state = {};
-    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageA(g_main.list, LVM_SETITEMSTATE, (WPARAM)-1, (LPARAM)&state);
-    bool first = true;
-    for (int row : rows) {
-        state.state = LVIS_SELECTED | (first ? LVIS_FOCUSED : 0);
-        SendMessageA(g_main.list, LVM_SETITEMSTATE, row, (LPARAM)&state);
-        first = false;
-    }
-    SendMessageA(g_main.page, WM_COMMAND, CMD_REFRESH, 0);
-}
-
-void ShowTab(int tab) {
-    SendMessageA(g_main.tabs.hwnd, TCM_SETCURSEL, tab, 0);
-    NMHDR header = {g_main.tabs.hwnd, IDC_PAGE_TABS, (UINT)TCN_SELCHANGE};
-    SendMessageA(g_main.hwnd, WM_NOTIFY, IDC_PAGE_TABS, (LPARAM)&header);
-    Pump();
-}
-
-std::string Text(int id) {
-    char text[1024] = {};
-    GetDlgItemTextA(g_main.page, id, text, sizeof text);
-    return text;
-}
-
 std::wstring WideText(int id) {
     wchar_t text[256] = {};
     GetDlgItemTextW(g_main.page, id, text, 256);
     return text;
 }
-
-void Type(int id, const std::string& text) { SetDlgItemTextA(g_main.page, id, text.c_str()); }
 
 void Click(int id) {
     SendMessageA(g_main.page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
