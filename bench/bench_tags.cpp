@@ -29,11 +29,11 @@ typedef std::vector<uint8_t> Bytes;
 
 const int kDefaultFiles = 5000;
 const int kDefaultReps = 3;
-const int kDefaultAudioFrames = 96;   // about 40 KB of audio per file
-const int kJunkShare = 4;             // every fourth file has junk before its first frame
-const int kJunkMax = 250;             // stays inside the folder scan's miss limit of 256
-const int kScanMissLimit = 256;       // the folder scan's limit
-const uint32_t kTagSize = 2048;       // ten frames and the padding a tagger usually leaves
+const int kDefaultAudioFrames = 96;  // about 40 KB of audio per file
+const int kJunkShare = 4;  // every fourth file has junk before its first frame
+const int kJunkMax = 250;  // stays inside the folder scan's miss limit of 256
+const int kScanMissLimit = 256;  // the folder scan's limit
+const uint32_t kTagSize = 2048;  // ten frames and the padding a tagger usually leaves
 const uint8_t kFrameHeader[] = {0xFF, 0xFB, 0x90, 0x64};  // MPEG-1 Layer III 128 kbit/s 44.1 kHz
 const uint32_t kFrameLength = 417;
 const int kFloorHead = 4096;
@@ -123,7 +123,8 @@ Bytes AudioPart(int n, int audioFrames) {
 bool WriteFile(const std::string& path, const Bytes& a, const Bytes& b) {
     FILE* f = fopen(path.c_str(), "wb");
     if (!f) return false;
-    bool ok = fwrite(a.data(), 1, a.size(), f) == a.size() && fwrite(b.data(), 1, b.size(), f) == b.size();
+    bool ok = fwrite(a.data(), 1, a.size(), f) == a.size() &&
+              fwrite(b.data(), 1, b.size(), f) == b.size();
     return fclose(f) == 0 && ok;
 }
 
@@ -197,7 +198,8 @@ void ReadOurs() {
         }
         ReadId3v1(&audio);
         ReadId3v2(&audio);
-        if (ScanFrames(&audio, 1, kScanMissLimit) != 1 || audio.frameCount != 10) Failed("our read", path);
+        if (ScanFrames(&audio, 1, kScanMissLimit) != 1 || audio.frameCount != 10)
+            Failed("our read", path);
         Close(&audio);
         Release(&audio);
     }
@@ -219,7 +221,8 @@ void ReadFloor() {
     for (const std::string& path : g_paths) {
         int fd = open(path.c_str(), O_RDONLY);
         if (fd < 0 || read(fd, head, sizeof head) != (ssize_t)sizeof head ||
-            lseek(fd, -kId3v1Bytes, SEEK_END) < 0 || read(fd, tail, sizeof tail) != (ssize_t)sizeof tail)
+            lseek(fd, -kId3v1Bytes, SEEK_END) < 0 ||
+            read(fd, tail, sizeof tail) != (ssize_t)sizeof tail)
             Failed("floor read", path);
         if (fd >= 0) close(fd);
     }
@@ -280,9 +283,11 @@ void FirstTagOurs() {
         for (const char* id : kIds) {
             uint32_t frameId = (uint32_t)(uint8_t)id[0] | (uint32_t)(uint8_t)id[1] << 8 |
                                (uint32_t)(uint8_t)id[2] << 16 | (uint32_t)(uint8_t)id[3] << 24;
-            SetTextFrame(&audio, FindFrame(&audio, frameId, 1), frameId, NewTitle((int)n, 0).c_str());
+            SetTextFrame(&audio, FindFrame(&audio, frameId, 1), frameId,
+                         NewTitle((int)n, 0).c_str());
         }
-        SetCommentFrame(&audio, FindFrame(&audio, FrameId("COMM"), 1), "A comment of ordinary length");
+        SetCommentFrame(&audio, FindFrame(&audio, FrameId("COMM"), 1),
+                        "A comment of ordinary length");
         if (!WriteId3v2(&audio)) Failed("first WriteId3v2", g_paths[n]);
         Release(&audio);
     }
@@ -328,7 +333,9 @@ Options ParseOptions(int argc, char** argv) {
         else if (a == "--keep") o.keep = true;
         else if (a[0] != '-') o.files = atoi(a.c_str());
         else {
-            fprintf(stderr, "usage: velmora_bench [files] [--reps N] [--audio-frames N] [--dir PARENT] [--keep]\n");
+            fprintf(stderr,
+                    "usage: velmora_bench [files] [--reps N] [--audio-frames N] [--dir PARENT] "
+                    "[--keep]\n");
             exit(2);
         }
     }
@@ -405,12 +412,14 @@ int main(int argc, char** argv) {
     printf("(c) give every file its first tag (the audio moves)\n");
     Report(fOurs, o.files, bareBytes);
     Report(fTaglib, o.files, bareBytes);
-    printf("first-tag ours: %.0f files/s, %.1f MB/s\n", o.files / fOurs.best, bareBytes / fOurs.best / 1e6);
+    printf("first-tag ours: %.0f files/s, %.1f MB/s\n", o.files / fOurs.best,
+           bareBytes / fOurs.best / 1e6);
     Ratio("first-tag ours/taglib+sync", fOurs, fTaglib);
 
     if (!o.keep) nftw(root.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
     if (g_failures) {
-        fprintf(stderr, "bench: %d operations failed; the figures above are not comparable\n", g_failures);
+        fprintf(stderr, "bench: %d operations failed; the figures above are not comparable\n",
+                g_failures);
         return 1;
     }
     return 0;

@@ -7,8 +7,8 @@
 // what is left for the list control can be told apart.
 //
 // usage: scan_bench.exe [files] [--reps N] [--keep]
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -40,15 +40,15 @@ const int kDefaultReps = 3;
 const double kTargetRatio = 2.0;
 const int kHeadBytes = 4096;
 const int kTailBytes = 128;
-const int kScanMissLimit = 256;       // the folder scan's own limit
+const int kScanMissLimit = 256;  // the folder scan's own limit
 const int kFramesWanted = 1;
-const int kMinAudioFrames = 48;       // 417-byte frames: about 20 KB ...
-const int kAudioFrameSpread = 48;     // ... to 40 KB of audio per file
-const int64_t kTagSize = 1024;        // a few frames and the padding a tagger leaves
+const int kMinAudioFrames = 48;  // 417-byte frames: about 20 KB ...
+const int kAudioFrameSpread = 48;  // ... to 40 KB of audio per file
+const int64_t kTagSize = 1024;  // a few frames and the padding a tagger leaves
 const int kArtists = 37;
 const char kDefaultColumns[] = "fiHAT";
 const char kSizeCode = 'i';
-const int kProfileSteps = 5000;        // progress steps timed for the per-step costs
+const int kProfileSteps = 5000;  // progress steps timed for the per-step costs
 
 struct Options {
     int files = kDefaultFiles;
@@ -94,11 +94,10 @@ vt::Bytes AudioFileBytes(int n) {
     std::string artist = "Artist " + std::to_string(Mix(n) % kArtists);
     std::string title = "Song " + std::to_string(n);
     std::string track = std::to_string(n % 20 + 1) + "/20";
-    vt::Bytes frames = vt::Cat({vt::Frame23("TIT2", vt::TextBody(title)),
-                                vt::Frame23("TPE1", vt::TextBody(artist)),
-                                vt::Frame23("TALB", vt::TextBody("Album " + std::to_string(n / 12))),
-                                vt::Frame23("TRCK", vt::TextBody(track)),
-                                vt::Frame23("TYER", vt::TextBody("1999"))});
+    vt::Bytes frames = vt::Cat(
+        {vt::Frame23("TIT2", vt::TextBody(title)), vt::Frame23("TPE1", vt::TextBody(artist)),
+         vt::Frame23("TALB", vt::TextBody("Album " + std::to_string(n / 12))),
+         vt::Frame23("TRCK", vt::TextBody(track)), vt::Frame23("TYER", vt::TextBody("1999"))});
     int audioFrames = kMinAudioFrames + (int)(Mix(n + 7) % kAudioFrameSpread);
     return vt::Cat({vt::Tag(3, 0, frames, kTagSize), vt::MpegFrames(vt::kMp3Header128, audioFrames),
                     vt::Id3v1Block(title, artist, "", "1999", "", n % 20 + 1, 17)});
@@ -123,7 +122,9 @@ std::vector<std::string> MakeNames(int files) {
     return names;
 }
 
-std::string Join(const std::string& folder, const std::string& name) { return folder + "\\" + name; }
+std::string Join(const std::string& folder, const std::string& name) {
+    return folder + "\\" + name;
+}
 
 // A fresh folder under the temporary folder; "" on failure.
 std::string MakeBenchRoot() {
@@ -133,8 +134,9 @@ std::string MakeBenchRoot() {
     std::string base = temp;
     if (!base.empty() && base.back() == '\\') base.pop_back();
     for (int attempt = 0; attempt < 100; attempt++) {
-        std::string root = Join(base, "velmora-scan-bench-" + std::to_string(GetCurrentProcessId()) +
-                                          "-" + std::to_string(attempt));
+        std::string root =
+            Join(base, "velmora-scan-bench-" + std::to_string(GetCurrentProcessId()) + "-" +
+                           std::to_string(attempt));
         if (CreateDirectoryA(root.c_str(), nullptr)) return root;
     }
     return "";
@@ -159,9 +161,9 @@ int RawReads(const std::string& folder, const std::vector<std::string>& names,
     static char tail[kTailBytes];
     int done = 0;
     for (const std::string& name : names) {
-        HANDLE file = CreateFileA(Join(folder, name).c_str(), access,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file =
+            CreateFileA(Join(folder, name).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) continue;
         BY_HANDLE_FILE_INFORMATION information;
         if (askInformation) GetFileInformationByHandle(file, &information);
@@ -362,12 +364,9 @@ Options ParseOptions(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
-        if (a == "--reps" && i + 1 < argc)
-            o.reps = atoi(argv[++i]);
-        else if (a == "--keep")
-            o.keep = true;
-        else if (!a.empty() && a[0] != '-')
-            o.files = atoi(a.c_str());
+        if (a == "--reps" && i + 1 < argc) o.reps = atoi(argv[++i]);
+        else if (a == "--keep") o.keep = true;
+        else if (!a.empty() && a[0] != '-') o.files = atoi(a.c_str());
         else {
             fprintf(stderr, "usage: scan_bench.exe [files] [--reps N] [--keep]\n");
             exit(2);
@@ -484,21 +483,26 @@ int Run(const Options& o, const std::string& files, const std::string& empty,
         rawInformation.Take(Seconds() - start);
     }
 
-    printf("wine scan: %d rows in %.3f s; raw reads %.3f s; ratio scan/raw: %.2f (target at most %.1f%s)\n",
-           o.files, scan.seconds, raw.seconds, scan.seconds / raw.seconds, kTargetRatio,
-           scan.seconds / raw.seconds <= kTargetRatio ? ", met" : ", MISSED");
+    printf(
+        "wine scan: %d rows in %.3f s; raw reads %.3f s; ratio scan/raw: %.2f (target at most "
+        "%.1f%s)\n",
+        o.files, scan.seconds, raw.seconds, scan.seconds / raw.seconds, kTargetRatio,
+        scan.seconds / raw.seconds <= kTargetRatio ? ", met" : ", MISSED");
     printf("  best of %d runs after a warm-up; first scan through the path box %.3f s\n", o.reps,
            firstScan);
-    printf("  raw reads: CreateFileA, ReadFile of the first %d bytes and the last %d, CloseHandle\n",
-           kHeadBytes, kTailBytes);
+    printf(
+        "  raw reads: CreateFileA, ReadFile of the first %d bytes and the last %d, CloseHandle\n",
+        kHeadBytes, kTailBytes);
     const Best& reads = engine[kWithFirstFrame];
-    printf("  parts of the scan timed alone: folder search %.3f s, tag engine reads %.3f s"
-           " (%.1f file-layer calls per file); left for the list %.3f s\n",
-           search.seconds, reads.seconds, EngineCallsPerFile(files, names, kWithFirstFrame),
-           std::max(0.0, scan.seconds - search.seconds - reads.seconds));
-    printf("  raw reads with the handle opened for reading and writing: %.3f s;"
-           " and GetFileInformationByHandle on it: %.3f s\n",
-           rawWrite.seconds, rawInformation.seconds);
+    printf(
+        "  parts of the scan timed alone: folder search %.3f s, tag engine reads %.3f s"
+        " (%.1f file-layer calls per file); left for the list %.3f s\n",
+        search.seconds, reads.seconds, EngineCallsPerFile(files, names, kWithFirstFrame),
+        std::max(0.0, scan.seconds - search.seconds - reads.seconds));
+    printf(
+        "  raw reads with the handle opened for reading and writing: %.3f s;"
+        " and GetFileInformationByHandle on it: %.3f s\n",
+        rawWrite.seconds, rawInformation.seconds);
     printf("  tag engine reads by stage:");
     for (int stage = 0; stage < kStages; stage++)
         printf("%s %s %.3f s", stage ? ";" : "", kStageNames[stage], engine[stage].seconds);
@@ -508,10 +512,11 @@ int Run(const Options& o, const std::string& files, const std::string& empty,
     if (sizeColumn > 0) {
         printf("wine sort by Size: %.3f s (%d rows, heading click)\n", sort.seconds, o.files);
         const double kMicro = 1e6;
-        printf("  parts of the sort timed alone: %d comparisons without progress %.3f s;"
-               " one progress step per comparison, %.0f us each (from %d steps)\n",
-               comparisons, sortAlone.seconds, stepsAlone.seconds * kMicro,
-               std::min(comparisons, kProfileSteps));
+        printf(
+            "  parts of the sort timed alone: %d comparisons without progress %.3f s;"
+            " one progress step per comparison, %.0f us each (from %d steps)\n",
+            comparisons, sortAlone.seconds, stepsAlone.seconds * kMicro,
+            std::min(comparisons, kProfileSteps));
         printf("  of a progress step: the message peek %.0f us, the bar step %.0f us\n",
                peeksAlone.seconds * kMicro, barAlone.seconds * kMicro);
     } else {
@@ -547,15 +552,14 @@ int main(int argc, char** argv) {
         bytes += content.size();
         vt::WriteBytes(Join(files, names[n]), content);
     }
-    printf("folder: %d files, %.1f KB each on average, ID3v2.3 tag, MPEG-1 Layer III frames, ID3v1\n",
-           o.files, bytes / 1024.0 / o.files);
+    printf(
+        "folder: %d files, %.1f KB each on average, ID3v2.3 tag, MPEG-1 Layer III frames, ID3v1\n",
+        o.files, bytes / 1024.0 / o.files);
     fflush(stdout);
 
     int status = Run(o, files, empty, names);
     fflush(stdout);
-    if (!o.keep)
-        RemoveBenchRoot(root, files, empty, names);
-    else
-        printf("kept %s\n", root.c_str());
+    if (!o.keep) RemoveBenchRoot(root, files, empty, names);
+    else printf("kept %s\n", root.c_str());
     return status;
 }

@@ -2,15 +2,15 @@
 // asks for them when it paints (LVN_GETDISPINFO), so a rebuild rereads no file.
 #include "batch/columns.h"
 
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include "batch/field_codes.h"
+#include "resource_ids.h"
 #include "shell/main_window.h"
 #include "shell/messages.h"
 #include "shell/settings_store.h"
 #include "shell/text_convert.h"
-#include "resource_ids.h"
 
 namespace {
 const int kMaskColumnWidth = 100;
@@ -27,8 +27,7 @@ void SetColumnTitle(int index, const char* titleUtf8) {
 
 void BuildColumns() {
     if (!g_main.list) return;
-    while (SendMessageW(g_main.list, LVM_DELETECOLUMN, 1, 0)) {
-    }
+    while (SendMessageW(g_main.list, LVM_DELETECOLUMN, 1, 0)) {}
     const char* mask = g_settings.columnsMask;
     for (int k = 1; mask[k - 1]; k++) {
         char title[kTitleSize];

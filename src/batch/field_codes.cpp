@@ -56,9 +56,7 @@ const int kKilobyteShift = 10;
 const uint32_t kSecondsPerMinute = 60;
 
 // strchr finds the terminator too, so the zero byte at a mask's end must be ruled out first.
-int IsIn(const char* set, char code) {
-    return code != 0 && strchr(set, code) != nullptr;
-}
+int IsIn(const char* set, char code) { return code != 0 && strchr(set, code) != nullptr; }
 
 int CopyCut(char* out, size_t cap, const char* text) {
     size_t length = strlen(text);
@@ -101,19 +99,16 @@ int FrameColumnText(const AudioFile* audio, uint32_t frame, char* out, size_t ca
 
 int V1ColumnText(const AudioFile* audio, const FieldCode* entry, char* out, size_t cap) {
     switch (entry->v1) {
-    case kFromV1Text:
-        Id3v1Text(audio, entry->v1Field, out, cap);
-        return (int)strlen(out);
-    case kFromV1Track: {
-        int track = Id3v1Track(audio);
-        return track < 0 ? 0 : Format(out, cap, "%d", track);
-    }
-    case kFromV1Genre: {
-        const char* name = GenreName(audio->id3v1[kV1Genre]);
-        return name ? CopyCut(out, cap, name) : 0;
-    }
-    case kFromV1None:
-        break;
+        case kFromV1Text: Id3v1Text(audio, entry->v1Field, out, cap); return (int)strlen(out);
+        case kFromV1Track: {
+            int track = Id3v1Track(audio);
+            return track < 0 ? 0 : Format(out, cap, "%d", track);
+        }
+        case kFromV1Genre: {
+            const char* name = GenreName(audio->id3v1[kV1Genre]);
+            return name ? CopyCut(out, cap, name) : 0;
+        }
+        case kFromV1None: break;
     }
     return 0;
 }

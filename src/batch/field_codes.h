@@ -37,7 +37,7 @@ struct FieldCode {
     MessageId title;
     V1Source v1;
     Id3v1Field v1Field;  // only for kFromV1Text
-    uint32_t frame;      // 0 when the code has no ID3v2 half
+    uint32_t frame;  // 0 when the code has no ID3v2 half
     FileSource file;
 };
 

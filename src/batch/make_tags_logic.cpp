@@ -36,12 +36,9 @@ void SetFieldFromMatch(void* context, char code, const char* value, size_t lengt
 int SetFrame(AudioFile* audio, uint32_t frame, const char* value) {
     int index = FindFrame(audio, frame, 1);
     if (index < 0) return 0;
-    if (frame == kFrameCOMM)
-        SetCommentFrame(audio, index, value);
-    else if (frame == kFrameWXXX)
-        SetUrlFrame(audio, index, value);
-    else
-        SetTextFrame(audio, index, frame, value);
+    if (frame == kFrameCOMM) SetCommentFrame(audio, index, value);
+    else if (frame == kFrameWXXX) SetUrlFrame(audio, index, value);
+    else SetTextFrame(audio, index, frame, value);
     if (frame == kFrameTCON) {
         // A genre typed by its exact name is stored in the numbered form other programs read.
         int genre = GenreNumber(value);
@@ -66,10 +63,10 @@ int MatchMask(const char* mask, const char* stem, TextEqualsNoCase equals, Match
               void* context) {
     const size_t maskLength = strlen(mask);
     const size_t stemLength = strlen(stem);
-    size_t i = 0;           // position in the mask
-    size_t j = 0;           // start of the current literal in the mask
-    size_t p = 0;           // search position in the stem
-    size_t v = 0;           // start of the pending value in the stem
+    size_t i = 0;  // position in the mask
+    size_t j = 0;  // start of the current literal in the mask
+    size_t p = 0;  // search position in the stem
+    size_t v = 0;  // start of the pending value in the stem
     char pending = kNoCode;
     for (;;) {
         while (i < maskLength && !IsMarkerAt(mask, i)) ++i;
@@ -113,23 +110,16 @@ int SetField(AudioFile* audio, char code, const char* value) {
     const FieldCode* entry = FindFieldCode(code);
     if (!entry) return 1;
     switch (entry->v1) {
-    case kFromV1Text:
-        SetId3v1Text(audio, entry->v1Field, value);
-        break;
-    case kFromV1Track:
-        SetId3v1Track(audio, value);
-        break;
-    case kFromV1Genre:
-        audio->id3v1[kV1Genre] = (uint8_t)GenreNumber(value);
-        break;
-    case kFromV1None:
-        break;
+        case kFromV1Text: SetId3v1Text(audio, entry->v1Field, value); break;
+        case kFromV1Track: SetId3v1Track(audio, value); break;
+        case kFromV1Genre: audio->id3v1[kV1Genre] = (uint8_t)GenreNumber(value); break;
+        case kFromV1None: break;
     }
     return entry->frame != 0 ? SetFrame(audio, entry->frame, value) : 1;
 }
 
-int MakeTagsFromStem(AudioFile* audio, const char* mask, const char* stem,
-                     MakeTagsTargets targets, TextEqualsNoCase equals) {
+int MakeTagsFromStem(AudioFile* audio, const char* mask, const char* stem, MakeTagsTargets targets,
+                     TextEqualsNoCase equals) {
     if (targets.id3v2) EnsureKnownFrames(audio);
     return MatchMask(mask, stem, equals, SetFieldFromMatch, audio);
 }

@@ -36,8 +36,8 @@ int SetField(AudioFile* audio, char code, const char* value);
 // One file's part of a run on a record that has read both tags: the twelve known frames when
 // the run writes ID3v2, then every matched value. Returns MatchMask's result; on a mismatch the
 // record holds what was matched before it, ready to be saved if the user wants it.
-int MakeTagsFromStem(AudioFile* audio, const char* mask, const char* stem,
-                     MakeTagsTargets targets, TextEqualsNoCase equals);
+int MakeTagsFromStem(AudioFile* audio, const char* mask, const char* stem, MakeTagsTargets targets,
+                     TextEqualsNoCase equals);
 
 // The name without its last '.' and what follows, into out (cap bytes); its length.
 // 0 and the empty text when it does not fit.

@@ -4,9 +4,9 @@
 #pragma once
 #include "tags/audio_file.h"
 
-// out (kPathSize bytes) = folder, a backslash unless folder ends in one (or is empty), name. 0 and the empty
-// text when the result would not fit, so that a cut path never names some other file.
-// out may be the same buffer as folder or name.
+// out (kPathSize bytes) = folder, a backslash unless folder ends in one (or is empty), name. 0 and
+// the empty text when the result would not fit, so that a cut path never names some other file. out
+// may be the same buffer as folder or name.
 int JoinPath(char* out, const char* folder, const char* name);
 // Shortens path in place to its folder; a drive root keeps its backslash (C:\a.mp3 gives C:\).
 // A path without any backslash becomes the empty text.

@@ -9,10 +9,10 @@
 struct ProgressWindow {
     HWND bar;
     int stopRequested;  // the program was asked to close during the run
-    int range;          // the bar's upper bound (the expected steps, kept to 16 bits)
-    int position;       // steps so far, starting again from 0 past the end as the bar does
-    int width;          // the bar's width in pixels
-    int shownPixel;     // the filled width the bar shows now
+    int range;  // the bar's upper bound (the expected steps, kept to 16 bits)
+    int position;  // steps so far, starting again from 0 past the end as the bar does
+    int width;  // the bar's width in pixels
+    int shownPixel;  // the filled width the bar shows now
 };
 
 // Where the runs show their progress: the main window's status bar, and the file list.

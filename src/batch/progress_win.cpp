@@ -4,8 +4,8 @@
 // without its window.
 #include "progress.h"
 
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include "batch/paths.h"
 #include "messages.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-const int kStatusPartText = 2;      // part 0 lists the folder, part 1 the selection
+const int kStatusPartText = 2;  // part 0 lists the folder, part 1 the selection
 const int kStatusPartBar = 3;
 const int kBarInset = 2;
 
@@ -61,11 +61,11 @@ ProgressWindow BeginProgress(const char* textUtf8, int count) {
     SetStatusText(kStatusPartText, textUtf8);
     RECT part = {};
     if (g_statusBar) SendMessageW(g_statusBar, SB_GETRECT, kStatusPartBar, (LPARAM)&part);
-    progress.bar = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE,
-                                   part.left + kBarInset, part.top + kBarInset,
-                                   part.right - part.left - 2 * kBarInset,
-                                   part.bottom - part.top - 2 * kBarInset, g_statusBar, nullptr,
-                                   GetModuleHandleW(nullptr), nullptr);
+    progress.bar =
+        CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, part.left + kBarInset,
+                        part.top + kBarInset, part.right - part.left - 2 * kBarInset,
+                        part.bottom - part.top - 2 * kBarInset, g_statusBar, nullptr,
+                        GetModuleHandleW(nullptr), nullptr);
     progress.range = (WORD)count;
     progress.width = part.right - part.left - 2 * kBarInset;
     if (progress.bar) {

@@ -22,10 +22,8 @@ int IsSeparator(char c) { return c == kBackslash || c == kSlash; }
 int ClimbsUp(const char* component, size_t length) {
     size_t dots = 0;
     for (size_t k = 0; k < length; ++k) {
-        if (component[k] == kDot)
-            ++dots;
-        else if (component[k] != kSpace)
-            return 0;
+        if (component[k] == kDot) ++dots;
+        else if (component[k] != kSpace) return 0;
     }
     return dots >= 2;
 }

@@ -8,8 +8,8 @@
 const int kRenameNameSize = 256;
 
 enum RenameStatus {
-    kRenameReady,          // the new full path is ready for the move
-    kRenameTooLong,        // the name or the full path does not fit its buffer
+    kRenameReady,  // the new full path is ready for the move
+    kRenameTooLong,  // the name or the full path does not fit its buffer
     kRenameOutsideFolder,  // the name would put the file outside the folder it is shown in
 };
 

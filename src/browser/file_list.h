@@ -1,8 +1,8 @@
 // The rows of the file list and their data, as every page and batch run sees them, and the
 // operations that fill, reread, sort and delete them.
 #pragma once
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <cstdint>
 
@@ -10,16 +10,16 @@
 
 // The record behind each list row (the row's LPARAM).
 struct FileRow {
-    int sortIndex;               // position before a sort, for stable comparisons
-    char subfolder[kPathSize];   // folder below the scanned one ("" for the folder itself)
-    AudioFile audio;             // closed; tags and first frame as last read
-    uint32_t size;               // file size in bytes
+    int sortIndex;  // position before a sort, for stable comparisons
+    char subfolder[kPathSize];  // folder below the scanned one ("" for the folder itself)
+    AudioFile audio;  // closed; tags and first frame as last read
+    uint32_t size;  // file size in bytes
 };
 
 // The list's selection as the pages and the playback panel were last told about it.
 struct ListSelection {
-    uint64_t total;   // sum of the sizes of the selected rows, kept incrementally
-    int currentRow;   // focused selected row, else first selected row, else -1
+    uint64_t total;  // sum of the sizes of the selected rows, kept incrementally
+    int currentRow;  // focused selected row, else first selected row, else -1
 };
 extern ListSelection g_selection;
 

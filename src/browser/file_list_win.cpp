@@ -40,8 +40,8 @@ enum ScanMode { kScanFiles = 1, kScanFolders = 2 };
 
 struct ScanContext {
     uint64_t total;
-    size_t base;          // files: length of the scanned folder's path
-    HTREEITEM parent;     // folders: the node that receives them
+    size_t base;  // files: length of the scanned folder's path
+    HTREEITEM parent;  // folders: the node that receives them
     const char* subfolder;
     ScanMode mode;
 };
@@ -77,10 +77,8 @@ int NamePosition(const char* name) {
     while (low < high) {
         int middle = low + (high - low) / 2;
         RowName(middle, other);
-        if (lstrcmpiA(other, name) <= 0)
-            low = middle + 1;
-        else
-            high = middle;
+        if (lstrcmpiA(other, name) <= 0) low = middle + 1;
+        else high = middle;
     }
     return low;
 }
@@ -155,10 +153,8 @@ int ScanRoutine(const char* folder, const char* patterns, const char* folderPatt
         if (isDirectory) InsertFolderNode(context->parent, entry->cFileName);
         return 1;
     }
-    if (isDirectory)
-        ScanSubfolder(folder, patterns, folderPattern, largest, entry, context);
-    else
-        AddFileRow(folder, entry, context);
+    if (isDirectory) ScanSubfolder(folder, patterns, folderPattern, largest, entry, context);
+    else AddFileRow(folder, entry, context);
     return 1;
 }
 
@@ -272,8 +268,7 @@ int RefreshRow(int row) {
     RowPath(g_currentNode, row, path);
     try {
         Release(&record->audio);
-    } catch (...) {
-    }
+    } catch (...) {}
     ReadRowFile(record, path, kRefreshMissLimit);
     return 1;
 }
@@ -353,8 +348,7 @@ void ReleaseRowRecord(FileRow* record) {
     if (!record) return;
     try {
         Release(&record->audio);
-    } catch (...) {
-    }
+    } catch (...) {}
     HeapFree(GetProcessHeap(), 0, record);
 }
 

@@ -11,10 +11,10 @@
 
 #include "batch/paths.h"
 #include "browser/file_list.h"
+#include "resource_ids.h"
 #include "shell/main_window.h"
 #include "shell/messages.h"
 #include "shell/prompt.h"
-#include "resource_ids.h"
 
 namespace {
 
@@ -60,9 +60,7 @@ HTREEITEM InsertNode(HTREEITEM parent, HTREEITEM after, const char* text, int im
 }
 
 // The empty child that gives a closed node its expand button until it is opened.
-void AddPlaceholder(HTREEITEM node) {
-    InsertNode(node, TVI_SORT, "", kNoImage, kNoImage, nullptr);
-}
+void AddPlaceholder(HTREEITEM node) { InsertNode(node, TVI_SORT, "", kNoImage, kNoImage, nullptr); }
 
 HTREEITEM NextNode(HTREEITEM node, UINT relation) {
     return (HTREEITEM)SendMessageA(g_main.tree, TVM_GETNEXTITEM, relation, (LPARAM)node);
@@ -97,18 +95,18 @@ int NodeImage(HTREEITEM node) {
 int DriveImage(const char* root) {
     if (root[0] == 'A' || root[0] == 'B') return kImageFloppy;
     switch (GetDriveTypeA(root)) {
-    case DRIVE_REMOVABLE: return kImageRemovable;
-    case DRIVE_FIXED: return kImageFixed;
-    case DRIVE_REMOTE: return kImageRemote;
-    case DRIVE_CDROM: return kImageCdrom;
-    case DRIVE_RAMDISK: return kImageRamdisk;
-    default: return kImageFolder;
+        case DRIVE_REMOVABLE: return kImageRemovable;
+        case DRIVE_FIXED: return kImageFixed;
+        case DRIVE_REMOTE: return kImageRemote;
+        case DRIVE_CDROM: return kImageCdrom;
+        case DRIVE_RAMDISK: return kImageRamdisk;
+        default: return kImageFolder;
     }
 }
 
 void AddDriveNode(const char* drive) {
-    TreeNodeData* record = (TreeNodeData*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY,
-                                                    sizeof(TreeNodeData));
+    TreeNodeData* record =
+        (TreeNodeData*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(TreeNodeData));
     char* root = (char*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, kDriveBufferSize);
     if (!record || !root) return;
     lstrcpynA(root, drive, kDriveBufferSize);

@@ -10,15 +10,15 @@
 #include "batch/field_codes.h"
 #include "batch/paths.h"
 #include "browser/file_list.h"
+#include "resource_ids.h"
 #include "shell/main_window.h"
 #include "shell/settings_store.h"
 #include "shell/text_convert.h"
-#include "resource_ids.h"
 
 namespace {
 
-const int kCellMargin = 5;        // text sits this far inside each column edge
-const int kIconNudge = 3;         // the icon of column 0 sits 2 pixels from the edge
+const int kCellMargin = 5;  // text sits this far inside each column edge
+const int kIconNudge = 3;  // the icon of column 0 sits 2 pixels from the edge
 const int kIconGap = 2;
 const int kCellTextSize = 256;
 const COLORREF kUnfocusedSelection = RGB(192, 192, 192);
@@ -128,13 +128,13 @@ LRESULT OnListDoubleClick(HWND list, LPARAM lParam) {
 
 LRESULT CALLBACK FileListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
-    case WM_LBUTTONDBLCLK: OnListDoubleClick(hwnd, lParam); break;
-    case WM_PAINT: {
-        LRESULT result = CallWindowProcA(g_main.savedListProc, hwnd, msg, wParam, lParam);
-        DrawGridLines(hwnd);
-        return result;
-    }
+        case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
+        case WM_LBUTTONDBLCLK: OnListDoubleClick(hwnd, lParam); break;
+        case WM_PAINT: {
+            LRESULT result = CallWindowProcA(g_main.savedListProc, hwnd, msg, wParam, lParam);
+            DrawGridLines(hwnd);
+            return result;
+        }
     }
     return CallWindowProcA(g_main.savedListProc, hwnd, msg, wParam, lParam);
 }

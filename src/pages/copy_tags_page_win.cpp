@@ -16,9 +16,9 @@ namespace {
 const struct {
     int id;
     CopyField field;
-} kFieldBoxes[] = {{IDC_COPY_TRACK, kCopyTrack},   {IDC_COPY_TITLE, kCopyTitle},
-                   {IDC_COPY_ARTIST, kCopyArtist}, {IDC_COPY_ALBUM, kCopyAlbum},
-                   {IDC_COPY_YEAR, kCopyYear},     {IDC_COPY_GENRE, kCopyGenre},
+} kFieldBoxes[] = {{IDC_COPY_TRACK, kCopyTrack},    {IDC_COPY_TITLE, kCopyTitle},
+                   {IDC_COPY_ARTIST, kCopyArtist},  {IDC_COPY_ALBUM, kCopyAlbum},
+                   {IDC_COPY_YEAR, kCopyYear},      {IDC_COPY_GENRE, kCopyGenre},
                    {IDC_COPY_COMMENT, kCopyComment}};
 
 unsigned CheckedFields(HWND page) {
@@ -70,9 +70,7 @@ void OnCommand(HWND page, int id, HWND, UINT) {
 INT_PTR CALLBACK CopyTagsPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_INITDIALOG: return OnInitDialog(page, (HWND)wParam, lParam);
-        case WM_COMMAND:
-            OnCommand(page, LOWORD(wParam), (HWND)lParam, HIWORD(wParam));
-            return TRUE;
+        case WM_COMMAND: OnCommand(page, LOWORD(wParam), (HWND)lParam, HIWORD(wParam)); return TRUE;
     }
     return FALSE;
 }

@@ -13,9 +13,8 @@
 namespace {
 
 // Controls of the seven fields, in the order of V1PageField.
-const int kFieldIds[kV1PageFieldCount] = {IDC_V1_TRACK, IDC_V1_TITLE, IDC_V1_ARTIST,
-                                          IDC_V1_ALBUM, IDC_V1_YEAR,  IDC_V1_GENRE,
-                                          IDC_V1_COMMENT};
+const int kFieldIds[kV1PageFieldCount] = {IDC_V1_TRACK, IDC_V1_TITLE, IDC_V1_ARTIST, IDC_V1_ALBUM,
+                                          IDC_V1_YEAR,  IDC_V1_GENRE, IDC_V1_COMMENT};
 // What an ID3v1 block holds per field; kV1PageGenre is a drop-down and has none.
 const int kFieldLimits[kV1PageFieldCount] = {3, 30, 30, 30, 4, 0, 28};
 const int kButtonIds[] = {IDC_V1_RESTORE, IDC_V1_SAVE, IDC_V1_TRIM};
@@ -56,9 +55,14 @@ void ShowBlock(HWND page, const AudioFile* audio) {
     int track = Id3v1Track(audio);
     if (track >= 0) wsprintfA(text, "%d", track);
     SetDlgItemTextA(page, IDC_V1_TRACK, text);
-    const struct { int id; Id3v1Field field; } texts[] = {
-        {IDC_V1_TITLE, kFieldTitle}, {IDC_V1_ARTIST, kFieldArtist}, {IDC_V1_ALBUM, kFieldAlbum},
-        {IDC_V1_YEAR, kFieldYear},   {IDC_V1_COMMENT, kFieldComment}};
+    const struct {
+        int id;
+        Id3v1Field field;
+    } texts[] = {{IDC_V1_TITLE, kFieldTitle},
+                 {IDC_V1_ARTIST, kFieldArtist},
+                 {IDC_V1_ALBUM, kFieldAlbum},
+                 {IDC_V1_YEAR, kFieldYear},
+                 {IDC_V1_COMMENT, kFieldComment}};
     for (const auto& t : texts) {
         Id3v1Text(audio, t.field, text, sizeof text);
         SetDlgItemTextA(page, t.id, text);
@@ -87,10 +91,8 @@ void Load(HWND page) {
     CheckDlgButton(page, IDC_V1_TAG, hasTag ? BST_CHECKED : BST_UNCHECKED);
     ApplyTagBox(page);
     Close(&audio);
-    if (hasTag)
-        ShowBlock(page, &audio);
-    else
-        EmptyFields(page);
+    if (hasTag) ShowBlock(page, &audio);
+    else EmptyFields(page);
     Release(&audio);
     ClearMarks(page);
     EnableWindow(GetDlgItem(page, IDC_V1_RESTORE), FALSE);
@@ -157,10 +159,20 @@ void OnCommand(HWND page, int id, HWND, UINT code) {
     switch (id) {
         case CMD_REFRESH:
         case IDC_V1_RESTORE: Load(page); return;
-        case IDC_V1_SAVE: Save(page); Load(page); return;
-        case IDC_V1_TRIM: Trim(page); Load(page); return;
-        case IDC_V1_TAG: if (code == BN_CLICKED) ApplyTagBox(page); return;
-        case IDC_V1_GENRE: if (code == CBN_SELCHANGE) Mark(page, kV1PageGenre); return;
+        case IDC_V1_SAVE:
+            Save(page);
+            Load(page);
+            return;
+        case IDC_V1_TRIM:
+            Trim(page);
+            Load(page);
+            return;
+        case IDC_V1_TAG:
+            if (code == BN_CLICKED) ApplyTagBox(page);
+            return;
+        case IDC_V1_GENRE:
+            if (code == CBN_SELCHANGE) Mark(page, kV1PageGenre);
+            return;
     }
     int field = MarkedFieldOf(&g_marks, id);
     if (field >= 0 && code == EN_CHANGE) Mark(page, field);
@@ -177,9 +189,7 @@ INT_PTR CALLBACK Id3v1PageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam
     switch (msg) {
         case WM_INITDIALOG: return OnInitDialog(page, (HWND)wParam, lParam);
         case WM_DESTROY: OnDestroy(page); return FALSE;
-        case WM_COMMAND:
-            OnCommand(page, LOWORD(wParam), (HWND)lParam, HIWORD(wParam));
-            return TRUE;
+        case WM_COMMAND: OnCommand(page, LOWORD(wParam), (HWND)lParam, HIWORD(wParam)); return TRUE;
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORLISTBOX:
         case WM_CTLCOLORSTATIC: return OnCtlColor(page, (HDC)wParam, (HWND)lParam);

@@ -15,10 +15,10 @@
 namespace {
 
 // Controls of the twelve fields, in the order of V2PageField.
-const int kFieldIds[kV2PageFieldCount] = {
-    IDC_V2_TRACK,    IDC_V2_TITLE,       IDC_V2_ARTIST,    IDC_V2_ALBUM,
-    IDC_V2_YEAR,     IDC_V2_COMMENT,     IDC_V2_COMPOSER,  IDC_V2_ORIG_ARTIST,
-    IDC_V2_COPYRIGHT, IDC_V2_URL,        IDC_V2_ENCODED_BY, IDC_V2_GENRE};
+const int kFieldIds[kV2PageFieldCount] = {IDC_V2_TRACK,    IDC_V2_TITLE,       IDC_V2_ARTIST,
+                                          IDC_V2_ALBUM,    IDC_V2_YEAR,        IDC_V2_COMMENT,
+                                          IDC_V2_COMPOSER, IDC_V2_ORIG_ARTIST, IDC_V2_COPYRIGHT,
+                                          IDC_V2_URL,      IDC_V2_ENCODED_BY,  IDC_V2_GENRE};
 const int kButtonIds[] = {IDC_V2_RESTORE, IDC_V2_SAVE, IDC_V2_TRIM};
 
 // Marks of the page; only one page exists at a time.
@@ -48,8 +48,7 @@ void ApplyTagBox(HWND page) {
 void ApplyReWriteBox(HWND page) {
     if (IsDlgButtonChecked(page, IDC_V2_REWRITE) == BST_CHECKED)
         EnableWindow(GetDlgItem(page, IDC_V2_SAVE), TRUE);
-    else if (!AnyFieldMarked(&g_marks))
-        EnableWindow(GetDlgItem(page, IDC_V2_SAVE), FALSE);
+    else if (!AnyFieldMarked(&g_marks)) EnableWindow(GetDlgItem(page, IDC_V2_SAVE), FALSE);
 }
 
 void EmptyFields(HWND page) {
@@ -102,10 +101,8 @@ void Load(HWND page) {
     CheckDlgButton(page, IDC_V2_TAG, hasTag ? BST_CHECKED : BST_UNCHECKED);
     ApplyTagBox(page);
     Close(&audio);
-    if (hasTag)
-        ShowTag(page, &audio);
-    else
-        EmptyFields(page);
+    if (hasTag) ShowTag(page, &audio);
+    else EmptyFields(page);
     Release(&audio);
     ClearMarks(page);
     EnableWindow(GetDlgItem(page, IDC_V2_RESTORE), FALSE);
@@ -174,10 +171,20 @@ void OnCommand(HWND page, int id, HWND, UINT code) {
     switch (id) {
         case CMD_REFRESH:
         case IDC_V2_RESTORE: Load(page); return;
-        case IDC_V2_SAVE: Save(page); Load(page); return;
-        case IDC_V2_TRIM: Trim(page); Load(page); return;
-        case IDC_V2_TAG: if (code == BN_CLICKED) ApplyTagBox(page); return;
-        case IDC_V2_REWRITE: if (code == BN_CLICKED) ApplyReWriteBox(page); return;
+        case IDC_V2_SAVE:
+            Save(page);
+            Load(page);
+            return;
+        case IDC_V2_TRIM:
+            Trim(page);
+            Load(page);
+            return;
+        case IDC_V2_TAG:
+            if (code == BN_CLICKED) ApplyTagBox(page);
+            return;
+        case IDC_V2_REWRITE:
+            if (code == BN_CLICKED) ApplyReWriteBox(page);
+            return;
         case IDC_V2_GENRE:
             if (code == CBN_EDITCHANGE || code == CBN_SELCHANGE) Mark(page, kV2PageGenre);
             return;
@@ -197,9 +204,7 @@ INT_PTR CALLBACK Id3v2PageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam
     switch (msg) {
         case WM_INITDIALOG: return OnInitDialog(page, (HWND)wParam, lParam);
         case WM_DESTROY: OnDestroy(page); return FALSE;
-        case WM_COMMAND:
-            OnCommand(page, LOWORD(wParam), (HWND)lParam, HIWORD(wParam));
-            return TRUE;
+        case WM_COMMAND: OnCommand(page, LOWORD(wParam), (HWND)lParam, HIWORD(wParam)); return TRUE;
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORLISTBOX:
         case WM_CTLCOLORSTATIC: return OnCtlColor(page, (HDC)wParam, (HWND)lParam);

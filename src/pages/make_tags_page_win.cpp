@@ -1,9 +1,9 @@
 // The Make Tags page: fills the tags of the selected files from their names by a mask. The
 // matcher and the field table are portable (batch/make_tags_logic.h); this file runs them over
 // the selection, asks about names that do not match and writes the tags the mask touches.
+#include <shellapi.h>
 #include <windows.h>
 #include <windowsx.h>
-#include <shellapi.h>
 
 #include <cstring>
 
@@ -26,8 +26,8 @@ const int kMaskLength = 255;
 // Literals compare as the user's language folds letters, not just ASCII: a Cyrillic or
 // accented name matches a mask typed in the other case.
 int SystemEqualsNoCase(const char* a, const char* b, size_t length) {
-    return CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a, (int)length, b,
-                          (int)length) == CSTR_EQUAL;
+    return CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a, (int)length, b, (int)length) ==
+           CSTR_EQUAL;
 }
 
 void ShowHiddenAbout(HWND page) {
@@ -53,8 +53,9 @@ FileResult MakeTagsForRow(HWND page, int row, const char* mask, MakeTagsTargets 
     ReadId3v1(&audio);
     ReadId3v2(&audio);
     if (!MakeTagsFromStem(&audio, mask, stem, targets, SystemEqualsNoCase)) {
-        int answer = ShowPromptW(g_main.hwnd, FormatWithAnsi(Msg(kMsgMaskMismatchPrompt), path, mask),
-                                 caption, MB_YESNOCANCEL | MB_ICONQUESTION);
+        int answer =
+            ShowPromptW(g_main.hwnd, FormatWithAnsi(Msg(kMsgMaskMismatchPrompt), path, mask),
+                        caption, MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer != IDYES) {
             Release(&audio);
             return answer == IDCANCEL ? kFileCancelRun : kFileSkipped;
@@ -104,7 +105,9 @@ BOOL OnInitDialog(HWND page, HWND, LPARAM) {
 
 void OnCommand(HWND page, int id, HWND, UINT) {
     switch (id) {
-        case CMD_REFRESH: EnableWindow(GetDlgItem(page, IDC_MAKE_RUN), SelectedRowCount() > 0); return;
+        case CMD_REFRESH:
+            EnableWindow(GetDlgItem(page, IDC_MAKE_RUN), SelectedRowCount() > 0);
+            return;
         case IDC_MAKE_RUN: MakeTags(page); return;
     }
 }
@@ -114,9 +117,7 @@ void OnCommand(HWND page, int id, HWND, UINT) {
 INT_PTR CALLBACK MakeTagsPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_INITDIALOG: return OnInitDialog(page, (HWND)wParam, lParam);
-        case WM_COMMAND:
-            OnCommand(page, LOWORD(wParam), (HWND)lParam, HIWORD(wParam));
-            return TRUE;
+        case WM_COMMAND: OnCommand(page, LOWORD(wParam), (HWND)lParam, HIWORD(wParam)); return TRUE;
     }
     return FALSE;
 }

@@ -12,10 +12,9 @@
 
 namespace {
 
-const int kBoxIds[kInfoBoxCount] = {IDC_INFO_SIZE,     IDC_INFO_LENGTH,      IDC_INFO_VERSION,
-                                    IDC_INFO_BITRATE,  IDC_INFO_SAMPLING,    IDC_INFO_CRC,
-                                    IDC_INFO_COPYRIGHTED, IDC_INFO_ORIGINAL, IDC_INFO_EMPHASIS,
-                                    IDC_INFO_PRIVATE};
+const int kBoxIds[kInfoBoxCount] = {
+    IDC_INFO_SIZE, IDC_INFO_LENGTH,      IDC_INFO_VERSION,  IDC_INFO_BITRATE,  IDC_INFO_SAMPLING,
+    IDC_INFO_CRC,  IDC_INFO_COPYRIGHTED, IDC_INFO_ORIGINAL, IDC_INFO_EMPHASIS, IDC_INFO_PRIVATE};
 // A stream whose first frame lies further in than this is not worth the wait.
 const int kInfoMissLimit = 10240;
 

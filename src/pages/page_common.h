@@ -21,7 +21,7 @@ int SelectedGenre(HWND combo, char* text, int cap);
 // last loaded is painted white on red and is the only one a save writes.
 const int kMaxMarkedFields = 12;
 struct FieldMarks {
-    const int* ids;                    // the fields' control identifiers, in field order
+    const int* ids;  // the fields' control identifiers, in field order
     int count;
     int marked[kMaxMarkedFields];
 };

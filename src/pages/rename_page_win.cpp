@@ -1,9 +1,9 @@
 // The Rename Files page: renames the selected files after their tags by a mask. The name is
 // built by batch/rename_logic.h, which also keeps every file inside the folder it is shown in;
 // this file reads each file, moves it and keeps its row in step.
+#include <commctrl.h>
 #include <windows.h>
 #include <windowsx.h>
-#include <commctrl.h>
 
 #include <cstring>
 
@@ -62,8 +62,8 @@ int RenameRow(int row, const char* mask, const char* folder) {
     FileRow* record = RowData(row);
     AudioFile audio;
     ReadForName(&audio, path);
-    RenameStatus status = BuildRenamePath(mask, &audio, path, folder,
-                                          record ? record->subfolder : nullptr, newPath);
+    RenameStatus status =
+        BuildRenamePath(mask, &audio, path, folder, record ? record->subfolder : nullptr, newPath);
     // The prompt shows where the file would have gone, even when that was refused.
     if (status == kRenameOutsideFolder) BuildRenameName(mask, &audio, path, newPath, kPathSize);
     Release(&audio);  // the file is closed before it is moved
@@ -71,8 +71,9 @@ int RenameRow(int row, const char* mask, const char* folder) {
         UpdateMovedRow(row, folder, newPath);
         return 1;
     }
-    int answer = ShowPromptW(g_main.hwnd, FormatWithAnsi(Msg(kMsgRenameFailedContinue), path, newPath),
-                             Msg(kMsgRenamingFiles), MB_YESNO | MB_ICONQUESTION);
+    int answer =
+        ShowPromptW(g_main.hwnd, FormatWithAnsi(Msg(kMsgRenameFailedContinue), path, newPath),
+                    Msg(kMsgRenamingFiles), MB_YESNO | MB_ICONQUESTION);
     return answer == IDYES;
 }
 
@@ -116,9 +117,7 @@ void OnCommand(HWND page, int id, HWND, UINT) {
 INT_PTR CALLBACK RenamePageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_INITDIALOG: return OnInitDialog(page, (HWND)wParam, lParam);
-        case WM_COMMAND:
-            OnCommand(page, LOWORD(wParam), (HWND)lParam, HIWORD(wParam));
-            return TRUE;
+        case WM_COMMAND: OnCommand(page, LOWORD(wParam), (HWND)lParam, HIWORD(wParam)); return TRUE;
     }
     return FALSE;
 }

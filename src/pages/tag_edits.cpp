@@ -31,12 +31,9 @@ const uint32_t kV2Frames[kV2PageFieldCount] = {
 };
 
 void SetFrameText(AudioFile* audio, int index, uint32_t identifier, const char* text) {
-    if (identifier == kFrameCOMM)
-        SetCommentFrame(audio, index, text);
-    else if (identifier == kFrameWXXX)
-        SetUrlFrame(audio, index, text);
-    else
-        SetTextFrame(audio, index, identifier, text);
+    if (identifier == kFrameCOMM) SetCommentFrame(audio, index, text);
+    else if (identifier == kFrameWXXX) SetUrlFrame(audio, index, text);
+    else SetTextFrame(audio, index, identifier, text);
 }
 
 void Copy(char* out, size_t cap, const char* text) {
@@ -55,12 +52,9 @@ size_t TrimTrailingSpaces(char* text) {
 void ApplyId3v1Edits(AudioFile* audio, const Id3v1Edits* edits) {
     for (int field = 0; field < kV1PageFieldCount; field++) {
         if (!edits->marked[field]) continue;
-        if (field == kV1PageTrack)
-            SetId3v1Track(audio, edits->text[field]);
-        else if (field == kV1PageGenre)
-            audio->id3v1[kV1Genre] = (uint8_t)edits->genre;
-        else
-            SetId3v1Text(audio, V1FieldOf(field), edits->text[field]);
+        if (field == kV1PageTrack) SetId3v1Track(audio, edits->text[field]);
+        else if (field == kV1PageGenre) audio->id3v1[kV1Genre] = (uint8_t)edits->genre;
+        else SetId3v1Text(audio, V1FieldOf(field), edits->text[field]);
     }
 }
 
@@ -127,8 +121,7 @@ void TconToStore(const char* boxText, const char* selectedName, int selectedNumb
                  size_t cap) {
     if (selectedName && strcmp(boxText, selectedName) == 0)
         GenreNumberedText(selectedNumber, out, cap);
-    else
-        Copy(out, cap, boxText);
+    else Copy(out, cap, boxText);
 }
 
 void MpegInfoTexts(const AudioFile* audio, int framesFound, std::string out[kInfoBoxCount]) {

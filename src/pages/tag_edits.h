@@ -13,15 +13,22 @@ const int kPageTextSize = 256;
 const int kTrimTextSize = kPathSize;
 
 // The seven fields of the ID3v1 page, in the order of their marks.
-enum V1PageField { kV1PageTrack, kV1PageTitle, kV1PageArtist, kV1PageAlbum, kV1PageYear,
-                   kV1PageGenre, kV1PageComment,
-                   kV1PageFieldCount };
+enum V1PageField {
+    kV1PageTrack,
+    kV1PageTitle,
+    kV1PageArtist,
+    kV1PageAlbum,
+    kV1PageYear,
+    kV1PageGenre,
+    kV1PageComment,
+    kV1PageFieldCount
+};
 
 // The ID3v1 page's fields as typed, with a mark on each one the user changed.
 struct Id3v1Edits {
     int marked[kV1PageFieldCount];
     char text[kV1PageFieldCount][kPageTextSize];  // kV1PageGenre unused
-    int genre;                                    // number of the chosen entry
+    int genre;  // number of the chosen entry
 };
 
 // Copies the marked fields into the file's block; unmarked fields keep what the file has.
@@ -31,9 +38,21 @@ void ApplyId3v1Edits(AudioFile* audio, const Id3v1Edits* edits);
 void TrimId3v1(AudioFile* audio);
 
 // The twelve fields of the ID3v2 page: the eleven frames set from a text, then the genre.
-enum V2PageField { kV2PageTrack, kV2PageTitle, kV2PageArtist, kV2PageAlbum, kV2PageYear, kV2PageComment, kV2PageComposer,
-                   kV2PageOrigArtist, kV2PageCopyright, kV2PageUrl, kV2PageEncodedBy, kV2PageGenre,
-                   kV2PageFieldCount };
+enum V2PageField {
+    kV2PageTrack,
+    kV2PageTitle,
+    kV2PageArtist,
+    kV2PageAlbum,
+    kV2PageYear,
+    kV2PageComment,
+    kV2PageComposer,
+    kV2PageOrigArtist,
+    kV2PageCopyright,
+    kV2PageUrl,
+    kV2PageEncodedBy,
+    kV2PageGenre,
+    kV2PageFieldCount
+};
 const int kV2TextFieldCount = kV2PageGenre;
 
 // Frame identifier of an ID3v2 page field.
@@ -64,8 +83,19 @@ void TconToStore(const char* boxText, const char* selectedName, int selectedNumb
                  size_t cap);
 
 // The ten boxes of the MPEG info page, in the order of their identifiers.
-enum InfoBox { kInfoSize, kInfoLength, kInfoVersion, kInfoBitRate, kInfoSampling, kInfoCrc,
-               kInfoCopyrighted, kInfoOriginal, kInfoEmphasis, kInfoPrivate, kInfoBoxCount };
+enum InfoBox {
+    kInfoSize,
+    kInfoLength,
+    kInfoVersion,
+    kInfoBitRate,
+    kInfoSampling,
+    kInfoCrc,
+    kInfoCopyrighted,
+    kInfoOriginal,
+    kInfoEmphasis,
+    kInfoPrivate,
+    kInfoBoxCount
+};
 // UTF-8 texts of the boxes in the current language for a file whose scan found framesFound
 // frames (0: only the size is shown).
 void MpegInfoTexts(const AudioFile* audio, int framesFound, std::string out[kInfoBoxCount]);

@@ -23,23 +23,23 @@ const int8_t kPlayerInitialBalance = 0;
 // The input record's sound calls, bound by the plug-in host when it loads the input record.
 // A call left null is skipped.
 struct PlayerInputCalls {
-  void (*setVolume)(In_Module* input, int volume);
-  void (*setPan)(In_Module* input, int pan);
-  void (*eqSet)(In_Module* input, int on, const uint8_t bands[kEqualizerBands], int preamp);
+    void (*setVolume)(In_Module* input, int volume);
+    void (*setPan)(In_Module* input, int pan);
+    void (*eqSet)(In_Module* input, int on, const uint8_t bands[kEqualizerBands], int preamp);
 };
 
 struct Player {
-  In_Module* input;      // loaded input record, or null
-  Out_Module* output;    // loaded output record, or null
-  void* inputLibrary;    // library handles (HMODULE), or null
-  void* outputLibrary;
-  void* mainWindow;      // HWND handed to both plug-ins
-  int8_t balance;        // negative left, 0 centre, positive right
-  uint8_t volume;        // 0 .. 255
-  int equalizerOn;       // 0 off, nonzero on
-  uint8_t bands[kEqualizerBands];  // 60, 170, 310, 600 Hz, 1, 3, 6, 12, 14, 16 kHz; 0 .. 63
-  uint8_t preamp;        // 0 .. 63
-  PlayerInputCalls calls;
+    In_Module* input;  // loaded input record, or null
+    Out_Module* output;  // loaded output record, or null
+    void* inputLibrary;  // library handles (HMODULE), or null
+    void* outputLibrary;
+    void* mainWindow;  // HWND handed to both plug-ins
+    int8_t balance;  // negative left, 0 centre, positive right
+    uint8_t volume;  // 0 .. 255
+    int equalizerOn;  // 0 off, nonzero on
+    uint8_t bands[kEqualizerBands];  // 60, 170, 310, 600 Hz, 1, 3, 6, 12, 14, 16 kHz; 0 .. 63
+    uint8_t preamp;  // 0 .. 63
+    PlayerInputCalls calls;
 };
 
 // Sets every field to its initial value: nothing loaded, volume 255, balance 0, equalizer off,

@@ -13,12 +13,12 @@
 #include "browser/browser.h"
 #include "browser/file_list.h"
 #include "browser/size_summary.h"
+#include "resource_ids.h"
 #include "shell/main_window.h"
 #include "shell/messages.h"
 #include "shell/prompt.h"
 #include "shell/settings_store.h"
 #include "shell/text_convert.h"
-#include "resource_ids.h"
 
 namespace {
 
@@ -84,7 +84,8 @@ void OnToggleGrid(HWND hwnd) {
     g_settings.showGrid = !g_settings.showGrid;
     SetMenuCheck(hwnd, CMD_VIEW_GRID, g_settings.showGrid);
     LONG_PTR style = GetWindowLongPtrW(g_main.list, GWL_STYLE);
-    style = g_settings.showGrid ? (style | LVS_OWNERDRAWFIXED) : (style & ~(LONG_PTR)LVS_OWNERDRAWFIXED);
+    style = g_settings.showGrid ? (style | LVS_OWNERDRAWFIXED)
+                                : (style & ~(LONG_PTR)LVS_OWNERDRAWFIXED);
     SetWindowLongPtrW(g_main.list, GWL_STYLE, style);
     InvalidateRect(g_main.list, nullptr, TRUE);
 }
@@ -257,10 +258,8 @@ void OnItemChanged(const NMLISTVIEW* change) {
     if (was == now) return;
     FileRow* record = RowData(change->iItem);
     uint32_t size = record ? record->size : 0;
-    if (now)
-        g_selection.total += size;
-    else
-        g_selection.total -= size;
+    if (now) g_selection.total += size;
+    else g_selection.total -= size;
     HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
     if (SendMessageW(g_main.list, LVM_GETSELECTEDCOUNT, 0, 0) == 0) g_selection.total = 0;
     ShowSelectionSummary();
@@ -277,51 +276,51 @@ void OnItemChanged(const NMLISTVIEW* change) {
 
 void HandleCommand(HWND hwnd, int command) {
     switch (command) {
-    case CMD_EXIT: SendMessageW(hwnd, WM_CLOSE, 0, 0); break;
-    // About, Options and Sound setup arrive with their own dialogs' code.
-    case CMD_ABOUT: break;
-    case CMD_OPTIONS: break;
-    case CMD_SOUND_SETUP: break;
-    case CMD_VIEW_STATUS_BAR: OnToggleStatusBar(hwnd); break;
-    case CMD_VIEW_PATH: OnTogglePath(hwnd); break;
-    case CMD_COLUMNS: ShowColumnsDialog(hwnd); break;
-    case CMD_VIEW_GRID: OnToggleGrid(hwnd); break;
-    case CMD_VIEW_PLAYBACK_PANEL: OnTogglePanel(hwnd); break;
-    case CMD_OPEN: OnOpen(); break;
-    case CMD_RENAME: OnRename(); break;
-    case CMD_DELETE: OnDelete(hwnd); break;
-    case CMD_UPDATE: RefreshAll(); break;
-    case CMD_SELECT_ALL: OnSelectAll(); break;
-    case CMD_INVERT_SELECTION: OnInvertSelection(); break;
-    case CMD_REMOVE_SELECTION: OnRemoveSelection(); break;
-    case CMD_LANGUAGE_ENGLISH:
-    case CMD_LANGUAGE_RUSSIAN: SwitchLanguage(command); break;
-    case IDC_FAVOURITE_ADD: AddFavourite(); break;
-    case IDC_FAVOURITE_DELETE: DeleteFavourite(); break;
-    case IDC_SUBFOLDERS: ShowWithSubfolders(); break;
-    default: break;
+        case CMD_EXIT: SendMessageW(hwnd, WM_CLOSE, 0, 0); break;
+        // About, Options and Sound setup arrive with their own dialogs' code.
+        case CMD_ABOUT: break;
+        case CMD_OPTIONS: break;
+        case CMD_SOUND_SETUP: break;
+        case CMD_VIEW_STATUS_BAR: OnToggleStatusBar(hwnd); break;
+        case CMD_VIEW_PATH: OnTogglePath(hwnd); break;
+        case CMD_COLUMNS: ShowColumnsDialog(hwnd); break;
+        case CMD_VIEW_GRID: OnToggleGrid(hwnd); break;
+        case CMD_VIEW_PLAYBACK_PANEL: OnTogglePanel(hwnd); break;
+        case CMD_OPEN: OnOpen(); break;
+        case CMD_RENAME: OnRename(); break;
+        case CMD_DELETE: OnDelete(hwnd); break;
+        case CMD_UPDATE: RefreshAll(); break;
+        case CMD_SELECT_ALL: OnSelectAll(); break;
+        case CMD_INVERT_SELECTION: OnInvertSelection(); break;
+        case CMD_REMOVE_SELECTION: OnRemoveSelection(); break;
+        case CMD_LANGUAGE_ENGLISH:
+        case CMD_LANGUAGE_RUSSIAN: SwitchLanguage(command); break;
+        case IDC_FAVOURITE_ADD: AddFavourite(); break;
+        case IDC_FAVOURITE_DELETE: DeleteFavourite(); break;
+        case IDC_SUBFOLDERS: ShowWithSubfolders(); break;
+        default: break;
     }
 }
 
 LRESULT HandleNotify(HWND hwnd, int id, NMHDR* header) {
     switch (header->code) {
-    case TCN_SELCHANGE: ReplacePage(); return 0;
-    case TVN_KEYDOWN:
-        if (((NMTVKEYDOWN*)header)->wVKey == VK_DELETE) HandleCommand(hwnd, CMD_DELETE);
-        return 0;
-    case TVN_ENDLABELEDITA: OnTreeEndLabelEdit((NMTVDISPINFOA*)header); return 0;
-    case TVN_BEGINLABELEDITA: return OnTreeBeginLabelEdit((NMTVDISPINFOA*)header);
-    case TVN_ITEMEXPANDINGA: OnTreeItemExpanding((NMTREEVIEWA*)header); return 0;
-    case TVN_SELCHANGEDA: OnTreeSelChanged((NMTREEVIEWA*)header); return 0;
-    case LVN_KEYDOWN: OnListKeyDown(hwnd, (NMLVKEYDOWN*)header); return 0;
-    case LVN_GETDISPINFOW: OnGetDispInfoW((NMLVDISPINFOW*)header); return 0;
-    case LVN_GETDISPINFOA: OnGetDispInfoA((NMLVDISPINFOA*)header); return 0;
-    case LVN_COLUMNCLICK: SortByColumn(((NMLISTVIEW*)header)->iSubItem); return 0;
-    case LVN_BEGINLABELEDITW: OnBeginLabelEdit(((NMLVDISPINFOW*)header)->item.iItem); return 0;
-    case LVN_BEGINLABELEDITA: OnBeginLabelEdit(((NMLVDISPINFOA*)header)->item.iItem); return 0;
-    case LVN_ENDLABELEDITW: OnEndLabelEditW((NMLVDISPINFOW*)header); return 0;
-    case LVN_ENDLABELEDITA: OnEndLabelEditA((NMLVDISPINFOA*)header); return 0;
-    case LVN_ITEMCHANGED: OnItemChanged((NMLISTVIEW*)header); return 0;
+        case TCN_SELCHANGE: ReplacePage(); return 0;
+        case TVN_KEYDOWN:
+            if (((NMTVKEYDOWN*)header)->wVKey == VK_DELETE) HandleCommand(hwnd, CMD_DELETE);
+            return 0;
+        case TVN_ENDLABELEDITA: OnTreeEndLabelEdit((NMTVDISPINFOA*)header); return 0;
+        case TVN_BEGINLABELEDITA: return OnTreeBeginLabelEdit((NMTVDISPINFOA*)header);
+        case TVN_ITEMEXPANDINGA: OnTreeItemExpanding((NMTREEVIEWA*)header); return 0;
+        case TVN_SELCHANGEDA: OnTreeSelChanged((NMTREEVIEWA*)header); return 0;
+        case LVN_KEYDOWN: OnListKeyDown(hwnd, (NMLVKEYDOWN*)header); return 0;
+        case LVN_GETDISPINFOW: OnGetDispInfoW((NMLVDISPINFOW*)header); return 0;
+        case LVN_GETDISPINFOA: OnGetDispInfoA((NMLVDISPINFOA*)header); return 0;
+        case LVN_COLUMNCLICK: SortByColumn(((NMLISTVIEW*)header)->iSubItem); return 0;
+        case LVN_BEGINLABELEDITW: OnBeginLabelEdit(((NMLVDISPINFOW*)header)->item.iItem); return 0;
+        case LVN_BEGINLABELEDITA: OnBeginLabelEdit(((NMLVDISPINFOA*)header)->item.iItem); return 0;
+        case LVN_ENDLABELEDITW: OnEndLabelEditW((NMLVDISPINFOW*)header); return 0;
+        case LVN_ENDLABELEDITA: OnEndLabelEditA((NMLVDISPINFOA*)header); return 0;
+        case LVN_ITEMCHANGED: OnItemChanged((NMLISTVIEW*)header); return 0;
     }
     return DefWindowProcA(hwnd, WM_NOTIFY, (WPARAM)id, (LPARAM)header);
 }

@@ -54,11 +54,11 @@ int DragLowerBand(int lowerBand, int lastY, int y, int clientHeight) {
 
 int ScrollPosition(int request, int pos, int page, int max, int thumb) {
     switch (request) {
-    case kScrollLineUp: return pos > 0 ? pos - 1 : pos;
-    case kScrollLineDown: return page + pos <= max ? pos + 1 : pos;
-    case kScrollPageUp: return std::max(pos - page, 0);
-    case kScrollPageDown: return std::min(pos + page, max - page + 1);
-    case kScrollThumbTrack: return thumb;
-    default: return pos;
+        case kScrollLineUp: return pos > 0 ? pos - 1 : pos;
+        case kScrollLineDown: return page + pos <= max ? pos + 1 : pos;
+        case kScrollPageUp: return std::max(pos - page, 0);
+        case kScrollPageDown: return std::min(pos + page, max - page + 1);
+        case kScrollThumbTrack: return thumb;
+        default: return pos;
     }
 }

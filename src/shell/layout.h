@@ -2,11 +2,11 @@
 // Pure arithmetic over plain numbers, so it is tested natively; the window code applies it.
 #pragma once
 
-const int kSplitterGap = 4;          // pixels between tree and list, and between the bands
-const int kMinTreeWidth = 40;        // the tree keeps at least this width while dragging
-const int kMinLowerBand = 100;       // the lower band and the band above stay higher than this
+const int kSplitterGap = 4;  // pixels between tree and list, and between the bands
+const int kMinTreeWidth = 40;  // the tree keeps at least this width while dragging
+const int kMinLowerBand = 100;  // the lower band and the band above stay higher than this
 const int kPathButtonWidth = 25;
-const int kPathBoxRightGap = 90;     // path box width = client width - this
+const int kPathBoxRightGap = 90;  // path box width = client width - this
 const int kStatusParts = 4;
 
 struct PaneRect {
@@ -16,19 +16,19 @@ struct PaneRect {
 // What the layout needs to know about the window and the settings.
 struct LayoutInput {
     int clientWidth, clientHeight;  // W, H
-    int treeWidth;                  // Width setting
-    int lowerBand;                  // Height setting
-    int panelHeight;                // the playback panel's own client height
-    int pathRowHeight;              // PR
-    int statusHeight;               // the status bar's client height
+    int treeWidth;  // Width setting
+    int lowerBand;  // Height setting
+    int panelHeight;  // the playback panel's own client height
+    int pathRowHeight;  // PR
+    int statusHeight;  // the status bar's client height
     int showStatusBar, showPath, showPanel;
 };
 
 struct LayoutResult {
     int statusRightEdges[kStatusParts];  // only meaningful with the status bar shown
-    PaneRect panel;                      // width 0 when hidden
-    PaneRect buttons[3];                 // "+", "-", "0"; all zero when the path row is hidden
-    PaneRect pathBox;                    // height is left to the control (the closed height)
+    PaneRect panel;  // width 0 when hidden
+    PaneRect buttons[3];  // "+", "-", "0"; all zero when the path row is hidden
+    PaneRect pathBox;  // height is left to the control (the closed height)
     PaneRect tree, list, tabs;
 };
 
@@ -46,8 +46,14 @@ int DragLowerBand(int lowerBand, int lastY, int y, int clientHeight);
 
 // Scroll requests the page host understands (the SB_ values of the platform).
 enum ScrollRequest {
-    kScrollLineUp = 0, kScrollLineDown = 1, kScrollPageUp = 2, kScrollPageDown = 3,
-    kScrollThumbPosition = 4, kScrollThumbTrack = 5, kScrollTop = 6, kScrollBottom = 7,
+    kScrollLineUp = 0,
+    kScrollLineDown = 1,
+    kScrollPageUp = 2,
+    kScrollPageDown = 3,
+    kScrollThumbPosition = 4,
+    kScrollThumbTrack = 5,
+    kScrollTop = 6,
+    kScrollBottom = 7,
     kScrollEnd = 8,
 };
 // New scroll position for a request; the page may scroll one pixel past its far edge.

@@ -1,13 +1,13 @@
 // The main window: the hub that owns every long-lived child, and the program's entry steps.
 #pragma once
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include "page_host.h"
 
 const char kProductTitle[] = "Velmora 1.2";
-const int kPathBoxDropHeight = 200;   // height of the path box's drop-down list
-const int kPathEditLeftMargin = 24;   // room for the folder icon drawn in the path field
+const int kPathBoxDropHeight = 200;  // height of the path box's drop-down list
+const int kPathEditLeftMargin = 24;  // room for the folder icon drawn in the path field
 const int kFileColumnWidth = 200;
 const int kPathButtons = 3;
 

@@ -12,8 +12,8 @@
 #include "layout.h"
 #include "messages.h"
 #include "pages/pages.h"
-#include "prompt.h"
 #include "playback/plugin_host.h"
+#include "prompt.h"
 #include "resource_ids.h"
 #include "scramble.h"
 #include "settings_store.h"
@@ -65,8 +65,8 @@ LRESULT CALLBACK TreeSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 
 HWND CreateChild(DWORD exStyle, const wchar_t* cls, const wchar_t* text, DWORD style, int cy,
                  int id) {
-    return CreateWindowExW(exStyle, cls, text, style, 0, 0, 0, cy, g_main.hwnd,
-                           (HMENU)(INT_PTR)id, g_main.instance, nullptr);
+    return CreateWindowExW(exStyle, cls, text, style, 0, 0, 0, cy, g_main.hwnd, (HMENU)(INT_PTR)id,
+                           g_main.instance, nullptr);
 }
 
 void CreatePathRow() {
@@ -87,19 +87,18 @@ void CreatePathRow() {
             CreateChild(0, WC_BUTTONW, texts[i],
                         WS_CHILD | WS_VISIBLE | BS_BITMAP | BS_CENTER | BS_VCENTER, 0, ids[i]);
         HBITMAP bitmap = IconToBitmap(g_main.instance, icons[i]);
-        if (bitmap)
-            SendMessageW(g_main.pathButtons[i], BM_SETIMAGE, IMAGE_BITMAP, (LPARAM)bitmap);
+        if (bitmap) SendMessageW(g_main.pathButtons[i], BM_SETIMAGE, IMAGE_BITMAP, (LPARAM)bitmap);
     }
 }
 
 void CreateTreeAndList() {
     g_main.treeImages = NewImageList();
     AddIcons(g_main.treeImages, IDI_FIRST_TREE_IMAGE, IDI_LAST_TREE_IMAGE);
-    g_main.tree = CreateChild(WS_EX_CLIENTEDGE, WC_TREEVIEWW, L"",
-                              WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES |
-                                  TVS_LINESATROOT | TVS_EDITLABELS | TVS_SHOWSELALWAYS |
-                                  TVS_TRACKSELECT,
-                              0, IDC_FOLDER_TREE);
+    g_main.tree =
+        CreateChild(WS_EX_CLIENTEDGE, WC_TREEVIEWW, L"",
+                    WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                        TVS_EDITLABELS | TVS_SHOWSELALWAYS | TVS_TRACKSELECT,
+                    0, IDC_FOLDER_TREE);
     if (g_main.tree)
         SendMessageW(g_main.tree, TVM_SETIMAGELIST, TVSIL_NORMAL, (LPARAM)g_main.treeImages);
 
@@ -109,11 +108,11 @@ void CreateTreeAndList() {
         ImageList_AddIcon(g_main.listImages, typeIcon);
         DestroyIcon(typeIcon);
     }
-    g_main.list = CreateChild(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                              WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS |
-                                  LVS_SORTASCENDING | LVS_NOLABELWRAP | LVS_AUTOARRANGE |
-                                  LVS_EDITLABELS | LVS_OWNERDRAWFIXED,
-                              0, IDC_FILE_LIST);
+    g_main.list =
+        CreateChild(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                    WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SORTASCENDING |
+                        LVS_NOLABELWRAP | LVS_AUTOARRANGE | LVS_EDITLABELS | LVS_OWNERDRAWFIXED,
+                    0, IDC_FILE_LIST);
     if (g_main.list) {
         SendMessageW(g_main.list, LVM_SETIMAGELIST, LVSIL_SMALL, (LPARAM)g_main.listImages);
         std::wstring title = Utf8ToWide(Msg(kMsgColumnFile));
@@ -130,8 +129,8 @@ void SubclassChildren() {
     if (g_main.pathEdit) g_main.savedPathEditProc = SubclassPathEdit(g_main.pathEdit);
     if (g_main.list) g_main.savedListProc = SubclassFileList(g_main.list);
     if (g_main.tree)
-        g_main.savedTreeProc = (WNDPROC)SetWindowLongPtrA(g_main.tree, GWLP_WNDPROC,
-                                                          (LONG_PTR)TreeSubclassProc);
+        g_main.savedTreeProc =
+            (WNDPROC)SetWindowLongPtrA(g_main.tree, GWLP_WNDPROC, (LONG_PTR)TreeSubclassProc);
 }
 
 void CreateTabsAndPage() {
@@ -139,7 +138,8 @@ void CreateTabsAndPage() {
     AddIcons(g_main.tabs.images, IDI_FIRST_TAB_IMAGE, IDI_LAST_TAB_IMAGE);
     CreatePageTabs(&g_main.tabs, WS_EX_CLIENTEDGE, 0, 0, 0, 0, 0, 0, g_main.hwnd, IDC_PAGE_TABS,
                    g_main.instance);
-    for (int tab = 0; tab < kTabCount; tab++) InsertPageTab(&g_main.tabs, tab, tab, PageTabTitle(tab), 0);
+    for (int tab = 0; tab < kTabCount; tab++)
+        InsertPageTab(&g_main.tabs, tab, tab, PageTabTitle(tab), 0);
     SelectPageTab(&g_main.tabs, 0);
     SetDefaultFont(g_main.tabs.hwnd);
     g_main.pageHost = CreateWindowExA(0, kPageHostClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
@@ -228,7 +228,8 @@ void OnSize(HWND, UINT state, int cx, int cy) {
     if (in.showStatusBar && g_main.statusBar)
         SendMessageW(g_main.statusBar, SB_SETPARTS, kStatusParts, (LPARAM)r.statusRightEdges);
     const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
-    if (g_main.panel) SetWindowPos(g_main.panel, nullptr, r.panel.x, r.panel.y, r.panel.cx, r.panel.cy, flags);
+    if (g_main.panel)
+        SetWindowPos(g_main.panel, nullptr, r.panel.x, r.panel.y, r.panel.cx, r.panel.cy, flags);
     for (int i = 0; i < kPathButtons; i++)
         SetWindowPos(g_main.pathButtons[i], nullptr, r.buttons[i].x, r.buttons[i].y,
                      r.buttons[i].cx, r.buttons[i].cy, flags);
@@ -321,17 +322,18 @@ void OnDrawItem(HWND, const DRAWITEMSTRUCT* item) { DrawFileListRow(item); }
 
 LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_CREATE: return OnCreate(hwnd, (LPCREATESTRUCT)lParam) ? 0 : -1;
-    HANDLE_MSG(hwnd, WM_DESTROY, OnDestroy);
-    HANDLE_MSG(hwnd, WM_SIZE, OnSize);
-    HANDLE_MSG(hwnd, WM_PAINT, OnPaint);
-    HANDLE_MSG(hwnd, WM_CLOSE, OnClose);
-    HANDLE_MSG(hwnd, WM_DRAWITEM, OnDrawItem);
-    HANDLE_MSG(hwnd, WM_NOTIFY, OnNotify);
-    HANDLE_MSG(hwnd, WM_COMMAND, OnCommand);
-    HANDLE_MSG(hwnd, WM_MOUSEMOVE, OnMouseMove);
-    HANDLE_MSG(hwnd, WM_LBUTTONDOWN, OnLButtonDown);
-    HANDLE_MSG(hwnd, WM_LBUTTONUP, OnLButtonUp);
+        case WM_CREATE:
+            return OnCreate(hwnd, (LPCREATESTRUCT)lParam) ? 0 : -1;
+            HANDLE_MSG(hwnd, WM_DESTROY, OnDestroy);
+            HANDLE_MSG(hwnd, WM_SIZE, OnSize);
+            HANDLE_MSG(hwnd, WM_PAINT, OnPaint);
+            HANDLE_MSG(hwnd, WM_CLOSE, OnClose);
+            HANDLE_MSG(hwnd, WM_DRAWITEM, OnDrawItem);
+            HANDLE_MSG(hwnd, WM_NOTIFY, OnNotify);
+            HANDLE_MSG(hwnd, WM_COMMAND, OnCommand);
+            HANDLE_MSG(hwnd, WM_MOUSEMOVE, OnMouseMove);
+            HANDLE_MSG(hwnd, WM_LBUTTONDOWN, OnLButtonDown);
+            HANDLE_MSG(hwnd, WM_LBUTTONUP, OnLButtonUp);
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
@@ -383,7 +385,8 @@ void ShowAtStoredPlacement(HWND hwnd) {
 }
 
 HWND ShowSplash(HINSTANCE instance) {
-    HWND splash = CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_SPLASH), nullptr, SplashProc, 0);
+    HWND splash =
+        CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_SPLASH), nullptr, SplashProc, 0);
     if (splash) {
         ShowWindow(splash, SW_SHOWNORMAL);
         UpdateWindow(splash);
@@ -436,9 +439,13 @@ void SwitchLanguage(int command) {
     SetMenu(g_main.hwnd, menu);
     if (old) DestroyMenu(old);
     if (menu) {
-        const struct { int command; uint32_t on; } marks[] = {
-            {CMD_VIEW_STATUS_BAR, g_settings.showStatusBar}, {CMD_VIEW_PATH, g_settings.showPath},
-            {CMD_VIEW_GRID, g_settings.showGrid}, {CMD_VIEW_PLAYBACK_PANEL, g_settings.showPlayDlg}};
+        const struct {
+            int command;
+            uint32_t on;
+        } marks[] = {{CMD_VIEW_STATUS_BAR, g_settings.showStatusBar},
+                     {CMD_VIEW_PATH, g_settings.showPath},
+                     {CMD_VIEW_GRID, g_settings.showGrid},
+                     {CMD_VIEW_PLAYBACK_PANEL, g_settings.showPlayDlg}};
         for (const auto& mark : marks)
             CheckMenuItem(menu, mark.command, MF_BYCOMMAND | (mark.on ? MF_CHECKED : MF_UNCHECKED));
     }
@@ -471,12 +478,19 @@ void RemoveControlToolTip(HWND control) {
 int InstallToolTips(ToolTipMode mode) {
     HWND panelButton[3] = {};
     const int panelIds[3] = {IDC_PLAY, IDC_PAUSE, IDC_STOP};
-    for (int i = 0; i < 3; i++) panelButton[i] = g_main.panel ? GetDlgItem(g_main.panel, panelIds[i]) : nullptr;
-    const struct { HWND control; MessageId text; } tools[] = {
-        {g_main.pathButtons[0], kMsgTipAddFavourite}, {g_main.pathButtons[1], kMsgTipDeleteFavourite},
-        {g_main.pathBox, kMsgTipFavourites},          {g_main.pathEdit, kMsgTipFavourites},
-        {g_main.pathButtons[2], kMsgTipSubfolders},   {panelButton[0], kMsgTipPlay},
-        {panelButton[1], kMsgTipPause},               {panelButton[2], kMsgTipStop}};
+    for (int i = 0; i < 3; i++)
+        panelButton[i] = g_main.panel ? GetDlgItem(g_main.panel, panelIds[i]) : nullptr;
+    const struct {
+        HWND control;
+        MessageId text;
+    } tools[] = {{g_main.pathButtons[0], kMsgTipAddFavourite},
+                 {g_main.pathButtons[1], kMsgTipDeleteFavourite},
+                 {g_main.pathBox, kMsgTipFavourites},
+                 {g_main.pathEdit, kMsgTipFavourites},
+                 {g_main.pathButtons[2], kMsgTipSubfolders},
+                 {panelButton[0], kMsgTipPlay},
+                 {panelButton[1], kMsgTipPause},
+                 {panelButton[2], kMsgTipStop}};
     for (const auto& tool : tools) SetControlToolTip(tool.control, Msg(tool.text), mode);
     return 1;
 }

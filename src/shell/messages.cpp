@@ -6,8 +6,8 @@ namespace {
 // The id travels with its texts so that the compiler, not a reader, keeps the table in the
 // order of the enum: a pair inserted in one place only fails the build.
 struct MessageEntry {
-  MessageId id;
-  LangPair pair;
+    MessageId id;
+    LangPair pair;
 };
 
 constexpr MessageEntry kMessages[] = {
@@ -186,8 +186,7 @@ constexpr MessageEntry kMessages[] = {
       "Файл=\"01. Исполнитель - Название (другая инфа).mp3\".\r\n"
       "Маска=\">R. >A - >T (>N)\"."}},
     {kMsgHiddenPhraseAbout,
-     {"Microsoft is STEALING our programs...",
-      "Microsoft КРАДЕТ наши программы..."}},
+     {"Microsoft is STEALING our programs...", "Microsoft КРАДЕТ наши программы..."}},
     {kMsgRenameFailedContinue,
      {"Failed to rename file.\r\n"
       "From: \"%s\"\r\n"
@@ -241,11 +240,9 @@ constexpr MessageEntry kMessages[] = {
     {kMsgListMegabytes, {"%d Files - %d,%02d MB", "%d Файлов - %d,%02d МБ"}},
     {kMsgSelectedBytes, {"Selected: %d Files - %d Bytes", "Выделено: %d Файлов - %d Байт"}},
     {kMsgSelectedKilobytes,
-     {"Selected: %d Files - %d,%02d KB",
-      "Выделено: %d Файлов - %d,%02d КБ"}},
+     {"Selected: %d Files - %d,%02d KB", "Выделено: %d Файлов - %d,%02d КБ"}},
     {kMsgSelectedMegabytes,
-     {"Selected: %d Files - %d,%02d MB",
-      "Выделено: %d Файлов - %d,%02d МБ"}},
+     {"Selected: %d Files - %d,%02d MB", "Выделено: %d Файлов - %d,%02d МБ"}},
     {kMsgAboutText,
      {"Velmora 1.2\r\n"
       "Tag editor for MPEG audio files\r\n"
@@ -264,10 +261,10 @@ constexpr MessageEntry kMessages[] = {
 };
 
 constexpr bool TableFollowsEnum() {
-  for (int i = 0; i < kMsgCount; ++i) {
-    if (kMessages[i].id != i) return false;
-  }
-  return true;
+    for (int i = 0; i < kMsgCount; ++i) {
+        if (kMessages[i].id != i) return false;
+    }
+    return true;
 }
 
 static_assert(sizeof(kMessages) / sizeof(kMessages[0]) == kMsgCount,
@@ -288,20 +285,20 @@ const int kResourceNumberMask = 0xFFFF;
 int LanguageIndex() { return g_languageIndex; }
 
 void SetLanguageIndex(int index) {
-  // A damaged stored setting must not index past the pair.
-  g_languageIndex = index == kLanguageRussian ? kLanguageRussian : kLanguageEnglish;
+    // A damaged stored setting must not index past the pair.
+    g_languageIndex = index == kLanguageRussian ? kLanguageRussian : kLanguageEnglish;
 }
 
 const LangPair& MsgPair(MessageId id) {
-  if (id < 0 || id >= kMsgCount) return kNoMessage;
-  return kMessages[id].pair;
+    if (id < 0 || id >= kMsgCount) return kNoMessage;
+    return kMessages[id].pair;
 }
 
 const char* Msg(MessageId id) {
-  const LangPair& pair = MsgPair(id);
-  return g_languageIndex == kLanguageRussian ? pair.russian : pair.english;
+    const LangPair& pair = MsgPair(id);
+    return g_languageIndex == kLanguageRussian ? pair.russian : pair.english;
 }
 
 int ResourceNumber(int base) {
-  return (g_languageIndex * kLanguageResourceStep + base) & kResourceNumberMask;
+    return (g_languageIndex * kLanguageResourceStep + base) & kResourceNumberMask;
 }

@@ -16,99 +16,99 @@ const int kLanguageResourceStep = 50;
 // One constant per pair; a pair used in several places (a column title shared by many field
 // codes, the "Favourites" tooltip of the path box and its edit field) is listed once.
 enum MessageId {
-  // Tabs of the main window, in tab order 0 to 5.
-  kMsgTabId3v1,
-  kMsgTabId3v2,
-  kMsgTabMakeTags,
-  kMsgTabCopyTags,
-  kMsgTabRenameFiles,
-  kMsgTabMpegInfo,
-  // Title of the file list's column 0.
-  kMsgColumnFile,
-  // Single rename by label editing (list or folder tree): old path, new path.
-  kMsgRenameFailed,
+    // Tabs of the main window, in tab order 0 to 5.
+    kMsgTabId3v1,
+    kMsgTabId3v2,
+    kMsgTabMakeTags,
+    kMsgTabCopyTags,
+    kMsgTabRenameFiles,
+    kMsgTabMpegInfo,
+    // Title of the file list's column 0.
+    kMsgColumnFile,
+    // Single rename by label editing (list or folder tree): old path, new path.
+    kMsgRenameFailed,
 
-  // Tooltips. InstallToolTips order: add, delete, favourites (path box), favourites (its
-  // edit field), subfolders, play, pause, stop.
-  kMsgTipAddFavourite,
-  kMsgTipDeleteFavourite,
-  kMsgTipFavourites,
-  kMsgTipSubfolders,
-  kMsgTipPlay,
-  kMsgTipPause,
-  kMsgTipStop,
-  // Tooltip of the "Remove spaces from the end" button of both tag pages.
-  kMsgTipRemoveSpaces,
+    // Tooltips. InstallToolTips order: add, delete, favourites (path box), favourites (its
+    // edit field), subfolders, play, pause, stop.
+    kMsgTipAddFavourite,
+    kMsgTipDeleteFavourite,
+    kMsgTipFavourites,
+    kMsgTipSubfolders,
+    kMsgTipPlay,
+    kMsgTipPause,
+    kMsgTipStop,
+    // Tooltip of the "Remove spaces from the end" button of both tag pages.
+    kMsgTipRemoveSpaces,
 
-  // Batch operation texts: status-bar text during the run and caption of its prompts.
-  kMsgWritingId3v1,
-  kMsgWritingId3v2,
-  kMsgMakingTags,
-  kMsgRenamingFiles,
-  kMsgCopyingTags,
-  kMsgUpdating,
-  kMsgSorting,
-  // OpenForWriting prompts, %s = file name without its folder.
-  kMsgReadOnlyPrompt,    // Yes, No, Cancel
-  kMsgWriteErrorPrompt,  // Yes, No
+    // Batch operation texts: status-bar text during the run and caption of its prompts.
+    kMsgWritingId3v1,
+    kMsgWritingId3v2,
+    kMsgMakingTags,
+    kMsgRenamingFiles,
+    kMsgCopyingTags,
+    kMsgUpdating,
+    kMsgSorting,
+    // OpenForWriting prompts, %s = file name without its folder.
+    kMsgReadOnlyPrompt,  // Yes, No, Cancel
+    kMsgWriteErrorPrompt,  // Yes, No
 
-  // MPEG info page values.
-  kMsgInfoBytes,       // "%ld" file size
-  kMsgInfoSeconds,     // "%ld" playing time
-  kMsgInfoKbitFrames,  // "%d" bit rate / 1000, "%d" frame count
-  kMsgInfoHertz,       // "%d" sampling rate; the channel mode text follows untranslated
-  kMsgYes,
-  kMsgNo,
-  kMsgUnknown,
+    // MPEG info page values.
+    kMsgInfoBytes,  // "%ld" file size
+    kMsgInfoSeconds,  // "%ld" playing time
+    kMsgInfoKbitFrames,  // "%d" bit rate / 1000, "%d" frame count
+    kMsgInfoHertz,  // "%d" sampling rate; the channel mode text follows untranslated
+    kMsgYes,
+    kMsgNo,
+    kMsgUnknown,
 
-  // Column titles of the field codes; several codes share one title.
-  kMsgTitleTrack,
-  kMsgTitleArtist,
-  kMsgTitleTitle,
-  kMsgTitleAlbum,
-  kMsgTitleYear,
-  kMsgTitleComment,
-  kMsgTitleGenre,
-  kMsgTitleComposer,
-  kMsgTitleOrigArtist,
-  kMsgTitleCopyright,
-  kMsgTitleUrl,
-  kMsgTitleEncodedBy,
-  kMsgTitleSize,
-  kMsgTitleLength,
-  kMsgTitleSubfolder,
-  // Cell texts of the size code i ("%d" kilobytes) and the length code h ("%d" seconds).
-  kMsgCellKilobytes,
-  kMsgCellSeconds,
-  // Help box of the Columns dialog.
-  kMsgColumnsHelp,
+    // Column titles of the field codes; several codes share one title.
+    kMsgTitleTrack,
+    kMsgTitleArtist,
+    kMsgTitleTitle,
+    kMsgTitleAlbum,
+    kMsgTitleYear,
+    kMsgTitleComment,
+    kMsgTitleGenre,
+    kMsgTitleComposer,
+    kMsgTitleOrigArtist,
+    kMsgTitleCopyright,
+    kMsgTitleUrl,
+    kMsgTitleEncodedBy,
+    kMsgTitleSize,
+    kMsgTitleLength,
+    kMsgTitleSubfolder,
+    // Cell texts of the size code i ("%d" kilobytes) and the length code h ("%d" seconds).
+    kMsgCellKilobytes,
+    kMsgCellSeconds,
+    // Help box of the Columns dialog.
+    kMsgColumnsHelp,
 
-  // Make Tags page.
-  kMsgMaskMismatchPrompt,  // %s full path, %s mask; Yes, No, Cancel
-  kMsgMakeTagsHelp,
-  kMsgHiddenPhraseAbout,   // text of the system About box shown for the hidden phrase
+    // Make Tags page.
+    kMsgMaskMismatchPrompt,  // %s full path, %s mask; Yes, No, Cancel
+    kMsgMakeTagsHelp,
+    kMsgHiddenPhraseAbout,  // text of the system About box shown for the hidden phrase
 
-  // Rename Files page.
-  kMsgRenameFailedContinue,  // %s old path, %s new path; Yes, No
-  kMsgRenameHelp,
+    // Rename Files page.
+    kMsgRenameFailedContinue,  // %s old path, %s new path; Yes, No
+    kMsgRenameHelp,
 
-  // Status-bar summaries: "%d" files and the total in bytes, or in units with hundredths.
-  kMsgListBytes,
-  kMsgListKilobytes,
-  kMsgListMegabytes,
-  kMsgSelectedBytes,
-  kMsgSelectedKilobytes,
-  kMsgSelectedMegabytes,
+    // Status-bar summaries: "%d" files and the total in bytes, or in units with hundredths.
+    kMsgListBytes,
+    kMsgListKilobytes,
+    kMsgListMegabytes,
+    kMsgSelectedBytes,
+    kMsgSelectedKilobytes,
+    kMsgSelectedMegabytes,
 
-  // The authors' text of the About box.
-  kMsgAboutText,
+    // The authors' text of the About box.
+    kMsgAboutText,
 
-  kMsgCount
+    kMsgCount
 };
 
 struct LangPair {
-  const char* english;
-  const char* russian;
+    const char* english;
+    const char* russian;
 };
 
 // Current interface language: kLanguageEnglish (the start value) or kLanguageRussian.

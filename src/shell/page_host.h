@@ -1,10 +1,10 @@
 // The tab control wrapper (PageTabs) and the scrolling window that hosts the current page.
 #pragma once
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 const char kPageHostClass[] = "_QX_SCROLL_WINDOW_CLASS_";
-const UINT kMsgHostPage = 0x0501;   // wParam 0, lParam = page window; returns 1
+const UINT kMsgHostPage = 0x0501;  // wParam 0, lParam = page window; returns 1
 const char kPageHostProperty[] = "data";
 const int kTabCount = 6;
 

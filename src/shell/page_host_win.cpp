@@ -12,7 +12,7 @@
 
 namespace {
 
-const int kTabDialogBase[kTabCount] = {IDD_PAGE_ID3V1, IDD_PAGE_ID3V2, IDD_PAGE_MAKE_TAGS,
+const int kTabDialogBase[kTabCount] = {IDD_PAGE_ID3V1,     IDD_PAGE_ID3V2,  IDD_PAGE_MAKE_TAGS,
                                        IDD_PAGE_COPY_TAGS, IDD_PAGE_RENAME, IDD_PAGE_MPEG_INFO};
 const MessageId kTabTitle[kTabCount] = {kMsgTabId3v1,    kMsgTabId3v2,       kMsgTabMakeTags,
                                         kMsgTabCopyTags, kMsgTabRenameFiles, kMsgTabMpegInfo};
@@ -48,8 +48,8 @@ void ScrollAxis(HWND host, int bar, WPARAM wParam) {
     SCROLLINFO si = {sizeof(si)};
     si.fMask = SIF_ALL;
     GetScrollInfo(host, bar, &si);
-    const int pos = ScrollPosition(LOWORD(wParam), si.nPos, (int)si.nPage, si.nMax,
-                                   (short)HIWORD(wParam));
+    const int pos =
+        ScrollPosition(LOWORD(wParam), si.nPos, (int)si.nPage, si.nMax, (short)HIWORD(wParam));
     SCROLLINFO other = {sizeof(other)};
     other.fMask = SIF_POS;
     GetScrollInfo(host, bar == SB_HORZ ? SB_VERT : SB_HORZ, &other);
@@ -90,12 +90,12 @@ void OnHostDestroy(HWND host) {
 
 LRESULT CALLBACK PageHostProc(HWND host, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_CREATE: return 0;
-    case kMsgHostPage: return OnHostPage(host, (HWND)lParam);
-    case WM_SIZE: UpdateScrollBars(host); return 0;
-    case WM_HSCROLL: ScrollAxis(host, SB_HORZ, wParam); return 0;
-    case WM_VSCROLL: ScrollAxis(host, SB_VERT, wParam); return 0;
-    case WM_DESTROY: OnHostDestroy(host); return 0;
+        case WM_CREATE: return 0;
+        case kMsgHostPage: return OnHostPage(host, (HWND)lParam);
+        case WM_SIZE: UpdateScrollBars(host); return 0;
+        case WM_HSCROLL: ScrollAxis(host, SB_HORZ, wParam); return 0;
+        case WM_VSCROLL: ScrollAxis(host, SB_VERT, wParam); return 0;
+        case WM_DESTROY: OnHostDestroy(host); return 0;
     }
     return DefWindowProcA(host, msg, wParam, lParam);
 }
@@ -121,9 +121,7 @@ HWND HostedPage(HWND host) {
 
 int PageDialogBase(int tab) { return tab >= 0 && tab < kTabCount ? kTabDialogBase[tab] : 0; }
 
-const char* PageTabTitle(int tab) {
-    return tab >= 0 && tab < kTabCount ? Msg(kTabTitle[tab]) : "";
-}
+const char* PageTabTitle(int tab) { return tab >= 0 && tab < kTabCount ? Msg(kTabTitle[tab]) : ""; }
 
 int CreatePageTabs(PageTabs* tabs, DWORD exStyle, DWORD style, int border, int x, int y, int cx,
                    int cy, HWND parent, int id, HINSTANCE instance) {

@@ -59,55 +59,55 @@ const uint32_t kDefaultColorText = 0x000000;
 const uint32_t kDefaultVolume = 204;
 // Background colours of unselected rows of the owner-drawn list, by row index modulo 10.
 const int kRowTintCount = 10;
-inline constexpr uint32_t kRowTints[kRowTintCount] = {
-    0xD5D5FF, 0xFFFFD5, 0xFFD5DD, 0xE6FFD5, 0xEED5FF,
-    0xD5FFF7, 0xFFE6D5, 0xD5EEFF, 0xFFD5F7, 0xD5FFDD};
+inline constexpr uint32_t kRowTints[kRowTintCount] = {0xD5D5FF, 0xFFFFD5, 0xFFD5DD, 0xE6FFD5,
+                                                      0xEED5FF, 0xD5FFF7, 0xFFE6D5, 0xD5EEFF,
+                                                      0xFFD5F7, 0xD5FFDD};
 
 // One value as the store holds it: its name, type and every byte of its data.
 struct StoreValue {
-  std::string name;
-  uint32_t type;
-  std::vector<uint8_t> data;
+    std::string name;
+    uint32_t type;
+    std::vector<uint8_t> data;
 };
 
 // The persistent options the program reads everywhere (flags count as set when nonzero).
 struct Settings {
-  uint32_t showPath;       // path row shown
-  uint32_t showStatusBar;
-  uint32_t showGrid;       // owner-drawn list with tinted rows
-  uint32_t showPlayDlg;    // playback panel shown
-  uint32_t colorGrid;      // 0x00BBGGRR
-  uint32_t colorSelect;
-  uint32_t colorText;
-  uint32_t colorTextSel;
-  uint32_t selTextBold;
-  uint32_t selTextItalic;
-  uint32_t openOnKey;      // Enter: 0 plays, nonzero opens with the shell
-  uint32_t openOnDblClk;   // double click: the same choice
-  uint32_t firstRun;       // the About box opens once at the next start
-  uint32_t cmdShow;        // show command of the main window at start
-  int32_t x, y, cx, cy;    // normal (restored) window rectangle, screen pixels
-  int32_t width;           // folder tree width (vertical splitter)
-  int32_t height;          // lower band height (horizontal splitter)
-  int32_t language;        // kLanguageEnglish or kLanguageRussian
-  char columnsMask[kColumnsMaskSize];
+    uint32_t showPath;  // path row shown
+    uint32_t showStatusBar;
+    uint32_t showGrid;  // owner-drawn list with tinted rows
+    uint32_t showPlayDlg;  // playback panel shown
+    uint32_t colorGrid;  // 0x00BBGGRR
+    uint32_t colorSelect;
+    uint32_t colorText;
+    uint32_t colorTextSel;
+    uint32_t selTextBold;
+    uint32_t selTextItalic;
+    uint32_t openOnKey;  // Enter: 0 plays, nonzero opens with the shell
+    uint32_t openOnDblClk;  // double click: the same choice
+    uint32_t firstRun;  // the About box opens once at the next start
+    uint32_t cmdShow;  // show command of the main window at start
+    int32_t x, y, cx, cy;  // normal (restored) window rectangle, screen pixels
+    int32_t width;  // folder tree width (vertical splitter)
+    int32_t height;  // lower band height (horizontal splitter)
+    int32_t language;  // kLanguageEnglish or kLanguageRussian
+    char columnsMask[kColumnsMaskSize];
 };
 
 // The sound settings as stored, before they reach the Player.
 struct PlayerSettings {
-  uint32_t volume;
-  uint32_t pan;            // signed byte, stored sign-extended
-  uint32_t equalizerOn;
-  uint32_t preamp;         // kPreampKeep: the player keeps its preamplifier
-  int hasBands;            // 0: the player keeps its bands
-  uint8_t bands[kEqualizerBands];
+    uint32_t volume;
+    uint32_t pan;  // signed byte, stored sign-extended
+    uint32_t equalizerOn;
+    uint32_t preamp;  // kPreampKeep: the player keeps its preamplifier
+    int hasBands;  // 0: the player keeps its bands
+    uint8_t bands[kEqualizerBands];
 };
 
 // What the defaults depend on: the main window in its first, default-sized form.
 struct SettingsWindowDefaults {
-  int32_t windowLeft, windowTop, windowWidth, windowHeight;
-  int32_t clientWidth, clientHeight;
-  uint32_t selectedTextColor;  // system colour COLOR_HIGHLIGHTTEXT
+    int32_t windowLeft, windowTop, windowWidth, windowHeight;
+    int32_t clientWidth, clientHeight;
+    uint32_t selectedTextColor;  // system colour COLOR_HIGHLIGHTTEXT
 };
 
 // Fills settings with the defaults for a store that holds nothing.

@@ -9,5 +9,6 @@ extern Settings g_settings;
 // Loads the settings from the registry into g_settings, the player and the main window's
 // children (keys from the unscrambled hidden strings). Returns 1.
 int LoadSettings(HWND mainWindow);
-// Stores g_settings, the placement, the player's sound and the Favourites; 0 when nothing could be stored.
+// Stores g_settings, the placement, the player's sound and the Favourites; 0 when nothing could be
+// stored.
 int SaveSettings(HWND mainWindow);

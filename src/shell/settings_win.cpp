@@ -13,188 +13,189 @@ static_assert(kStoreString == REG_SZ && kStoreBinary == REG_BINARY && kStoreDwor
 namespace {
 
 int KeyExists(HKEY root, const char* path) {
-  HKEY key;
-  if (RegOpenKeyExA(root, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return 0;
-  RegCloseKey(key);
-  return 1;
+    HKEY key;
+    if (RegOpenKeyExA(root, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return 0;
+    RegCloseKey(key);
+    return 1;
 }
 
 // Creates (or opens) path under root for writing; null when the root refuses.
 HKEY CreateKeyForWriting(HKEY root, const char* path) {
-  HKEY key;
-  if (RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
-                      &key, nullptr) != ERROR_SUCCESS) {
-    return nullptr;
-  }
-  return key;
+    HKEY key;
+    if (RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS) {
+        return nullptr;
+    }
+    return key;
 }
 
 // The root SaveSettings writes under: the first, in the order of preference, where the program
 // key can be created. Settings already kept for this user stay with the user, or the next
 // load (which prefers them) would not see what this save wrote.
 HKEY SettingsSaveRoot(const SettingsKeys& keys) {
-  const bool userFirst = KeyExists(keys.userRoot, keys.settingsKey);
-  const HKEY order[2] = {userFirst ? keys.userRoot : keys.machineRoot,
-                         userFirst ? keys.machineRoot : keys.userRoot};
-  for (HKEY root : order) {
-    HKEY program = CreateKeyForWriting(root, keys.programKey);
-    if (program) {
-      RegCloseKey(program);
-      return root;
+    const bool userFirst = KeyExists(keys.userRoot, keys.settingsKey);
+    const HKEY order[2] = {userFirst ? keys.userRoot : keys.machineRoot,
+                           userFirst ? keys.machineRoot : keys.userRoot};
+    for (HKEY root : order) {
+        HKEY program = CreateKeyForWriting(root, keys.programKey);
+        if (program) {
+            RegCloseKey(program);
+            return root;
+        }
     }
-  }
-  return nullptr;
+    return nullptr;
 }
 
 void WriteValues(HKEY key, const std::vector<StoreValue>& values) {
-  for (const StoreValue& value : values) {
-    RegSetValueExA(key, value.name.c_str(), 0, value.type, value.data.data(),
-                   DWORD(value.data.size()));
-  }
+    for (const StoreValue& value : values) {
+        RegSetValueExA(key, value.name.c_str(), 0, value.type, value.data.data(),
+                       DWORD(value.data.size()));
+    }
 }
 
 SettingsWindowDefaults WindowDefaults(HWND window) {
-  SettingsWindowDefaults defaults{};
-  // The highlight text colour rather than the tooltip text colour: selected rows sit on a
-  // strong blue, where black text can hardly be read.
-  defaults.selectedTextColor = GetSysColor(COLOR_HIGHLIGHTTEXT);
-  RECT rect;
-  if (window && GetWindowRect(window, &rect)) {
-    defaults.windowLeft = rect.left;
-    defaults.windowTop = rect.top;
-    defaults.windowWidth = rect.right - rect.left;
-    defaults.windowHeight = rect.bottom - rect.top;
-  }
-  if (window && GetClientRect(window, &rect)) {
-    defaults.clientWidth = rect.right;
-    defaults.clientHeight = rect.bottom;
-  }
-  return defaults;
+    SettingsWindowDefaults defaults{};
+    // The highlight text colour rather than the tooltip text colour: selected rows sit on a
+    // strong blue, where black text can hardly be read.
+    defaults.selectedTextColor = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    RECT rect;
+    if (window && GetWindowRect(window, &rect)) {
+        defaults.windowLeft = rect.left;
+        defaults.windowTop = rect.top;
+        defaults.windowWidth = rect.right - rect.left;
+        defaults.windowHeight = rect.bottom - rect.top;
+    }
+    if (window && GetClientRect(window, &rect)) {
+        defaults.clientWidth = rect.right;
+        defaults.clientHeight = rect.bottom;
+    }
+    return defaults;
 }
 
 // The normal (restored) rectangle in screen pixels. The placement gives it in workspace
 // coordinates, which are offset by a taskbar at the left or top; the window is put back with
 // screen coordinates, and without this it would creep by the taskbar's size at every start.
 RECT NormalRectOnScreen(HWND window, const WINDOWPLACEMENT& placement) {
-  RECT rect = placement.rcNormalPosition;
-  if (GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) return rect;
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  if (GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) {
-    OffsetRect(&rect, monitor.rcWork.left - monitor.rcMonitor.left,
-               monitor.rcWork.top - monitor.rcMonitor.top);
-  }
-  return rect;
+    RECT rect = placement.rcNormalPosition;
+    if (GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) return rect;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        OffsetRect(&rect, monitor.rcWork.left - monitor.rcMonitor.left,
+                   monitor.rcWork.top - monitor.rcMonitor.top);
+    }
+    return rect;
 }
 
 std::vector<std::string> FavouritesOf(HWND pathBox) {
-  std::vector<std::string> favourites;
-  const LRESULT count = SendMessageA(pathBox, CB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < count; ++i) {
-    const LRESULT length = SendMessageA(pathBox, CB_GETLBTEXTLEN, WPARAM(i), 0);
-    if (length < 0) continue;
-    std::vector<char> text(size_t(length) + 1, 0);
-    SendMessageA(pathBox, CB_GETLBTEXT, WPARAM(i), LPARAM(text.data()));
-    favourites.push_back(text.data());
-  }
-  return favourites;
+    std::vector<std::string> favourites;
+    const LRESULT count = SendMessageA(pathBox, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT length = SendMessageA(pathBox, CB_GETLBTEXTLEN, WPARAM(i), 0);
+        if (length < 0) continue;
+        std::vector<char> text(size_t(length) + 1, 0);
+        SendMessageA(pathBox, CB_GETLBTEXT, WPARAM(i), LPARAM(text.data()));
+        favourites.push_back(text.data());
+    }
+    return favourites;
 }
 
 }  // namespace
 
 SettingsKeys MakeSettingsKeys(const char* programKey, const char* settingsKey,
                               const char* favouritesKey) {
-  return {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER, programKey, settingsKey, favouritesKey};
+    return {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER, programKey, settingsKey, favouritesKey};
 }
 
 HKEY SettingsLoadRoot(const SettingsKeys& keys) {
-  return KeyExists(keys.userRoot, keys.settingsKey) ? keys.userRoot : keys.machineRoot;
+    return KeyExists(keys.userRoot, keys.settingsKey) ? keys.userRoot : keys.machineRoot;
 }
 
 int ReadStoreKey(HKEY root, const char* path, std::vector<StoreValue>* values) {
-  values->clear();
-  HKEY key;
-  if (RegOpenKeyExA(root, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return 0;
-  DWORD maxName = 0, maxData = 0;
-  RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &maxName,
-                   &maxData, nullptr, nullptr);
-  std::vector<char> name(maxName + 1);
-  std::vector<uint8_t> data(maxData + 1);
-  for (DWORD index = 0;; ++index) {
-    DWORD nameSize = DWORD(name.size());
-    DWORD dataSize = DWORD(data.size());
-    DWORD type = 0;
-    if (RegEnumValueA(key, index, name.data(), &nameSize, nullptr, &type, data.data(),
-                      &dataSize) != ERROR_SUCCESS) {
-      break;
+    values->clear();
+    HKEY key;
+    if (RegOpenKeyExA(root, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return 0;
+    DWORD maxName = 0, maxData = 0;
+    RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &maxName,
+                     &maxData, nullptr, nullptr);
+    std::vector<char> name(maxName + 1);
+    std::vector<uint8_t> data(maxData + 1);
+    for (DWORD index = 0;; ++index) {
+        DWORD nameSize = DWORD(name.size());
+        DWORD dataSize = DWORD(data.size());
+        DWORD type = 0;
+        if (RegEnumValueA(key, index, name.data(), &nameSize, nullptr, &type, data.data(),
+                          &dataSize) != ERROR_SUCCESS) {
+            break;
+        }
+        values->push_back({std::string(name.data(), nameSize), type,
+                           std::vector<uint8_t>(data.begin(), data.begin() + dataSize)});
     }
-    values->push_back({std::string(name.data(), nameSize), type,
-                       std::vector<uint8_t>(data.begin(), data.begin() + dataSize)});
-  }
-  RegCloseKey(key);
-  return 1;
+    RegCloseKey(key);
+    return 1;
 }
 
 int LoadSettings(const SettingsKeys& keys, const SettingsWindows& windows, Settings* settings,
                  Player* player) {
-  SetSettingsDefaults(settings, WindowDefaults(windows.mainWindow));
-  const HKEY root = SettingsLoadRoot(keys);
-  std::vector<StoreValue> values;
-  // Without the settings key (a first start) the player keeps its own sound and the
-  // Favourites stay empty.
-  if (ReadStoreKey(root, keys.settingsKey, &values)) {
-    PlayerSettings sound = DefaultPlayerSettings();
-    ReadSettingsValues(values, settings, &sound);
-    ApplyPlayerSettings(player, sound);
-    std::vector<StoreValue> favouriteValues;
-    ReadStoreKey(root, keys.favouritesKey, &favouriteValues);
-    if (windows.pathBox) {
-      for (const std::string& entry : ReadFavourites(favouriteValues)) {
-        // Appended whatever the box's style, so the list keeps the stored order.
-        SendMessageA(windows.pathBox, CB_INSERTSTRING, WPARAM(-1), LPARAM(entry.c_str()));
-      }
+    SetSettingsDefaults(settings, WindowDefaults(windows.mainWindow));
+    const HKEY root = SettingsLoadRoot(keys);
+    std::vector<StoreValue> values;
+    // Without the settings key (a first start) the player keeps its own sound and the
+    // Favourites stay empty.
+    if (ReadStoreKey(root, keys.settingsKey, &values)) {
+        PlayerSettings sound = DefaultPlayerSettings();
+        ReadSettingsValues(values, settings, &sound);
+        ApplyPlayerSettings(player, sound);
+        std::vector<StoreValue> favouriteValues;
+        ReadStoreKey(root, keys.favouritesKey, &favouriteValues);
+        if (windows.pathBox) {
+            for (const std::string& entry : ReadFavourites(favouriteValues)) {
+                // Appended whatever the box's style, so the list keeps the stored order.
+                SendMessageA(windows.pathBox, CB_INSERTSTRING, WPARAM(-1), LPARAM(entry.c_str()));
+            }
+        }
     }
-  }
-  if (windows.fileList) {
-    LONG_PTR style = GetWindowLongPtrA(windows.fileList, GWL_STYLE);
-    style = settings->showGrid ? (style | LVS_OWNERDRAWFIXED) : (style & ~LONG_PTR(LVS_OWNERDRAWFIXED));
-    SetWindowLongPtrA(windows.fileList, GWL_STYLE, style);
-    SendMessageA(windows.fileList, LVM_SETTEXTCOLOR, 0, LPARAM(COLORREF(settings->colorText)));
-  }
-  SetLanguageIndex(settings->language);
-  return 1;
+    if (windows.fileList) {
+        LONG_PTR style = GetWindowLongPtrA(windows.fileList, GWL_STYLE);
+        style = settings->showGrid ? (style | LVS_OWNERDRAWFIXED)
+                                   : (style & ~LONG_PTR(LVS_OWNERDRAWFIXED));
+        SetWindowLongPtrA(windows.fileList, GWL_STYLE, style);
+        SendMessageA(windows.fileList, LVM_SETTEXTCOLOR, 0, LPARAM(COLORREF(settings->colorText)));
+    }
+    SetLanguageIndex(settings->language);
+    return 1;
 }
 
 int SaveSettings(const SettingsKeys& keys, const SettingsWindows& windows, Settings* settings,
                  const Player& player) {
-  if (windows.mainWindow) {
-    WINDOWPLACEMENT placement{};
-    placement.length = sizeof placement;
-    if (GetWindowPlacement(windows.mainWindow, &placement)) {
-      const RECT rect = NormalRectOnScreen(windows.mainWindow, placement);
-      settings->x = rect.left;
-      settings->y = rect.top;
-      settings->cx = rect.right - rect.left;
-      settings->cy = rect.bottom - rect.top;
-      settings->cmdShow = placement.showCmd;
+    if (windows.mainWindow) {
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        if (GetWindowPlacement(windows.mainWindow, &placement)) {
+            const RECT rect = NormalRectOnScreen(windows.mainWindow, placement);
+            settings->x = rect.left;
+            settings->y = rect.top;
+            settings->cx = rect.right - rect.left;
+            settings->cy = rect.bottom - rect.top;
+            settings->cmdShow = placement.showCmd;
+        }
     }
-  }
-  settings->language = LanguageIndex();
+    settings->language = LanguageIndex();
 
-  const HKEY root = SettingsSaveRoot(keys);
-  if (!root) return 0;
+    const HKEY root = SettingsSaveRoot(keys);
+    if (!root) return 0;
 
-  // A settings key that refuses writing still leaves the Favourites to be stored.
-  if (HKEY key = CreateKeyForWriting(root, keys.settingsKey)) {
-    WriteValues(key, SettingsToStore(*settings, PlayerSettingsOf(player)));
-    RegCloseKey(key);
-  }
+    // A settings key that refuses writing still leaves the Favourites to be stored.
+    if (HKEY key = CreateKeyForWriting(root, keys.settingsKey)) {
+        WriteValues(key, SettingsToStore(*settings, PlayerSettingsOf(player)));
+        RegCloseKey(key);
+    }
 
-  // Rewritten from scratch, so the stored entries are numbered from "0" without gaps.
-  RegDeleteKeyA(root, keys.favouritesKey);
-  HKEY favourites = CreateKeyForWriting(root, keys.favouritesKey);
-  if (!favourites) return 1;
-  if (windows.pathBox) WriteValues(favourites, FavouritesToStore(FavouritesOf(windows.pathBox)));
-  RegCloseKey(favourites);
-  return 1;
+    // Rewritten from scratch, so the stored entries are numbered from "0" without gaps.
+    RegDeleteKeyA(root, keys.favouritesKey);
+    HKEY favourites = CreateKeyForWriting(root, keys.favouritesKey);
+    if (!favourites) return 1;
+    if (windows.pathBox) WriteValues(favourites, FavouritesToStore(FavouritesOf(windows.pathBox)));
+    RegCloseKey(favourites);
+    return 1;
 }

@@ -12,18 +12,18 @@
 
 // Where the store lives. The paths are the main window's unscrambled key paths.
 struct SettingsKeys {
-  HKEY machineRoot;           // HKEY_LOCAL_MACHINE
-  HKEY userRoot;              // HKEY_CURRENT_USER
-  const char* programKey;     // created before anything is written
-  const char* settingsKey;    // one value per setting
-  const char* favouritesKey;  // one value per Favourites entry, rewritten at every save
+    HKEY machineRoot;  // HKEY_LOCAL_MACHINE
+    HKEY userRoot;  // HKEY_CURRENT_USER
+    const char* programKey;  // created before anything is written
+    const char* settingsKey;  // one value per setting
+    const char* favouritesKey;  // one value per Favourites entry, rewritten at every save
 };
 
 // The windows the settings reach; any of them may be null.
 struct SettingsWindows {
-  HWND mainWindow;  // defaults of the placement and splitters; placement at save
-  HWND pathBox;     // its drop-down list holds the Favourites
-  HWND fileList;    // owner-drawn style and text colour
+    HWND mainWindow;  // defaults of the placement and splitters; placement at save
+    HWND pathBox;  // its drop-down list holds the Favourites
+    HWND fileList;  // owner-drawn style and text colour
 };
 
 // The three paths under HKEY_LOCAL_MACHINE, falling back to HKEY_CURRENT_USER.

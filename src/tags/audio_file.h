@@ -10,25 +10,32 @@ const int kPathSize = 512;  // paths and texts: 511 bytes and a terminator
 
 // Properties of one MPEG audio frame header; all zero until a scan finds one.
 struct MpegInfo {
-    uint8_t versionCode;   // 10 MPEG-1, 20 MPEG-2, 25 MPEG-2.5
-    uint8_t layer;         // 1, 2, 3
-    uint8_t isProtected;   // 1 when a CRC follows the header
-    uint32_t bitRate;      // bits per second, 0 for free format
-    uint16_t sampleRate;   // hertz
+    uint8_t versionCode;  // 10 MPEG-1, 20 MPEG-2, 25 MPEG-2.5
+    uint8_t layer;  // 1, 2, 3
+    uint8_t isProtected;  // 1 when a CRC follows the header
+    uint32_t bitRate;  // bits per second, 0 for free format
+    uint16_t sampleRate;  // hertz
     uint8_t padding;
     uint8_t privateBit;
     uint32_t channelMode;  // 0 stereo, 1 joint stereo, 2 dual channel, 3 single channel
     uint8_t modeExtension;
     uint8_t copyright;
     uint8_t original;
-    uint32_t emphasis;     // 0 none, 1 50/15 us, 3 CCITT J.17
+    uint32_t emphasis;  // 0 none, 1 50/15 us, 3 CCITT J.17
     uint32_t frameLength;  // bytes, header included
 };
 
 // ID3v1 block layout (the variant with a track number in the comment's last two bytes).
 enum Id3v1Offset {
-    kV1Marker = 0, kV1Title = 3, kV1Artist = 33, kV1Album = 63, kV1Year = 93,
-    kV1Comment = 97, kV1TrackMarker = 125, kV1Track = 126, kV1Genre = 127,
+    kV1Marker = 0,
+    kV1Title = 3,
+    kV1Artist = 33,
+    kV1Album = 63,
+    kV1Year = 93,
+    kV1Comment = 97,
+    kV1TrackMarker = 125,
+    kV1Track = 126,
+    kV1Genre = 127,
 };
 const int kId3v1Size = 128;
 
@@ -36,10 +43,10 @@ const int kId3v1Size = 128;
 enum Id3v1Field { kFieldTitle, kFieldArtist, kFieldAlbum, kFieldYear, kFieldComment };
 
 struct Id3v2Header {
-    uint32_t identifier;   // "ID3" in its first three bytes (memory order)
-    uint8_t version[2];    // major, revision
-    uint8_t flags;         // only 0x40 (extended header) is acted on
-    uint32_t tagSize;      // bytes after the 10-byte header
+    uint32_t identifier;  // "ID3" in its first three bytes (memory order)
+    uint8_t version[2];  // major, revision
+    uint8_t flags;  // only 0x40 (extended header) is acted on
+    uint32_t tagSize;  // bytes after the 10-byte header
     uint32_t extendedSize;
     uint16_t extendedFlags;
     uint32_t paddingSize;
@@ -47,10 +54,10 @@ struct Id3v2Header {
 };
 
 struct Id3v2Frame {
-    uint32_t identifier;   // four bytes in memory order, see FrameId; 0 marks padding
-    uint32_t size;         // body size
-    uint16_t flags;        // as stored
-    uint8_t* data;         // body, size bytes; may be null when size is 0
+    uint32_t identifier;  // four bytes in memory order, see FrameId; 0 marks padding
+    uint32_t size;  // body size
+    uint16_t flags;  // as stored
+    uint8_t* data;  // body, size bytes; may be null when size is 0
 };
 
 struct AudioFile {
@@ -63,7 +70,7 @@ struct AudioFile {
     uint32_t frameCount;
     uint32_t frameCapacity;
     int readOnly;
-    int openFailed;        // 1 when the last Open failed (column texts then show no size)
+    int openFailed;  // 1 when the last Open failed (column texts then show no size)
     char path[kPathSize];  // path of the last Open, for writes that replace the file
 };
 
@@ -78,7 +85,8 @@ int Reset(AudioFile* audio);
 // Opens path read-write, or read-only (readOnly 1) when requireWrite is 0 and writing fails.
 // The handle field is overwritten, never closed (after Reset it may hold anything).
 int Open(AudioFile* audio, const char* path, int requireWrite);
-// Closes the handle, keeping what was read; 0 when there is none or closing failed (it is gone anyway).
+// Closes the handle, keeping what was read; 0 when there is none or closing failed (it is gone
+// anyway).
 int Close(AudioFile* audio);
 // Frees the frame list, closes the file and resets the record. Returns 1.
 int Release(AudioFile* audio);
@@ -112,7 +120,8 @@ uint32_t PlayingSeconds(const AudioFile* audio);
 // Number of frames as fileSize / frameLength; 0 when frameLength is 0.
 uint32_t FrameTotal(const AudioFile* audio);
 
-// Reads the ID3v2 tag into the header and frame list; 1 when the file has one, else 0 with defaults.
+// Reads the ID3v2 tag into the header and frame list; 1 when the file has one, else 0 with
+// defaults.
 int ReadId3v2(AudioFile* audio);
 // Appends a zero-filled frame; returns its index, or -1 when memory ran out.
 int AddFrame(AudioFile* audio);
@@ -124,7 +133,8 @@ int FindFrame(AudioFile* audio, uint32_t identifier, int create);
 int FrameText(const AudioFile* audio, int index, char* out, size_t cap);
 // Text of the first frame with that identifier into out; -1 when there is no such frame.
 int FindFrameText(const AudioFile* audio, uint32_t identifier, char* out, size_t cap);
-// Replace a frame's body with encoding 0 and text (text frames, COMM, WXXX); index past the end is ignored.
+// Replace a frame's body with encoding 0 and text (text frames, COMM, WXXX); index past the end is
+// ignored.
 void SetTextFrame(AudioFile* audio, int index, uint32_t identifier, const char* text);
 void SetCommentFrame(AudioFile* audio, int index, const char* text);
 void SetUrlFrame(AudioFile* audio, int index, const char* text);

@@ -10,7 +10,7 @@
 namespace {
 
 int g_faultAt = 0;  // 1-based number of the call that fails; 0 = disarmed
-int g_calls = 0;    // calls since the last FileFaultArm
+int g_calls = 0;  // calls since the last FileFaultArm
 
 // Counts one call; 1 when this call is the one that must fail.
 int Faulted() {

@@ -16,7 +16,8 @@ FileHandle FileOpenExisting(const char* path, int writable);
 FileHandle FileCreateNew(const char* path);
 // Closes the file; 1 on success. The handle is released whatever the result.
 int FileClose(FileHandle file);
-// Reads up to size bytes at the current position; *got receives the count. 1 unless the call failed.
+// Reads up to size bytes at the current position; *got receives the count. 1 unless the call
+// failed.
 int FileRead(FileHandle file, void* buffer, uint32_t size, uint32_t* got);
 // Writes size bytes at the current position; 1 only when all of them were written.
 int FileWrite(FileHandle file, const void* buffer, uint32_t size);

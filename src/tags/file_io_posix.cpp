@@ -2,14 +2,14 @@
 // A handle is the descriptor plus one, so that descriptor 0 is not the null handle.
 #include "file_io_platform.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -92,8 +92,7 @@ int PlatformSeek(FileHandle file, uint32_t offset) {
 int PlatformGetSize(FileHandle file, uint32_t* size) {
     if (!file) return 0;
     struct stat st;
-    if (fstat(Fd(file), &st) != 0 || st.st_size < 0 || (uint64_t)st.st_size > 0xFFFFFFFFu)
-        return 0;
+    if (fstat(Fd(file), &st) != 0 || st.st_size < 0 || (uint64_t)st.st_size > 0xFFFFFFFFu) return 0;
     *size = (uint32_t)st.st_size;
     return 1;
 }

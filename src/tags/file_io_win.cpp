@@ -1,6 +1,7 @@
 // The file layer over Win32 (kernel32), for the program and the Windows test suite.
-// Files are opened with read and write sharing so other programs can keep the file open. Our handles carry no
-// FILE_SHARE_DELETE, so the engine closes its handles before FileReplace and reopens after.
+// Files are opened with read and write sharing so other programs can keep the file open. Our
+// handles carry no FILE_SHARE_DELETE, so the engine closes its handles before FileReplace and
+// reopens after.
 #include "file_io_platform.h"
 
 #include <windows.h>
@@ -24,8 +25,8 @@ bool ReplaceUnsupported(DWORD error) {
 FileHandle PlatformOpenExisting(const char* path, int writable) {
     if (!path || !*path) return nullptr;
     DWORD access = writable ? (GENERIC_READ | GENERIC_WRITE) : GENERIC_READ;
-    HANDLE h = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     // Windows refuses write access to a read-only file by itself; Wine running as root does
     // not, so the attribute is checked here as well.
@@ -43,8 +44,8 @@ FileHandle PlatformOpenExisting(const char* path, int writable) {
 
 FileHandle PlatformCreateNew(const char* path) {
     if (!path || !*path) return nullptr;
-    HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     return HandleOf(h);
 }
 
@@ -109,8 +110,8 @@ int PlatformReplace(const char* path, const char* replacement) {
     // aside, ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) we know where it went and put it back.
     std::string backup = std::string(replacement) + ".old";
     DeleteFileA(backup.c_str());
-    if (ReplaceFileA(path, replacement, backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
-                     nullptr, nullptr)) {
+    if (ReplaceFileA(path, replacement, backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                     nullptr)) {
         DeleteFileA(backup.c_str());
         return 1;
     }
@@ -125,8 +126,9 @@ int PlatformReplace(const char* path, const char* replacement) {
     DeleteFileA(backup.c_str());
     if (ReplaceUnsupported(error)) {
         // No attributes or identity carried over, but the swap is still one rename.
-        return MoveFileExA(replacement, path,
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 1 : 0;
+        return MoveFileExA(replacement, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                   ? 1
+                   : 0;
     }
     return 0;
 }

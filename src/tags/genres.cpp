@@ -6,6 +6,8 @@
 
 namespace {
 
+// The names run on as in the genre numbering, twenty to a block.
+// clang-format off
 const char* const kGenreNames[kGenreCount] = {
     "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop",
     "Jazz", "Metal", "New Age", "Oldies", "Other", "Pop", "R&B", "Rap", "Reggae", "Rock",
@@ -32,12 +34,11 @@ const char* const kGenreNames[kGenreCount] = {
     "Contemporary Ch?", "Cristian Rock", "Merengue", "Salsa", "Thrash Metal", "Anime",
     "JPop", "Synthpop",
 };
+// clang-format on
 
 }  // namespace
 
-const char* GenreName(int n) {
-    return n >= 0 && n < kGenreCount ? kGenreNames[n] : nullptr;
-}
+const char* GenreName(int n) { return n >= 0 && n < kGenreCount ? kGenreNames[n] : nullptr; }
 
 int GenreNumber(const char* text) {
     if (!text) return kGenreNone;

@@ -1,7 +1,8 @@
 // Reading the ID3v2 tag into the frame list; the list operations; frame text.
 //
 // Versions:
-// - 2.3 (and any major version other than 2 and 4): exactly the 2.3 layout the program has always read.
+// - 2.3 (and any major version other than 2 and 4): exactly the 2.3 layout the program has always
+// read.
 // - 2.4: frame sizes syncsafe, the extended header skipped by its own size; each frame is
 //   turned into its 2.3 form (body de-unsynchronised, data-length indicator dropped or, for
 //   a compressed frame, moved to where 2.3 keeps it, flags moved to their 2.3 bits), so
@@ -126,25 +127,43 @@ int PushV24Frame(AudioFile* audio, uint32_t identifier, uint16_t flags, const ui
     uint8_t group = 0, method = 0;
     uint32_t dataLength = 0;
     bool ok = true;
-    if (flags & kV24Grouping) { if (at + 1 <= size) group = work[at++]; else ok = false; }
-    if (flags & kV24Encrypted) { if (at + 1 <= size) method = work[at++]; else ok = false; }
+    if (flags & kV24Grouping) {
+        if (at + 1 <= size) group = work[at++];
+        else ok = false;
+    }
+    if (flags & kV24Encrypted) {
+        if (at + 1 <= size) method = work[at++];
+        else ok = false;
+    }
     if (flags & kV24DataLength) {
-        if (at + 4 <= size) { dataLength = Syncsafe32(work + at); at += 4; } else ok = false;
+        if (at + 4 <= size) {
+            dataLength = Syncsafe32(work + at);
+            at += 4;
+        } else ok = false;
     }
     if ((flags & kV24Compressed) && !(flags & kV24DataLength)) ok = false;
     if (!ok) {
         // Cannot be expressed in 2.3: kept as it came (flags translated as far as they go).
         at = 0;
-        flags &= (uint16_t)~(kV24Unsync | kV24DataLength);
+        flags &= (uint16_t) ~(kV24Unsync | kV24DataLength);
     }
     uint16_t v23 = 0;
     if (flags & kV24TagAlter) v23 |= kV23TagAlter;
     if (flags & kV24FileAlter) v23 |= kV23FileAlter;
     if (flags & kV24ReadOnly) v23 |= kV23ReadOnly;
     uint32_t extra = 0;
-    if (ok && (flags & kV24Compressed)) { v23 |= kV23Compressed; extra += 4; }
-    if (ok && (flags & kV24Encrypted)) { v23 |= kV23Encrypted; extra += 1; }
-    if (ok && (flags & kV24Grouping)) { v23 |= kV23Grouping; extra += 1; }
+    if (ok && (flags & kV24Compressed)) {
+        v23 |= kV23Compressed;
+        extra += 4;
+    }
+    if (ok && (flags & kV24Encrypted)) {
+        v23 |= kV23Encrypted;
+        extra += 1;
+    }
+    if (ok && (flags & kV24Grouping)) {
+        v23 |= kV23Grouping;
+        extra += 1;
+    }
     if (!ok) {
         if (flags & kV24Compressed) v23 |= kV23Compressed;
         if (flags & kV24Encrypted) v23 |= kV23Encrypted;
@@ -160,7 +179,10 @@ int PushV24Frame(AudioFile* audio, uint32_t identifier, uint16_t flags, const ui
             return 0;
         }
         uint32_t o = 0;
-        if (ok && (flags & kV24Compressed)) { PutBe32(out, dataLength); o += 4; }
+        if (ok && (flags & kV24Compressed)) {
+            PutBe32(out, dataLength);
+            o += 4;
+        }
         if (ok && (flags & kV24Encrypted)) out[o++] = method;
         if (ok && (flags & kV24Grouping)) out[o++] = group;
         if (rest) memcpy(out + o, work + at, rest);
@@ -184,8 +206,8 @@ void ParseV24(AudioFile* audio, const uint8_t* tag, uint32_t bound) {
     uint32_t counter = 0;
     if (h->flags & kId3FlagExtended) {
         // Some taggers set the flag and write no extended header: a frame follows at once.
-        bool frameFollows = bound >= 4 && IdChar(tag[0]) && IdChar(tag[1]) && IdChar(tag[2]) &&
-                            IdChar(tag[3]);
+        bool frameFollows =
+            bound >= 4 && IdChar(tag[0]) && IdChar(tag[1]) && IdChar(tag[2]) && IdChar(tag[3]);
         if (!frameFollows) {
             if (bound < 6) return;
             uint32_t size = Syncsafe32(tag);  // 2.4 counts the size field itself
@@ -220,17 +242,16 @@ struct V22Name {
 const V22Name kV22Names[] = {
     {"TRK", "TRCK"}, {"TT2", "TIT2"}, {"TP1", "TPE1"}, {"TAL", "TALB"}, {"TYE", "TYER"},
     {"TCO", "TCON"}, {"COM", "COMM"}, {"TCM", "TCOM"}, {"TOA", "TOPE"}, {"TCR", "TCOP"},
-    {"WXX", "WXXX"}, {"TEN", "TENC"},
-    {"BUF", "RBUF"}, {"CNT", "PCNT"}, {"CRA", "AENC"}, {"ETC", "ETCO"}, {"EQU", "EQUA"},
-    {"GEO", "GEOB"}, {"IPL", "IPLS"}, {"MCI", "MCDI"}, {"MLL", "MLLT"}, {"POP", "POPM"},
-    {"REV", "RVRB"}, {"RVA", "RVAD"}, {"SLT", "SYLT"}, {"STC", "SYTC"}, {"TBP", "TBPM"},
-    {"TDA", "TDAT"}, {"TDY", "TDLY"}, {"TFT", "TFLT"}, {"TIM", "TIME"}, {"TKE", "TKEY"},
-    {"TLA", "TLAN"}, {"TLE", "TLEN"}, {"TMT", "TMED"}, {"TOF", "TOFN"}, {"TOL", "TOLY"},
-    {"TOR", "TORY"}, {"TOT", "TOAL"}, {"TP2", "TPE2"}, {"TP3", "TPE3"}, {"TP4", "TPE4"},
-    {"TPA", "TPOS"}, {"TPB", "TPUB"}, {"TRC", "TSRC"}, {"TRD", "TRDA"}, {"TSI", "TSIZ"},
-    {"TSS", "TSSE"}, {"TT1", "TIT1"}, {"TT3", "TIT3"}, {"TXT", "TEXT"}, {"TXX", "TXXX"},
-    {"UFI", "UFID"}, {"ULT", "USLT"}, {"WAF", "WOAF"}, {"WAR", "WOAR"}, {"WAS", "WOAS"},
-    {"WCM", "WCOM"}, {"WCP", "WCOP"}, {"WPB", "WPUB"},
+    {"WXX", "WXXX"}, {"TEN", "TENC"}, {"BUF", "RBUF"}, {"CNT", "PCNT"}, {"CRA", "AENC"},
+    {"ETC", "ETCO"}, {"EQU", "EQUA"}, {"GEO", "GEOB"}, {"IPL", "IPLS"}, {"MCI", "MCDI"},
+    {"MLL", "MLLT"}, {"POP", "POPM"}, {"REV", "RVRB"}, {"RVA", "RVAD"}, {"SLT", "SYLT"},
+    {"STC", "SYTC"}, {"TBP", "TBPM"}, {"TDA", "TDAT"}, {"TDY", "TDLY"}, {"TFT", "TFLT"},
+    {"TIM", "TIME"}, {"TKE", "TKEY"}, {"TLA", "TLAN"}, {"TLE", "TLEN"}, {"TMT", "TMED"},
+    {"TOF", "TOFN"}, {"TOL", "TOLY"}, {"TOR", "TORY"}, {"TOT", "TOAL"}, {"TP2", "TPE2"},
+    {"TP3", "TPE3"}, {"TP4", "TPE4"}, {"TPA", "TPOS"}, {"TPB", "TPUB"}, {"TRC", "TSRC"},
+    {"TRD", "TRDA"}, {"TSI", "TSIZ"}, {"TSS", "TSSE"}, {"TT1", "TIT1"}, {"TT3", "TIT3"},
+    {"TXT", "TEXT"}, {"TXX", "TXXX"}, {"UFI", "UFID"}, {"ULT", "USLT"}, {"WAF", "WOAF"},
+    {"WAR", "WOAR"}, {"WAS", "WOAS"}, {"WCM", "WCOM"}, {"WCP", "WCOP"}, {"WPB", "WPUB"},
     {"TCP", "TCMP"}, {"TST", "TSOT"}, {"TSA", "TSOA"}, {"TSP", "TSOP"}, {"TS2", "TSO2"},
     {"TSC", "TSOC"},
 };
@@ -343,10 +364,8 @@ int ReadId3v2(AudioFile* audio) {
         ParseV24(audio, tag, have);
     } else {
         if (h->flags & kId3FlagUnsync) have = Deunsynchronise(tag, have);
-        if (head.major == 2)
-            ParseV22(audio, tag, have);
-        else
-            ParseV23(audio, tag, have);
+        if (head.major == 2) ParseV22(audio, tag, have);
+        else ParseV23(audio, tag, have);
     }
     TagFree(tag);
     return 1;
@@ -388,10 +407,9 @@ int FindFrame(AudioFile* audio, uint32_t identifier, int create) {
     static const uint8_t kComment[] = {0x00, 0x00, 0x4D, 0x41, 0x00};
     static const uint8_t kUrl[] = {0x00, 0x00};
     static const uint8_t kText[] = {0x00};
-    static const uint32_t kTextIds[] = {FrameId("TPE1"), FrameId("TIT2"), FrameId("TALB"),
-                                        FrameId("TRCK"), FrameId("TCON"), FrameId("TENC"),
-                                        FrameId("TOPE"), FrameId("TCOM"), FrameId("TCOP"),
-                                        FrameId("TYER")};
+    static const uint32_t kTextIds[] = {
+        FrameId("TPE1"), FrameId("TIT2"), FrameId("TALB"), FrameId("TRCK"), FrameId("TCON"),
+        FrameId("TENC"), FrameId("TOPE"), FrameId("TCOM"), FrameId("TCOP"), FrameId("TYER")};
     const uint8_t* body = nullptr;
     uint32_t size = 0;
     if (identifier == FrameId("COMM")) {
@@ -418,7 +436,7 @@ int FrameText(const AudioFile* audio, int index, char* out, size_t cap) {
     const Id3v2Frame* frame = &audio->frames[index];
     uint32_t offset = frame->identifier == FrameId("COMM")   ? 5
                       : frame->identifier == FrameId("WXXX") ? 2
-                                                              : 1;
+                                                             : 1;
     if (!frame->data || frame->size <= offset) return 0;
     const uint8_t* text = frame->data + offset;
     size_t n = 0, room = frame->size - offset;

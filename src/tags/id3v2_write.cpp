@@ -17,8 +17,8 @@
 
 namespace {
 
-const uint32_t kTagPadding = 256;         // room a grown tag gets for later edits
-const uint32_t kCopyBlock = 256 * 1024;   // the audio moves through a buffer this large
+const uint32_t kTagPadding = 256;  // room a grown tag gets for later edits
+const uint32_t kCopyBlock = 256 * 1024;  // the audio moves through a buffer this large
 
 // ---- the setters' bodies ----------------------------------------------------------------
 
@@ -48,7 +48,7 @@ enum PieceKind { kFromMemory, kFromFile, kZeros };
 struct Piece {
     PieceKind kind;
     const uint8_t* bytes;  // kFromMemory
-    uint32_t from;         // kFromFile: offset in the old file
+    uint32_t from;  // kFromFile: offset in the old file
     uint32_t length;
 };
 
@@ -92,8 +92,7 @@ int ReplaceWithPieces(AudioFile* audio, const Piece* pieces, int count) {
     uint64_t newSize = 0, largest = 0;
     for (int i = 0; i < count; ++i) {
         newSize += pieces[i].length;
-        if (pieces[i].kind != kFromMemory && pieces[i].length > largest)
-            largest = pieces[i].length;
+        if (pieces[i].kind != kFromMemory && pieces[i].length > largest) largest = pieces[i].length;
     }
     if (newSize > 0xFFFFFFFFull || !audio->path[0]) return 0;
 
@@ -170,8 +169,7 @@ int WriteId3v2(AudioFile* audio) {
     if (!audio || audio->readOnly || !audio->handle) return 0;
     uint64_t total = 0;
     for (uint32_t i = 0; i < audio->frameCount; ++i)
-        if (Written(audio->frames[i]))
-            total += 10 + (uint64_t)audio->frames[i].size;
+        if (Written(audio->frames[i])) total += 10 + (uint64_t)audio->frames[i].size;
     uint64_t tagSize = audio->id3v2.tagSize;
     if (total >= tagSize) tagSize = total + kTagPadding;
 

@@ -9,17 +9,17 @@ namespace {
 // Kilobits per second for indexes 1..14 (ISO/IEC 11172-3 and 13818-3).
 const uint16_t kMpeg1Rates[3][14] = {
     {32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},  // Layer I
-    {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},     // Layer II
-    {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},      // Layer III
+    {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},  // Layer II
+    {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},  // Layer III
 };
 const uint16_t kMpeg2Rates[2][14] = {
     {32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},  // Layer I
-    {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},       // Layers II and III
+    {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},  // Layers II and III
 };
 const uint16_t kSampleRates[3][3] = {
     {44100, 48000, 32000},  // MPEG-1
     {22050, 24000, 16000},  // MPEG-2
-    {11025, 12000, 8000},   // MPEG-2.5
+    {11025, 12000, 8000},  // MPEG-2.5
 };
 
 // The header field layout (bit positions of the big-endian word).
@@ -59,12 +59,10 @@ int DecodeFrameHeader(uint32_t header, MpegInfo* info) {
     m.copyright = (uint8_t)Bits(header, 3, 1);
     m.original = (uint8_t)Bits(header, 2, 1);
     m.emphasis = Bits(header, 0, 3);
-    if (m.layer == 1)
-        m.frameLength = (12 * m.bitRate / m.sampleRate + m.padding) * 4;
+    if (m.layer == 1) m.frameLength = (12 * m.bitRate / m.sampleRate + m.padding) * 4;
     else if (m.layer == 2 || m.versionCode == 10)
         m.frameLength = 144 * m.bitRate / m.sampleRate + m.padding;
-    else
-        m.frameLength = 72 * m.bitRate / m.sampleRate + m.padding;
+    else m.frameLength = 72 * m.bitRate / m.sampleRate + m.padding;
     *info = m;
     return (int)m.frameLength;
 }

@@ -20,14 +20,18 @@ void TagAllocFaultArm(int nth);
 inline uint32_t Be32(const uint8_t* p) {
     return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
 }
-inline uint32_t Be24(const uint8_t* p) {
-    return (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2];
-}
+inline uint32_t Be24(const uint8_t* p) { return (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2]; }
 inline uint16_t Be16(const uint8_t* p) { return (uint16_t)(p[0] << 8 | p[1]); }
 inline void PutBe32(uint8_t* p, uint32_t v) {
-    p[0] = (uint8_t)(v >> 24); p[1] = (uint8_t)(v >> 16); p[2] = (uint8_t)(v >> 8); p[3] = (uint8_t)v;
+    p[0] = (uint8_t)(v >> 24);
+    p[1] = (uint8_t)(v >> 16);
+    p[2] = (uint8_t)(v >> 8);
+    p[3] = (uint8_t)v;
 }
-inline void PutBe16(uint8_t* p, uint16_t v) { p[0] = (uint8_t)(v >> 8); p[1] = (uint8_t)v; }
+inline void PutBe16(uint8_t* p, uint16_t v) {
+    p[0] = (uint8_t)(v >> 8);
+    p[1] = (uint8_t)v;
+}
 // The tag size as the program has always read it: 21/14/7/0 shifts OR'ed, top bits not masked off.
 inline uint32_t TagSizeField(const uint8_t* p) {
     return (uint32_t)p[0] << 21 | (uint32_t)p[1] << 14 | (uint32_t)p[2] << 7 | p[3];
@@ -38,22 +42,24 @@ inline uint32_t Syncsafe32(const uint8_t* p) {
            (uint32_t)(p[2] & 0x7F) << 7 | (p[3] & 0x7F);
 }
 inline void PutSyncsafe32(uint8_t* p, uint32_t v) {
-    p[0] = (uint8_t)(v >> 21 & 0x7F); p[1] = (uint8_t)(v >> 14 & 0x7F);
-    p[2] = (uint8_t)(v >> 7 & 0x7F); p[3] = (uint8_t)(v & 0x7F);
+    p[0] = (uint8_t)(v >> 21 & 0x7F);
+    p[1] = (uint8_t)(v >> 14 & 0x7F);
+    p[2] = (uint8_t)(v >> 7 & 0x7F);
+    p[3] = (uint8_t)(v & 0x7F);
 }
 
 const uint32_t kId3HeaderSize = 10;
 const uint32_t kId3MaxTagSize = 0x0FFFFFFF;  // largest size 28 bits can encode
 const uint8_t kId3FlagUnsync = 0x80;
-const uint8_t kId3FlagExtended = 0x40;       // ID3v2.2: compression
-const uint8_t kId3FlagFooter = 0x10;         // ID3v2.4
+const uint8_t kId3FlagExtended = 0x40;  // ID3v2.2: compression
+const uint8_t kId3FlagFooter = 0x10;  // ID3v2.4
 
 // The ID3v2 header at the head of a file as it is on disk now.
 struct TagHead {
-    int present;          // the file starts with "ID3" and the 10 header bytes are there
-    int cut;              // the file starts with "ID3" but ends within the 10 header bytes
+    int present;  // the file starts with "ID3" and the 10 header bytes are there
+    int cut;  // the file starts with "ID3" but ends within the 10 header bytes
     uint8_t major, revision, flags;
-    uint32_t size;        // decoded as the header's tag size
+    uint32_t size;  // decoded as the header's tag size
     uint64_t audioStart;  // first byte after the tag (and after a 2.4 footer); 0 when none
 };
 

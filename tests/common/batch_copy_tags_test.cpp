@@ -90,10 +90,8 @@ TEST(BatchCopyTagsTest, ToId3v1TrackAndGenreRules) {
         const char* tcon;
         int genre;
     } cases[] = {
-        {"3/12", 3, "(17)Rock", 17},
-        {"300", 44, "Rock", kGenreNone},
-        {"", -1, "(17)", kGenreNone},
-        {nullptr, -1, nullptr, kGenreNone},
+        {"3/12", 3, "(17)Rock", 17},       {"300", 44, "Rock", kGenreNone},
+        {"", -1, "(17)", kGenreNone},      {nullptr, -1, nullptr, kGenreNone},
         {"x", 0, "(17)Rock ", kGenreNone},
     };
     for (const Case& c : cases) {

@@ -10,7 +10,7 @@
 namespace {
 
 class BatchFieldCodesTest : public ::testing::Test {
- protected:
+  protected:
     void SetUp() override { SetLanguageIndex(kLanguageEnglish); }
     void TearDown() override { SetLanguageIndex(kLanguageEnglish); }
 };
@@ -46,15 +46,15 @@ TEST_F(BatchFieldCodesTest, EveryCodeOnOneFile) {
         char code;
         const char* text;
     } cases[] = {
-        {'0', "7"},        {'1', "V1 Artist"}, {'2', "V1 Title"}, {'3', "V1 Album"},
-        {'4', "1999"},     {'5', "V1 Comment"}, {'6', "Rock"},    {'r', "01"},
-        {'a', ""},         {'t', "V2 Title"},  {'m', ""},         {'y', ""},
-        {'c', "Nice"},     {'g', "Pop"},       {'s', "Composer"}, {'o', "Orig"},
-        {'p', "Copy"},     {'u', "http://x"},  {'e', "Enc"},      {'R', "01"},
-        {'A', ""},         {'T', "V2 Title"},  {'M', "V1 Album"}, {'Y', "1999"},
-        {'C', "Nice"},     {'G', "Pop"},       {'i', "3906 KB"},  {'h', "250 s"},
-        {'H', "04:10"},    {'f', "CD1"},       {'x', ""},         {'N', ""},
-        {'I', ""},         {'\0', ""},
+        {'0', "7"},     {'1', "V1 Artist"},  {'2', "V1 Title"}, {'3', "V1 Album"},
+        {'4', "1999"},  {'5', "V1 Comment"}, {'6', "Rock"},     {'r', "01"},
+        {'a', ""},      {'t', "V2 Title"},   {'m', ""},         {'y', ""},
+        {'c', "Nice"},  {'g', "Pop"},        {'s', "Composer"}, {'o', "Orig"},
+        {'p', "Copy"},  {'u', "http://x"},   {'e', "Enc"},      {'R', "01"},
+        {'A', ""},      {'T', "V2 Title"},   {'M', "V1 Album"}, {'Y', "1999"},
+        {'C', "Nice"},  {'G', "Pop"},        {'i', "3906 KB"},  {'h', "250 s"},
+        {'H', "04:10"}, {'f', "CD1"},        {'x', ""},         {'N', ""},
+        {'I', ""},      {'\0', ""},
     };
     for (const Case& c : cases) EXPECT_EQ(c.text, r.Column(c.code, "CD1")) << "code " << c.code;
 }
@@ -64,7 +64,7 @@ TEST_F(BatchFieldCodesTest, NumberedGenreShowsItsName) {
         const char* tcon;
         const char* shown;
     } cases[] = {
-        {"(17)Rock", "Rock"}, {"(17)", "(17)"},          {"(17)rock", "(17)rock"},
+        {"(17)Rock", "Rock"}, {"(17)", "(17)"},           {"(17)rock", "(17)rock"},
         {"Rock", "Rock"},     {"(17)Rock ", "(17)Rock "}, {"(0)Blues", "Blues"},
     };
     for (const Case& c : cases) {
@@ -84,8 +84,7 @@ TEST_F(BatchFieldCodesTest, BlockWithoutTrackOrTag) {
     Record empty;  // the fresh block of a file without ID3v1
     EXPECT_EQ("0", empty.Column('0'));
     EXPECT_EQ("0", empty.Column('R'));
-    for (char code : std::string("6G12345AT"))
-        EXPECT_EQ("", empty.Column(code)) << "code " << code;
+    for (char code : std::string("6G12345AT")) EXPECT_EQ("", empty.Column(code)) << "code " << code;
 
     // An older writer's 30-byte comment runs into the track bytes.
     Record longComment;

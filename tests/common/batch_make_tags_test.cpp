@@ -6,8 +6,8 @@
 
 #include "batch/make_tags_logic.h"
 #include "batch_records.h"
-#include "tags/genres.h"
 #include "shell/scramble.h"
+#include "tags/genres.h"
 
 namespace {
 
@@ -69,9 +69,17 @@ TEST(BatchMakeTagsTest, TargetsOfMask) {
         int id3v1;
         int id3v2;
     } cases[] = {
-        {">R. >A - >T (>N)", 1, 1}, {">1 - >2", 1, 0}, {">a - >t", 0, 1}, {">G", 1, 1},
-        {">N", 0, 0},               {"x", 0, 0},       {">h >i >H", 0, 0}, {">>1", 1, 0},
-        {">6", 1, 0},               {">u", 0, 1},      {">", 0, 0},
+        {">R. >A - >T (>N)", 1, 1},
+        {">1 - >2", 1, 0},
+        {">a - >t", 0, 1},
+        {">G", 1, 1},
+        {">N", 0, 0},
+        {"x", 0, 0},
+        {">h >i >H", 0, 0},
+        {">>1", 1, 0},
+        {">6", 1, 0},
+        {">u", 0, 1},
+        {">", 0, 0},
     };
     for (const Case& c : cases) {
         MakeTagsTargets targets = TargetsOfMask(c.mask);
@@ -180,13 +188,34 @@ TEST(BatchMakeTagsTest, SetFieldForEachCode) {
         {'c', "Nice", "c", "Nice"},
         {'u', "http://example", "u", "http://example"},
         {'g', "Jazz", "g", "Jazz"},
-        {'R', "07", "0rR", "7" "07" "07"},
-        {'A', "Artist", "1aA", "Artist" "Artist" "Artist"},
-        {'T', "Title", "2tT", "Title" "Title" "Title"},
-        {'M', "Album", "3mM", "Album" "Album" "Album"},
-        {'Y', "2003", "4yY", "2003" "2003" "2003"},
-        {'C', "Nice", "5cC", "Nice" "Nice" "Nice"},
-        {'G', "Jazz", "6gG", "Jazz" "Jazz" "Jazz"},
+        {'R', "07", "0rR",
+         "7"
+         "07"
+         "07"},
+        {'A', "Artist", "1aA",
+         "Artist"
+         "Artist"
+         "Artist"},
+        {'T', "Title", "2tT",
+         "Title"
+         "Title"
+         "Title"},
+        {'M', "Album", "3mM",
+         "Album"
+         "Album"
+         "Album"},
+        {'Y', "2003", "4yY",
+         "2003"
+         "2003"
+         "2003"},
+        {'C', "Nice", "5cC",
+         "Nice"
+         "Nice"
+         "Nice"},
+        {'G', "Jazz", "6gG",
+         "Jazz"
+         "Jazz"
+         "Jazz"},
     };
     for (const Case& c : cases) {
         Record r;

@@ -26,12 +26,9 @@ struct Record {
     // Sets (creating when missing) a known frame with the body layout its identifier uses.
     void Frame(uint32_t id, const char* text) {
         int index = FindFrame(&audio, id, 1);
-        if (id == kFrameCOMM)
-            SetCommentFrame(&audio, index, text);
-        else if (id == kFrameWXXX)
-            SetUrlFrame(&audio, index, text);
-        else
-            SetTextFrame(&audio, index, id, text);
+        if (id == kFrameCOMM) SetCommentFrame(&audio, index, text);
+        else if (id == kFrameWXXX) SetUrlFrame(&audio, index, text);
+        else SetTextFrame(&audio, index, id, text);
     }
     // Frame text, or "<none>" when the frame is absent.
     std::string FrameOf(uint32_t id) const {

@@ -67,8 +67,8 @@ TEST(BatchRenameTest, FullPathKeepsTheSubfolder) {
 // Tag texts are outside input: whatever they hold, the file stays in its folder or below.
 TEST(BatchRenameTest, NamesThatLeaveTheFolderAreRefused) {
     const char* outside[] = {
-        "..\\evil", "..\\",        "a\\..\\..\\b", "x\\..\\..\\y", "C:evil",  "C:\\Windows\\x",
-        "\\root",   "/root",       "a/../b",       "...\\x",    ".. \\x",  "\\\\server\\share\\x",
+        "..\\evil", "..\\",   "a\\..\\..\\b", "x\\..\\..\\y", "C:evil", "C:\\Windows\\x",
+        "\\root",   "/root",  "a/../b",       "...\\x",       ".. \\x", "\\\\server\\share\\x",
         "name:ads", ". .\\x",
     };
     for (const char* title : outside) {
@@ -114,8 +114,8 @@ TEST(BatchRenameTest, NamesThatDoNotFitAreReported) {
         size_t titleLength;
         RenameStatus status;
     } cases[] = {
-        {kRenameNameSize - 1 - 4, kRenameReady},   // 251 + ".mp3" = 255 bytes
-        {kRenameNameSize - 4, kRenameTooLong},     // 256 bytes
+        {kRenameNameSize - 1 - 4, kRenameReady},  // 251 + ".mp3" = 255 bytes
+        {kRenameNameSize - 4, kRenameTooLong},  // 256 bytes
         {600, kRenameTooLong},
     };
     for (const Case& c : cases) {

@@ -9,7 +9,7 @@
 namespace {
 
 class SizeSummaryTest : public ::testing::Test {
- protected:
+  protected:
     void SetUp() override { SetLanguageIndex(kLanguageEnglish); }
     void TearDown() override { SetLanguageIndex(kLanguageEnglish); }
 };

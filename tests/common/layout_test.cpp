@@ -5,13 +5,16 @@
 
 TEST(Layout, SplitterHitExcludesTheFirstPixelOfEachGap) {
     // Tree 200 wide, lower band 300 of a 700-high client: the gap rows are 400..403.
-    struct Case { int x, y; SplitterHit hit; } cases[] = {
+    struct Case {
+        int x, y;
+        SplitterHit hit;
+    } cases[] = {
         {500, 400, kSplitterNone},       {500, 401, kSplitterHorizontal},
         {500, 403, kSplitterHorizontal}, {500, 404, kSplitterNone},
         {200, 100, kSplitterNone},       {201, 100, kSplitterVertical},
         {203, 100, kSplitterVertical},   {204, 100, kSplitterNone},
         {202, 402, kSplitterHorizontal},  // the horizontal gap wins where they cross
-        {202, 450, kSplitterNone},        // the vertical gap ends at the lower band
+        {202, 450, kSplitterNone},  // the vertical gap ends at the lower band
     };
     for (const Case& c : cases)
         EXPECT_EQ(HitSplitter(c.x, c.y, 200, 300, 700), c.hit) << c.x << "," << c.y;
@@ -19,13 +22,13 @@ TEST(Layout, SplitterHitExcludesTheFirstPixelOfEachGap) {
 
 TEST(Layout, ScrollPositionStaysBetweenZeroAndOnePastTheFarEdge) {
     const int page = 100, max = 250;
-    struct Case { int request, pos, expected; } cases[] = {
-        {kScrollLineUp, 0, 0},        {kScrollLineUp, 5, 4},
-        {kScrollLineDown, 150, 151},  {kScrollLineDown, 151, 151},
-        {kScrollPageUp, 30, 0},       {kScrollPageUp, 140, 40},
-        {kScrollPageDown, 100, 151},  {kScrollPageDown, 20, 120},
-        {kScrollThumbTrack, 3, 77},   {kScrollTop, 9, 9},
-        {kScrollEnd, 9, 9},
+    struct Case {
+        int request, pos, expected;
+    } cases[] = {
+        {kScrollLineUp, 0, 0},       {kScrollLineUp, 5, 4},      {kScrollLineDown, 150, 151},
+        {kScrollLineDown, 151, 151}, {kScrollPageUp, 30, 0},     {kScrollPageUp, 140, 40},
+        {kScrollPageDown, 100, 151}, {kScrollPageDown, 20, 120}, {kScrollThumbTrack, 3, 77},
+        {kScrollTop, 9, 9},          {kScrollEnd, 9, 9},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ScrollPosition(c.request, c.pos, page, max, 77), c.expected) << c.request;

@@ -37,17 +37,21 @@ Id3v1Edits V1Edits() {
 
 TEST(PagesId3v1Save, OnlyTheMarkedFieldReachesEachFile) {
     TempDir dir;
-    struct { const char* title; int track; uint8_t genre; } files[] = {
-        {"One", 1, 17}, {"Two", 2, 8}, {"Three", -1, 200}};
+    struct {
+        const char* title;
+        int track;
+        uint8_t genre;
+    } files[] = {{"One", 1, 17}, {"Two", 2, 8}, {"Three", -1, 200}};
     Id3v1Edits edits = V1Edits();
     edits.marked[kV1PageAlbum] = 1;
     strcpy(edits.text[kV1PageAlbum], "Shared Album");
-    strcpy(edits.text[kV1PageTitle], "not marked");   // what the page showed for the first file
+    strcpy(edits.text[kV1PageTitle], "not marked");  // what the page showed for the first file
     strcpy(edits.text[kV1PageTrack], "9");
     for (const auto& f : files) {
         std::string path = dir.Path(std::string(f.title) + ".mp3");
-        WriteBytes(path, Cat({kAudio, Id3v1Block(f.title, "Artist", "Old", "1999", "c", f.track,
-                                                 f.genre)}));
+        WriteBytes(
+            path,
+            Cat({kAudio, Id3v1Block(f.title, "Artist", "Old", "1999", "c", f.track, f.genre)}));
         Bytes after = WithId3v1(path, [&](AudioFile* a) { ApplyId3v1Edits(a, &edits); });
         EXPECT_EQ(after, Cat({kAudio, Id3v1Block(f.title, "Artist", "Shared Album", "1999", "c",
                                                  f.track, f.genre)}))
@@ -67,11 +71,17 @@ TEST(PagesId3v1Save, FieldRulesOfTheMarkedFields) {
     } cases[] = {
         // An emptied track leaves two spaces, which read back as no track at all.
         {"cleared track", Id3v1Block("T", "", "", "", "", 5), kV1PageTrack, "", {}},
-        {"first block, title only", {}, kV1PageTitle, "New",
+        {"first block, title only",
+         {},
+         kV1PageTitle,
+         "New",
          Id3v1Block("New", "", "", "", "", 0, 255)},
         {"one letter over a long title", Id3v1Block("A rather long stored title"), kV1PageTitle,
          "X", Id3v1Block("X")},
-        {"title cut to its width", {}, kV1PageTitle, "0123456789012345678901234567890123",
+        {"title cut to its width",
+         {},
+         kV1PageTitle,
+         "0123456789012345678901234567890123",
          Id3v1Block("012345678901234567890123456789", "", "", "", "", 0, 255)},
     };
     Bytes cleared = Id3v1Block("T", "", "", "", "", 5);
@@ -183,21 +193,28 @@ TEST(PagesId3v2Save, EmptiedAlbumAndGenreTexts) {
 }
 
 TEST(PagesId3v2Genre, TextToStoreAndEntryOfATconText) {
-    struct { const char* box; const char* selected; int number; const char* stored; } saves[] = {
+    struct {
+        const char* box;
+        const char* selected;
+        int number;
+        const char* stored;
+    } saves[] = {
         {"Rock", "Rock", 17, "(17)Rock"},
-        {"Chiptune", "Rock", 17, "Chiptune"},   // typed over a chosen entry
-        {"", "", 255, "(255)"},                 // the empty entry
+        {"Chiptune", "Rock", 17, "Chiptune"},  // typed over a chosen entry
+        {"", "", 255, "(255)"},  // the empty entry
         {"", "Rock", 17, ""},
-        {"Rock", nullptr, -1, "Rock"},          // free text with no entry chosen
+        {"Rock", nullptr, -1, "Rock"},  // free text with no entry chosen
     };
     for (const auto& s : saves) {
         char out[kPageTextSize];
         TconToStore(s.box, s.selected, s.number, out, sizeof out);
         EXPECT_STREQ(s.stored, out) << s.box;
     }
-    struct { const char* tcon; int entry; } loads[] = {
-        {"(17)Rock", 17}, {"(0)Blues", 0}, {"(255)", 255}, {"Rock", -1},
-        {"(17)", -1},     {"(17)rock", -1}, {"(17)Rock ", -1}, {"(200)", -1}, {"", -1}};
+    struct {
+        const char* tcon;
+        int entry;
+    } loads[] = {{"(17)Rock", 17}, {"(0)Blues", 0},   {"(255)", 255}, {"Rock", -1}, {"(17)", -1},
+                 {"(17)rock", -1}, {"(17)Rock ", -1}, {"(200)", -1},  {"", -1}};
     for (const auto& l : loads) EXPECT_EQ(l.entry, GenreEntryOfTcon(l.tcon)) << l.tcon;
 }
 
@@ -221,13 +238,11 @@ TEST(PagesId3v2Trim, TrimsTheTextFramesButNotGenreNorOtherEncodings) {
     Bytes utf16 = {1, 0xFF, 0xFE, 'S', 0, ' ', 0, ' ', 0};
     Bytes comment = {0, 'e', 'n', 'g', 0, 'N', 'i', 'c', 'e', ' ', ' '};
     std::string longText = std::string(600, 'y') + " ";
-    Bytes tag = Tag(3, 0, Cat({Frame23("TIT2", TextBody("Song   ")),
-                               Frame23("TPE1", utf16),
-                               Frame23("TCON", TextBody("Rock  ")),
-                               Frame23("COMM", comment),
-                               Frame23("WXXX", Bytes{0, 0, 'u', ' '}),
-                               Frame23("TALB", TextBody(longText)),
-                               Frame23("TYER", TextBody("2001"))}));
+    Bytes tag = Tag(3, 0,
+                    Cat({Frame23("TIT2", TextBody("Song   ")), Frame23("TPE1", utf16),
+                         Frame23("TCON", TextBody("Rock  ")), Frame23("COMM", comment),
+                         Frame23("WXXX", Bytes{0, 0, 'u', ' '}),
+                         Frame23("TALB", TextBody(longText)), Frame23("TYER", TextBody("2001"))}));
     TempDir dir;
     std::string path = dir.Path("a.mp3");
     WriteBytes(path, Cat({tag, kAudio}));
@@ -250,7 +265,9 @@ TEST(PagesId3v2Trim, TrimsTheTextFramesButNotGenreNorOtherEncodings) {
     // A UTF-16 frame and a text longer than the trim's buffer keep their bodies.
     int artist = FindFrame(audio.get(), FrameId("TPE1"), 0);
     ASSERT_GE(artist, 0);
-    EXPECT_EQ(Bytes(audio->frames[artist].data, audio->frames[artist].data + audio->frames[artist].size), utf16);
+    EXPECT_EQ(
+        Bytes(audio->frames[artist].data, audio->frames[artist].data + audio->frames[artist].size),
+        utf16);
     int album = FindFrame(audio.get(), FrameId("TALB"), 0);
     ASSERT_GE(album, 0);
     EXPECT_EQ(1u + longText.size(), audio->frames[album].size);
@@ -269,25 +286,44 @@ struct InfoCase {
 
 TEST(MpegInfoTexts, BoxesForHeadersAndLanguages) {
     const InfoCase cases[] = {
-        {"MPEG-1 Layer III", kMp3Header128, 4000000, 0,
+        {"MPEG-1 Layer III",
+         kMp3Header128,
+         4000000,
+         0,
          {"4000000 bytes", "250 seconds", "MPEG 1.0 layer 3", "128 kbit 9592 frames",
           "44100 Hz Joint Stereo", "No", "No", "Yes", "None", "No"}},
-        {"Russian units", kMp3Header128, 4000000, 1,
+        {"Russian units",
+         kMp3Header128,
+         4000000,
+         1,
          {"4000000 байт", "250 секунд", "MPEG 1.0 layer 3", "128 кбит 9592 кадров",
           "44100 Гц Joint Stereo", "Нет", "Нет", "Да", "None", "Нет"}},
         // MPEG 2.5 Layer III 64 kbit/s 11025 Hz mono, CRC, private, copyright, emphasis 1.
-        {"MPEG 2.5", 0xFFE281C9, 100000, 0,
-         {"100000 bytes", "12 seconds", "MPEG 2.5 layer 3", "64 kbit 239 frames",
-          "11025 Hz Mono", "Yes", "Yes", "No", "50/15 microsec.", "Yes"}},
+        {"MPEG 2.5",
+         0xFFE281C9,
+         100000,
+         0,
+         {"100000 bytes", "12 seconds", "MPEG 2.5 layer 3", "64 kbit 239 frames", "11025 Hz Mono",
+          "Yes", "Yes", "No", "50/15 microsec.", "Yes"}},
         // MPEG-2 Layer II, stereo, the reserved emphasis 2.
-        {"emphasis reserved", 0xFFF49000, 5000, 1,
-         {"5000 байт", "0 секунд", "MPEG 2.0 layer 2", "80 кбит 9 кадров", "22050 Гц Stereo",
-          "Да", "Нет", "Нет", "Неизвестно", "Нет"}, 2},
-        {"emphasis CCIT, dual channel", 0xFFFB9083, 5000, 0,
-         {"5000 bytes", "0 seconds", "MPEG 1.0 layer 3", "128 kbit 11 frames",
-          "44100 Hz 2 Channel", "No", "No", "No", "CCIT j.17", "No"}},
+        {"emphasis reserved",
+         0xFFF49000,
+         5000,
+         1,
+         {"5000 байт", "0 секунд", "MPEG 2.0 layer 2", "80 кбит 9 кадров", "22050 Гц Stereo", "Да",
+          "Нет", "Нет", "Неизвестно", "Нет"},
+         2},
+        {"emphasis CCIT, dual channel",
+         0xFFFB9083,
+         5000,
+         0,
+         {"5000 bytes", "0 seconds", "MPEG 1.0 layer 3", "128 kbit 11 frames", "44100 Hz 2 Channel",
+          "No", "No", "No", "CCIT j.17", "No"}},
         // Free format without padding: no bit rate, no frame length.
-        {"free format", 0xFFFB0064, 5000, 0,
+        {"free format",
+         0xFFFB0064,
+         5000,
+         0,
          {"5000 bytes", "", "MPEG 1.0 layer 3", "", "44100 Hz Joint Stereo", "No", "No", "Yes",
           "None", "No"}},
     };

@@ -37,7 +37,8 @@ size_t AudioStart(const Bytes& b) {
 }
 
 bool Contains(const Bytes& haystack, const Bytes& needle) {
-    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
+    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) !=
+           haystack.end();
 }
 
 Bytes WrittenFrames(const AudioFile* a) {
@@ -45,7 +46,8 @@ Bytes WrittenFrames(const AudioFile* a) {
     for (uint32_t i = 0; i < a->frameCount; ++i) {
         const Id3v2Frame& f = a->frames[i];
         if (f.identifier == 0 || f.size == 0) continue;
-        Bytes one = Frame23(std::string((const char*)&f.identifier, 4).c_str(), Bytes(f.data, f.data + f.size), f.flags);
+        Bytes one = Frame23(std::string((const char*)&f.identifier, 4).c_str(),
+                            Bytes(f.data, f.data + f.size), f.flags);
         all.insert(all.end(), one.begin(), one.end());
     }
     return all;
@@ -74,8 +76,9 @@ TEST_P(CorpusFile, ReadsWithoutCrashOrOversizedAllocation) {
     if (found) {
         EXPECT_NE(0u, f->mpeg.sampleRate);
     }
-    printf("  %-38s %6zu bytes  v2.%d  %3u frames  first frame %s\n", GetParam().c_str(), original.size(),
-           hasTag ? f->id3v2.version[0] : 0, f->frameCount, found ? "found" : "none");
+    printf("  %-38s %6zu bytes  v2.%d  %3u frames  first frame %s\n", GetParam().c_str(),
+           original.size(), hasTag ? f->id3v2.version[0] : 0, f->frameCount,
+           found ? "found" : "none");
     EXPECT_EQ(original, ReadBytes(path));
 }
 
@@ -103,7 +106,8 @@ TEST_P(CorpusFile, WriteBackKeepsTheAudioAndEveryFrame) {
     }
     ASSERT_EQ(1, result) << GetParam();
     ASSERT_EQ(0, memcmp(now.data(), "ID3\x03\x00\x00", 6)) << GetParam();
-    size_t newStart = 10 + ((size_t)now[6] << 21 | (size_t)now[7] << 14 | (size_t)now[8] << 7 | now[9]);
+    size_t newStart =
+        10 + ((size_t)now[6] << 21 | (size_t)now[7] << 14 | (size_t)now[8] << 7 | now[9]);
     EXPECT_TRUE(Slice(now, newStart) == Slice(original, start)) << GetParam() << ": audio changed";
     EXPECT_TRUE(Slice(now, 10, frames.size()) == frames) << GetParam() << ": frames not as read";
     EXPECT_TRUE(Slice(now, 10 + frames.size(), newStart - 10 - frames.size()) ==
@@ -116,7 +120,8 @@ TEST_P(CorpusFile, WriteBackKeepsTheAudioAndEveryFrame) {
         ReadId3v2(r.get());
         for (uint32_t i = 0; i < r->frameCount; ++i) {
             const Id3v2Frame& fr = r->frames[i];
-            Bytes raw = Frame23(std::string((const char*)&fr.identifier, 4).c_str(), Bytes(fr.data, fr.data + fr.size), fr.flags);
+            Bytes raw = Frame23(std::string((const char*)&fr.identifier, 4).c_str(),
+                                Bytes(fr.data, fr.data + fr.size), fr.flags);
             EXPECT_TRUE(Contains(Slice(original, 0, start), raw)) << GetParam() << " frame " << i;
         }
     }

@@ -63,19 +63,24 @@ void SetTitle(AudioFile* a, const std::string& text) {
     SetTextFrame(a, FindFrame(a, FrameId("TIT2"), 1), FrameId("TIT2"), text.c_str());
 }
 
-Bytes AudioBytes(size_t frames) { return Cat({MpegFrames(kMp3Header128, (int)frames), Id3v1Block("v1")}); }
+Bytes AudioBytes(size_t frames) {
+    return Cat({MpegFrames(kMp3Header128, (int)frames), Id3v1Block("v1")});
+}
 
 // The audio is larger than the 256 KiB copy buffer, so the copy loops.
 const size_t kLongFrames = 700;
 
 std::vector<Scenario> MovingScenarios() {
     return {
-        {"first tag", AudioBytes(kLongFrames), [](AudioFile* a) { SetTitle(a, "First"); }, WriteId3v2},
-        {"grown tag", Cat({Tag(3, 0, Frame23("TIT2", TextBody("t")), 100), AudioBytes(kLongFrames)}),
+        {"first tag", AudioBytes(kLongFrames), [](AudioFile* a) { SetTitle(a, "First"); },
+         WriteId3v2},
+        {"grown tag",
+         Cat({Tag(3, 0, Frame23("TIT2", TextBody("t")), 100), AudioBytes(kLongFrames)}),
          [](AudioFile* a) { SetTitle(a, std::string(500, 'g')); }, WriteId3v2},
         {"grown 2.4 tag", Cat({Tag(4, 0, Frame24("TIT2", TextBody("t")), 50), AudioBytes(20)}),
          [](AudioFile* a) { SetTitle(a, std::string(80, 'h')); }, WriteId3v2},
-        {"remove tag", Cat({Tag(3, 0, Frame23("TIT2", TextBody("t")), 1158), AudioBytes(kLongFrames)}),
+        {"remove tag",
+         Cat({Tag(3, 0, Frame23("TIT2", TextBody("t")), 1158), AudioBytes(kLongFrames)}),
          [](AudioFile*) {}, RemoveId3v2},
         {"make room", AudioBytes(kLongFrames), [](AudioFile*) {},
          [](AudioFile* a) { return MakeRoom(a, 5000, 3000); }},
@@ -99,9 +104,11 @@ TEST_P(MovingWrites, EveryFaultLeavesTheOriginalOrTheCompleteNewFile) {
         Outcome o = RunOnce(s, n, nullptr);
         EXPECT_EQ(std::vector<std::string>{"f.mp3"}, o.names) << s.name << " fault " << n;
         if (o.result == 0) {
-            EXPECT_EQ(0, successes) << s.name << ": a fault before the swap after one after it, at " << n;
+            EXPECT_EQ(0, successes)
+                << s.name << ": a fault before the swap after one after it, at " << n;
             EXPECT_TRUE(o.disk == s.original) << s.name << ": original changed, fault " << n;
-            EXPECT_TRUE(o.handle) << s.name << ": the record keeps a handle on the original, fault " << n;
+            EXPECT_TRUE(o.handle) << s.name << ": the record keeps a handle on the original, fault "
+                                  << n;
         } else {
             ++successes;
             EXPECT_TRUE(o.disk == clean.disk) << s.name << ": new file incomplete, fault " << n;
@@ -127,7 +134,7 @@ struct InPlace {
     std::function<void(AudioFile*)> prepare;
     std::function<int(AudioFile*)> run;
     size_t keepFrom, keepTo;  // bytes that no fault may touch
-    bool undone;              // a failure leaves the original (the append is cut off)
+    bool undone;  // a failure leaves the original (the append is cut off)
 };
 
 class InPlaceWrites : public ::testing::TestWithParam<InPlace> {};
@@ -152,19 +159,23 @@ TEST_P(InPlaceWrites, AFaultGivesZeroAndTouchesNothingOutsideTheTag) {
     }
 }
 
-Bytes Tagged() { return Cat({Tag(3, 0, Frame23("TIT2", TextBody("t")), 300), MpegFrames(kMp3Header128, 5)}); }
+Bytes Tagged() {
+    return Cat({Tag(3, 0, Frame23("TIT2", TextBody("t")), 300), MpegFrames(kMp3Header128, 5)});
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, InPlaceWrites,
-    ::testing::Values(
-        InPlace{"tag in place", Cat({Tagged(), Id3v1Block("x")}), [](AudioFile* a) { SetTitle(a, "fits"); },
-                WriteId3v2, 310, 310 + 5 * 417 + 128, false},
-        InPlace{"ID3v1 appended", Tagged(), [](AudioFile* a) { SetId3v1Text(a, kFieldTitle, "new"); },
-                WriteId3v1, 0, 310 + 5 * 417, true},
-        InPlace{"ID3v1 overwritten", Cat({Tagged(), Id3v1Block("x")}),
-                [](AudioFile* a) { SetId3v1Text(a, kFieldTitle, "new"); }, WriteId3v1, 0, 310 + 5 * 417, false},
-        InPlace{"ID3v1 removed", Cat({Tagged(), Id3v1Block("x")}), [](AudioFile*) {}, RemoveId3v1, 0,
-                310 + 5 * 417, false}),
+    ::testing::Values(InPlace{"tag in place", Cat({Tagged(), Id3v1Block("x")}),
+                              [](AudioFile* a) { SetTitle(a, "fits"); }, WriteId3v2, 310,
+                              310 + 5 * 417 + 128, false},
+                      InPlace{"ID3v1 appended", Tagged(),
+                              [](AudioFile* a) { SetId3v1Text(a, kFieldTitle, "new"); }, WriteId3v1,
+                              0, 310 + 5 * 417, true},
+                      InPlace{"ID3v1 overwritten", Cat({Tagged(), Id3v1Block("x")}),
+                              [](AudioFile* a) { SetId3v1Text(a, kFieldTitle, "new"); }, WriteId3v1,
+                              0, 310 + 5 * 417, false},
+                      InPlace{"ID3v1 removed", Cat({Tagged(), Id3v1Block("x")}), [](AudioFile*) {},
+                              RemoveId3v1, 0, 310 + 5 * 417, false}),
     [](const ::testing::TestParamInfo<InPlace>& info) {
         std::string name = info.param.name;
         for (char& c : name)
@@ -175,8 +186,10 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- reads under faults -----------------------------------------------------------------
 
 TEST(ReadFaults, NoFaultCrashesAReaderOrMakesItInventData) {
-    Bytes file = Cat({Tag(3, 0, Cat({Frame23("TIT2", TextBody("Title")), Frame23("TALB", TextBody("Album"))}), 5000),
-                      MpegFrames(kMp3Header128, 5), Id3v1Block("v1")});
+    Bytes file = Cat(
+        {Tag(3, 0, Cat({Frame23("TIT2", TextBody("Title")), Frame23("TALB", TextBody("Album"))}),
+             5000),
+         MpegFrames(kMp3Header128, 5), Id3v1Block("v1")});
     TempDir dir;
     std::string path = dir.Path("r.mp3");
     WriteBytes(path, file);

@@ -28,10 +28,8 @@ class GenreNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(GenreNames, ByNumber) {
     NameCase c = GetParam();
-    if (c.name)
-        EXPECT_STREQ(c.name, GenreName(c.number));
-    else
-        EXPECT_EQ(nullptr, GenreName(c.number));
+    if (c.name) EXPECT_STREQ(c.name, GenreName(c.number));
+    else EXPECT_EQ(nullptr, GenreName(c.number));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -72,7 +70,8 @@ TEST_P(GenreNumbered, TextOfNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, GenreNumbered,
-                         ::testing::Values(NumberedCase{17, "(17)Rock"}, NumberedCase{0, "(0)Blues"},
+                         ::testing::Values(NumberedCase{17, "(17)Rock"},
+                                           NumberedCase{0, "(0)Blues"},
                                            NumberedCase{147, "(147)Synthpop"},
                                            NumberedCase{200, "(200)"}));
 

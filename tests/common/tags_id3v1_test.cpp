@@ -102,9 +102,10 @@ TEST_P(OpenBadPath, GivesAClearZeroAndTouchesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OpenBadPath,
-                         ::testing::Values(BadPathCase{"missing.mp3", 0}, BadPathCase{"missing.mp3", 1},
-                                           BadPathCase{"folder.mp3", 0}, BadPathCase{"folder.mp3", 1},
-                                           BadPathCase{"", 0}));
+                         ::testing::Values(BadPathCase{"missing.mp3", 0},
+                                           BadPathCase{"missing.mp3", 1},
+                                           BadPathCase{"folder.mp3", 0},
+                                           BadPathCase{"folder.mp3", 1}, BadPathCase{"", 0}));
 
 TEST(AudioFileBadInput, OverlongPathIsRefused) {
     std::string path(kPathSize, 'a');
@@ -311,8 +312,10 @@ TEST_P(Id3v1Fields, StoreCutZeroFillAndReadBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, Id3v1Fields,
-                         ::testing::Values(FieldCase{kFieldTitle, 3, 30}, FieldCase{kFieldArtist, 33, 30},
-                                           FieldCase{kFieldAlbum, 63, 30}, FieldCase{kFieldYear, 93, 4},
+                         ::testing::Values(FieldCase{kFieldTitle, 3, 30},
+                                           FieldCase{kFieldArtist, 33, 30},
+                                           FieldCase{kFieldAlbum, 63, 30},
+                                           FieldCase{kFieldYear, 93, 4},
                                            FieldCase{kFieldComment, 97, 28}));
 
 TEST(Id3v1, ThirtyByteCommentOfAnOlderWriterShowsNoTrackAnd28Bytes) {

@@ -75,7 +75,8 @@ TEST_P(FrameTexts, ComeFromTheirOffsetsUpToAZeroByte) {
     EXPECT_EQ(c.body, t.body(0));
     EXPECT_EQ(c.text, t.text(0)) << c.name;
     char out[kPathSize];
-    EXPECT_EQ((int)c.text.size(), FindFrameText(t.f.get(), t.f->frames[0].identifier, out, sizeof out));
+    EXPECT_EQ((int)c.text.size(),
+              FindFrameText(t.f.get(), t.f->frames[0].identifier, out, sizeof out));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,9 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"title", "TIT2", Cat({Bytes{0}, Str("Hello")}), "Hello"},
         TextCase{"UTF-16 title", "TIT2", Bytes{1, 0xFF, 0xFE, 'H', 0, 'i', 0}, "\xFF\xFEH"},
         TextCase{"comment", "COMM", Cat({Bytes{0}, Str("eng"), Bytes{0}, Str("Nice")}), "Nice"},
-        TextCase{"comment with a description", "COMM", Cat({Bytes{0}, Str("eng"), Str("d"), Bytes{0}, Str("Nice")}), ""},
+        TextCase{"comment with a description", "COMM",
+                 Cat({Bytes{0}, Str("eng"), Str("d"), Bytes{0}, Str("Nice")}), ""},
         TextCase{"url", "WXXX", Cat({Bytes{0, 0}, Str("http://x")}), "http://x"},
-        TextCase{"text up to the zero", "TALB", Cat({Bytes{0}, Str("ab"), Bytes{0}, Str("cd")}), "ab"},
+        TextCase{"text up to the zero", "TALB", Cat({Bytes{0}, Str("ab"), Bytes{0}, Str("cd")}),
+                 "ab"},
         TextCase{"body shorter than the offset", "COMM", Bytes{0, 'e', 'n'}, ""},
         TextCase{"body equal to the offset", "TPE1", Bytes{0}, ""},
         TextCase{"unknown frame, offset 1", "TXXX", Cat({Bytes{0}, Str("k")}), "k"}));
@@ -131,8 +134,9 @@ TEST(Id3v2Read, ExtendedHeaderWithCrcPutsTheFirstFrameAtOffset24) {
 }
 
 TEST(Id3v2Read, RepeatedIdentifiersAllStayAndFindFrameGivesTheFirst) {
-    ReadTag t(Tag(3, 0, Cat({Frame23("TPE1", TextBody("a")), Frame23("TIT2", TextBody("first")),
-                             Frame23("TIT2", TextBody("second"))})));
+    ReadTag t(Tag(3, 0,
+                  Cat({Frame23("TPE1", TextBody("a")), Frame23("TIT2", TextBody("first")),
+                       Frame23("TIT2", TextBody("second"))})));
     ASSERT_EQ(3u, t.count());
     EXPECT_EQ(1, FindFrame(t.f.get(), FrameId("TIT2"), 0));
     EXPECT_EQ(1, FindFrame(t.f.get(), FrameId("TIT2"), 1));
@@ -190,15 +194,34 @@ std::vector<CraftedCase> CraftedCases() {
     };
     return {
         {"frame of 4 GiB - 1", Cat({TagHeader(3, 0, 1000), title, frameClaiming(0xFFFFFFFF)}), 1},
-        {"frame larger than the file", Cat({TagHeader(3, 0, 0x0FFFFFFF), title, frameClaiming(100000)}), 1},
+        {"frame larger than the file",
+         Cat({TagHeader(3, 0, 0x0FFFFFFF), title, frameClaiming(100000)}), 1},
         {"tag of 256 MiB in a small file", Cat({TagHeader(3, 0, 0x0FFFFFFF), title, title}), 2},
-        {"size bytes with the top bits set", Cat({Str("ID3"), Bytes{3, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, title}), 1},
-        {"2.4 frame of 256 MiB", Cat({TagHeader(4, 0, 0x0FFFFFFF), Frame24("TIT2", TextBody("x")), Str("APIC"), Bytes{0x7F, 0x7F, 0x7F, 0x7F, 0, 0}}), 1},
-        {"2.2 frame of 16 MiB", Cat({TagHeader(2, 0, 0x0FFFFFFF), Frame22("TT2", TextBody("x")), Str("PIC"), Bytes{0xFF, 0xFF, 0xFF}, Repeat(2, 20)}), 1},
-        {"2.4 extended header larger than the tag", Cat({TagHeader(4, 0x40, 100), Bytes{0x7F, 0x7F, 0x7F, 0x7F, 1, 0}, title}), 0},
+        {"size bytes with the top bits set",
+         Cat({Str("ID3"), Bytes{3, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, title}), 1},
+        {"2.4 frame of 256 MiB",
+         Cat({TagHeader(4, 0, 0x0FFFFFFF), Frame24("TIT2", TextBody("x")), Str("APIC"),
+              Bytes{0x7F, 0x7F, 0x7F, 0x7F, 0, 0}}),
+         1},
+        {"2.2 frame of 16 MiB",
+         Cat({TagHeader(2, 0, 0x0FFFFFFF), Frame22("TT2", TextBody("x")), Str("PIC"),
+              Bytes{0xFF, 0xFF, 0xFF}, Repeat(2, 20)}),
+         1},
+        {"2.4 extended header larger than the tag",
+         Cat({TagHeader(4, 0x40, 100), Bytes{0x7F, 0x7F, 0x7F, 0x7F, 1, 0}, title}), 0},
         {"2.3 extended header in a tiny tag", Cat({TagHeader(3, 0x40, 4), Bytes{0, 0, 0, 6}}), 0},
         {"header cut short", Str("ID3\x03\x00"), 0},
-        {"tag of ten thousand empty frames", Tag(3, 0, [] { Bytes b; for (int i = 0; i < 10000; ++i) { Bytes f = Frame23("TXXX", {}); b.insert(b.end(), f.begin(), f.end()); } return b; }()), 10000},
+        {"tag of ten thousand empty frames",
+         Tag(3, 0,
+             [] {
+                 Bytes b;
+                 for (int i = 0; i < 10000; ++i) {
+                     Bytes f = Frame23("TXXX", {});
+                     b.insert(b.end(), f.begin(), f.end());
+                 }
+                 return b;
+             }()),
+         10000},
         {"2.2 PIC of three bytes", Tag(2, 0, Frame22("PIC", Bytes{0, 'J', 'P'})), 1},
         {"unsynchronised tag of 0xFF bytes", Tag(3, 0x80, Repeat(0xFF, 300)), 0},
     };
@@ -288,26 +311,31 @@ TEST_P(InitialBodies, FindFrameCreates) {
     ASSERT_EQ(1u, f->frameCount);
     EXPECT_EQ(id, f->frames[0].identifier);
     EXPECT_EQ(GetParam().body.size(), f->frames[0].size);
-    Bytes body = f->frames[0].data ? Bytes(f->frames[0].data, f->frames[0].data + f->frames[0].size) : Bytes();
+    Bytes body = f->frames[0].data ? Bytes(f->frames[0].data, f->frames[0].data + f->frames[0].size)
+                                   : Bytes();
     EXPECT_EQ(GetParam().body, body);
     EXPECT_EQ(0, FindFrame(f.get(), id, 1));  // found now, not created again
     EXPECT_EQ(1u, f->frameCount);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Identifiers, InitialBodies,
-    ::testing::Values(InitialCase{"TPE1", {0}}, InitialCase{"TIT2", {0}}, InitialCase{"TALB", {0}},
-                      InitialCase{"TRCK", {0}}, InitialCase{"TCON", {0}}, InitialCase{"TENC", {0}},
-                      InitialCase{"TOPE", {0}}, InitialCase{"TCOM", {0}}, InitialCase{"TCOP", {0}},
-                      InitialCase{"TYER", {0}}, InitialCase{"COMM", {0, 0, 0x4D, 0x41, 0}},
-                      InitialCase{"WXXX", {0, 0}}, InitialCase{"APIC", {}}, InitialCase{"TXXX", {}}));
+INSTANTIATE_TEST_SUITE_P(Identifiers, InitialBodies,
+                         ::testing::Values(InitialCase{"TPE1", {0}}, InitialCase{"TIT2", {0}},
+                                           InitialCase{"TALB", {0}}, InitialCase{"TRCK", {0}},
+                                           InitialCase{"TCON", {0}}, InitialCase{"TENC", {0}},
+                                           InitialCase{"TOPE", {0}}, InitialCase{"TCOM", {0}},
+                                           InitialCase{"TCOP", {0}}, InitialCase{"TYER", {0}},
+                                           InitialCase{"COMM", {0, 0, 0x4D, 0x41, 0}},
+                                           InitialCase{"WXXX", {0, 0}}, InitialCase{"APIC", {}},
+                                           InitialCase{"TXXX", {}}));
 
 // ---- ID3v2.4 --------------------------------------------------------------
 
 TEST(Id3v24, SyncsafeFrameSizesAbove127ReadEveryFrame) {
     Bytes big = Cat({Bytes{0}, Str("image/png"), Bytes{0, 3, 0}, Noise(300, 9)});
-    ReadTag t(Tag(4, 0, Cat({Frame24("TIT2", TextBody("Before")), Frame24("APIC", big),
-                             Frame24("TPE1", TextBody("After"))}), 600));
+    ReadTag t(Tag(4, 0,
+                  Cat({Frame24("TIT2", TextBody("Before")), Frame24("APIC", big),
+                       Frame24("TPE1", TextBody("After"))}),
+                  600));
     ASSERT_EQ(3u, t.count());
     EXPECT_EQ(big, t.body(1));
     EXPECT_EQ("After", t.text(2));
@@ -323,14 +351,18 @@ TEST(Id3v24, ExtendedHeaderSkippedByItsOwnSize) {
 }
 
 TEST(Id3v24, ExtendedFlagWithoutAnExtendedHeader) {
-    ReadTag t(Tag(4, 0x40, Cat({Frame24("TIT2", TextBody("T")), Frame24("TALB", TextBody("A"))}), 100));
+    ReadTag t(
+        Tag(4, 0x40, Cat({Frame24("TIT2", TextBody("T")), Frame24("TALB", TextBody("A"))}), 100));
     ASSERT_EQ(2u, t.count());
     EXPECT_EQ("A", t.text(1));
 }
 
 TEST(Id3v24, FrameFlagsMoveToTheir23Places) {
-    ReadTag t(Tag(4, 0, Cat({Frame24("TIT2", TextBody("T"), 0x4000), Frame24("TALB", TextBody("A"), 0x2000),
-                             Frame24("TPE1", TextBody("P"), 0x1000)}), 100));
+    ReadTag t(
+        Tag(4, 0,
+            Cat({Frame24("TIT2", TextBody("T"), 0x4000), Frame24("TALB", TextBody("A"), 0x2000),
+                 Frame24("TPE1", TextBody("P"), 0x1000)}),
+            100));
     ASSERT_EQ(3u, t.count());
     EXPECT_EQ(0x8000, t.f->frames[0].flags);
     EXPECT_EQ(0x4000, t.f->frames[1].flags);
@@ -389,7 +421,8 @@ class Id3v22Names : public ::testing::TestWithParam<V22Case> {};
 
 TEST_P(Id3v22Names, KnownFramesTakeTheir23Identifiers) {
     Bytes body = TextBody(std::string("v-") + GetParam().v22);
-    ReadTag t(Tag(2, 0, Cat({Frame22(GetParam().v22, body), Frame22("TT2", TextBody("next"))}), 100));
+    ReadTag t(
+        Tag(2, 0, Cat({Frame22(GetParam().v22, body), Frame22("TT2", TextBody("next"))}), 100));
     ASSERT_EQ(2u, t.count());
     EXPECT_EQ(GetParam().v23, t.id(0));
     EXPECT_EQ(body, t.body(0));
@@ -397,19 +430,22 @@ TEST_P(Id3v22Names, KnownFramesTakeTheir23Identifiers) {
     EXPECT_EQ("next", FrameTextOf(t.f.get(), "TIT2") == "next" ? std::string("next") : t.text(1));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Twelve, Id3v22Names,
-    ::testing::Values(V22Case{"TRK", "TRCK"}, V22Case{"TT2", "TIT2"}, V22Case{"TP1", "TPE1"},
-                      V22Case{"TAL", "TALB"}, V22Case{"TYE", "TYER"}, V22Case{"TCO", "TCON"},
-                      V22Case{"COM", "COMM"}, V22Case{"TCM", "TCOM"}, V22Case{"TOA", "TOPE"},
-                      V22Case{"TCR", "TCOP"}, V22Case{"WXX", "WXXX"}, V22Case{"TEN", "TENC"},
-                      V22Case{"TDA", "TDAT"}, V22Case{"TXX", "TXXX"}, V22Case{"ULT", "USLT"},
-                      V22Case{"TCP", "TCMP"}));
+INSTANTIATE_TEST_SUITE_P(Twelve, Id3v22Names,
+                         ::testing::Values(V22Case{"TRK", "TRCK"}, V22Case{"TT2", "TIT2"},
+                                           V22Case{"TP1", "TPE1"}, V22Case{"TAL", "TALB"},
+                                           V22Case{"TYE", "TYER"}, V22Case{"TCO", "TCON"},
+                                           V22Case{"COM", "COMM"}, V22Case{"TCM", "TCOM"},
+                                           V22Case{"TOA", "TOPE"}, V22Case{"TCR", "TCOP"},
+                                           V22Case{"WXX", "WXXX"}, V22Case{"TEN", "TENC"},
+                                           V22Case{"TDA", "TDAT"}, V22Case{"TXX", "TXXX"},
+                                           V22Case{"ULT", "USLT"}, V22Case{"TCP", "TCMP"}));
 
 TEST(Id3v22, TextOfTheKnownFrames) {
-    ReadTag t(Tag(2, 0, Cat({Frame22("TT2", TextBody("Title")),
-                             Frame22("COM", Cat({Bytes{0}, Str("eng"), Bytes{0}, Str("Words")})),
-                             Frame22("WXX", Cat({Bytes{0, 0}, Str("http://v")}))}), 200));
+    ReadTag t(Tag(2, 0,
+                  Cat({Frame22("TT2", TextBody("Title")),
+                       Frame22("COM", Cat({Bytes{0}, Str("eng"), Bytes{0}, Str("Words")})),
+                       Frame22("WXX", Cat({Bytes{0, 0}, Str("http://v")}))}),
+                  200));
     EXPECT_EQ("Title", FrameTextOf(t.f.get(), "TIT2"));
     EXPECT_EQ("Words", FrameTextOf(t.f.get(), "COMM"));
     EXPECT_EQ("http://v", FrameTextOf(t.f.get(), "WXXX"));
@@ -417,17 +453,23 @@ TEST(Id3v22, TextOfTheKnownFrames) {
 
 TEST(Id3v22, PictureBecomesAPIC) {
     Bytes jpeg = Noise(40, 3);
-    ReadTag t(Tag(2, 0, Cat({Frame22("PIC", Cat({Bytes{0}, Str("JPG"), Bytes{3}, Str("cover"), Bytes{0}, jpeg})),
-                             Frame22("PIC", Cat({Bytes{0}, Str("PNG"), Bytes{4, 0}, jpeg}))}), 300));
+    ReadTag t(Tag(
+        2, 0,
+        Cat({Frame22("PIC", Cat({Bytes{0}, Str("JPG"), Bytes{3}, Str("cover"), Bytes{0}, jpeg})),
+             Frame22("PIC", Cat({Bytes{0}, Str("PNG"), Bytes{4, 0}, jpeg}))}),
+        300));
     ASSERT_EQ(2u, t.count());
     EXPECT_EQ("APIC", t.id(0));
-    EXPECT_EQ(Cat({Bytes{0}, Str("image/jpeg"), Bytes{0, 3}, Str("cover"), Bytes{0}, jpeg}), t.body(0));
+    EXPECT_EQ(Cat({Bytes{0}, Str("image/jpeg"), Bytes{0, 3}, Str("cover"), Bytes{0}, jpeg}),
+              t.body(0));
     EXPECT_EQ(Cat({Bytes{0}, Str("image/png"), Bytes{0, 4, 0}, jpeg}), t.body(1));
 }
 
 TEST(Id3v22, FramesWithoutA23EquivalentAreDropped) {
-    ReadTag t(Tag(2, 0, Cat({Frame22("CRM", Str("owner")), Frame22("XYZ", Str("private")),
-                             Frame22("LNK", Str("TT2http://")), Frame22("TT2", TextBody("kept"))}), 200));
+    ReadTag t(Tag(2, 0,
+                  Cat({Frame22("CRM", Str("owner")), Frame22("XYZ", Str("private")),
+                       Frame22("LNK", Str("TT2http://")), Frame22("TT2", TextBody("kept"))}),
+                  200));
     ASSERT_EQ(1u, t.count());
     EXPECT_EQ("kept", FrameTextOf(t.f.get(), "TIT2"));
 }
@@ -469,7 +511,8 @@ int CallsToReadEverything(const Bytes& content) {
 
 Bytes UsualFrames() {
     Bytes frames;
-    for (const char* id : {"TRCK", "TIT2", "TPE1", "TALB", "TYER", "TCON", "TCOM", "TOPE", "TCOP", "TENC"}) {
+    for (const char* id :
+         {"TRCK", "TIT2", "TPE1", "TALB", "TYER", "TCON", "TCOM", "TOPE", "TCOP", "TENC"}) {
         Bytes f = Frame23(id, TextBody(std::string("value of ") + id));
         frames.insert(frames.end(), f.begin(), f.end());
     }
@@ -478,14 +521,16 @@ Bytes UsualFrames() {
 }
 
 TEST(FewReads, AnOrdinaryFileCostsAHandfulOfCalls) {
-    Bytes file = Cat({Tag(3, 0, UsualFrames(), 1158), MpegFrames(kMp3Header128, 20), Id3v1Block("t")});
+    Bytes file =
+        Cat({Tag(3, 0, UsualFrames(), 1158), MpegFrames(kMp3Header128, 20), Id3v1Block("t")});
     // open + size, ID3v1 seek + read, ID3v2 seek + read, scan seek + read (+ a second
     // window when the tag is larger than the first one), close
     EXPECT_LE(CallsToReadEverything(file), 11);
 }
 
 TEST(FewReads, ALargeTagCostsOneMoreRead) {
-    Bytes cover = Frame23("APIC", Cat({Bytes{0}, Str("image/jpeg"), Bytes{0, 3, 0}, Noise(60000, 4)}));
+    Bytes cover =
+        Frame23("APIC", Cat({Bytes{0}, Str("image/jpeg"), Bytes{0, 3, 0}, Noise(60000, 4)}));
     Bytes file = Cat({Tag(3, 0, Cat({UsualFrames(), cover}), 70000), MpegFrames(kMp3Header128, 20),
                       Id3v1Block("t")});
     EXPECT_LE(CallsToReadEverything(file), 12);

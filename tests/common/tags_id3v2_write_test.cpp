@@ -40,7 +40,8 @@ Bytes FramesOnDisk(const std::string& path, int* version = nullptr) {
     Bytes all;
     for (uint32_t i = 0; i < r->frameCount; ++i) {
         const Id3v2Frame& fr = r->frames[i];
-        Bytes one = Frame23(std::string((const char*)&fr.identifier, 4).c_str(), Body(fr), fr.flags);
+        Bytes one =
+            Frame23(std::string((const char*)&fr.identifier, 4).c_str(), Body(fr), fr.flags);
         all.insert(all.end(), one.begin(), one.end());
     }
     return all;
@@ -93,8 +94,8 @@ TEST(WriteId3v2, FirstTagOnA1000ByteFile) {
     Fixture x(audio);
     SetTextFrame(x.f.get(), FindFrame(x.f.get(), FrameId("TIT2"), 1), FrameId("TIT2"), "Hi");
     ASSERT_EQ(1, WriteId3v2(x.f.get()));
-    Bytes expect = Cat({Str("ID3"), Bytes{3, 0, 0, 0, 0, 9, 6}, Str("TIT2"), Bytes{0, 0, 0, 3, 0, 0},
-                        Bytes{0, 'H', 'i'}, Repeat(0, 1145), audio});
+    Bytes expect = Cat({Str("ID3"), Bytes{3, 0, 0, 0, 0, 9, 6}, Str("TIT2"),
+                        Bytes{0, 0, 0, 3, 0, 0}, Bytes{0, 'H', 'i'}, Repeat(0, 1145), audio});
     EXPECT_EQ(2168u, expect.size());
     EXPECT_EQ(expect, x.disk());
     EXPECT_EQ(2168u, x.f->fileSize);
@@ -133,13 +134,15 @@ TEST(WriteId3v2, GrownTagGetsFramesPlus256) {
     Bytes now = x.disk();
     ASSERT_EQ(2010 + 356 + audio.size(), now.size());
     EXPECT_EQ(audio, Slice(now, 2366));
-    EXPECT_EQ(Tag(3, 0, Frame23("TIT2", TextBody(std::string(2089, 'x'))), 2356), Slice(now, 0, 2366));
+    EXPECT_EQ(Tag(3, 0, Frame23("TIT2", TextBody(std::string(2089, 'x'))), 2356),
+              Slice(now, 0, 2366));
     x.ExpectOnlyTheFile();
 }
 
 TEST(WriteId3v2, EmptyAndNamelessFramesAreNotWritten) {
     Bytes audio = Noise(300, 1);
-    Fixture x(Cat({Tag(3, 0, Cat({Frame23("TIT2", {}), Frame23("TALB", TextBody("A"))}), 100), audio}));
+    Fixture x(
+        Cat({Tag(3, 0, Cat({Frame23("TIT2", {}), Frame23("TALB", TextBody("A"))}), 100), audio}));
     ASSERT_EQ(2u, x.f->frameCount);
     int i = AddFrame(x.f.get());  // identifier 0
     x.f->frames[i].size = 3;
@@ -170,14 +173,15 @@ TEST(WriteId3v2, ARecordTagSizeBelowTheFilesIsPaddedToTheOldEnd) {
 
 TEST(WriteId3v2, UnknownFramesSurviveByteForByte) {
     Bytes audio = MpegFrames(kMp3Header128, 2);
-    Bytes unknown = Cat({Frame23("PRIV", Cat({Str("owner"), Bytes{0}, Noise(100, 7)}), 0x0000),
-                         Frame23("XXXX", Bytes{0xFF, 0, 0xFF, 0xE0}, 0xE0E0),
-                         Frame23("GEOB", Noise(1000, 8), 0x0080),
-                         Frame23("TIT2", TextBody("change me"))});
+    Bytes unknown =
+        Cat({Frame23("PRIV", Cat({Str("owner"), Bytes{0}, Noise(100, 7)}), 0x0000),
+             Frame23("XXXX", Bytes{0xFF, 0, 0xFF, 0xE0}, 0xE0E0),
+             Frame23("GEOB", Noise(1000, 8), 0x0080), Frame23("TIT2", TextBody("change me"))});
     Fixture x(Cat({Tag(3, 0, unknown, 2000), audio}));
     SetTextFrame(x.f.get(), FindFrame(x.f.get(), FrameId("TIT2"), 1), FrameId("TIT2"), "changed");
     ASSERT_EQ(1, WriteId3v2(x.f.get()));
-    Bytes expect = Cat({Slice(unknown, 0, unknown.size() - 20), Frame23("TIT2", TextBody("changed"))});
+    Bytes expect =
+        Cat({Slice(unknown, 0, unknown.size() - 20), Frame23("TIT2", TextBody("changed"))});
     EXPECT_EQ(expect, Slice(x.disk(), 10, expect.size()));
     EXPECT_EQ(audio, Slice(x.disk(), 2010));
 }
@@ -188,12 +192,16 @@ TEST(WriteBack, Version24BecomesA23TagWithEveryFrame) {
     Bytes audio = MpegFrames(kMp3Header128, 2);
     Bytes big = Cat({Bytes{0}, Str("image/png"), Bytes{0, 3, 0}, Noise(3000, 9)});
     Bytes ext = {0, 0, 0, 6, 1, 0};
-    Fixture x(Cat({Tag(4, 0x40, Cat({ext, Frame24("TIT2", TextBody("T")), Frame24("APIC", big, 0x4000),
-                                       Frame24("TDRC", TextBody("2024"))}), 4000), audio}));
+    Fixture x(Cat({Tag(4, 0x40,
+                       Cat({ext, Frame24("TIT2", TextBody("T")), Frame24("APIC", big, 0x4000),
+                            Frame24("TDRC", TextBody("2024"))}),
+                       4000),
+                   audio}));
     ASSERT_EQ(3u, x.f->frameCount);
     ASSERT_EQ(1, WriteId3v2(x.f.get()));
     int version = 0;
-    EXPECT_EQ(Cat({Frame23("TIT2", TextBody("T")), Frame23("APIC", big, 0x8000), Frame23("TDRC", TextBody("2024"))}),
+    EXPECT_EQ(Cat({Frame23("TIT2", TextBody("T")), Frame23("APIC", big, 0x8000),
+                   Frame23("TDRC", TextBody("2024"))}),
               FramesOnDisk(x.path, &version));
     EXPECT_EQ(3, version);
     EXPECT_EQ(audio, Slice(x.disk(), 4010));
@@ -213,9 +221,12 @@ TEST(WriteBack, Version24FooterIsCoveredByTheNewTag) {
 TEST(WriteBack, Version22KeepsMappedFramesAndDropsTheRest) {
     Bytes audio = MpegFrames(kMp3Header128, 2);
     Bytes jpeg = Noise(50, 3);
-    Fixture x(Cat({Tag(2, 0, Cat({Frame22("TT2", TextBody("Title")), Frame22("CRM", Str("x")),
-                                  Frame22("PIC", Cat({Bytes{0}, Str("JPG"), Bytes{3, 0}, jpeg})),
-                                  Frame22("TDA", TextBody("0101"))}), 500), audio}));
+    Fixture x(Cat({Tag(2, 0,
+                       Cat({Frame22("TT2", TextBody("Title")), Frame22("CRM", Str("x")),
+                            Frame22("PIC", Cat({Bytes{0}, Str("JPG"), Bytes{3, 0}, jpeg})),
+                            Frame22("TDA", TextBody("0101"))}),
+                       500),
+                   audio}));
     ASSERT_EQ(1, WriteId3v2(x.f.get()));
     EXPECT_EQ(Cat({Frame23("TIT2", TextBody("Title")),
                    Frame23("APIC", Cat({Bytes{0}, Str("image/jpeg"), Bytes{0, 3, 0}, jpeg})),
@@ -235,8 +246,9 @@ TEST(WriteBack, UnsynchronisedTagIsWrittenWithTheTrueBodies) {
 // ---- truncated tags: a clear 0, nothing written -----------------------------------------
 
 TEST(TruncatedTag, WriteAndRemoveRefuse) {
-    for (const Bytes& content : {Cat({TagHeader(3, 0, 5000), Frame23("TIT2", TextBody("x")), Noise(100, 1)}),
-                                 Str("ID3\x03\x00"), Str("ID3")}) {
+    for (const Bytes& content :
+         {Cat({TagHeader(3, 0, 5000), Frame23("TIT2", TextBody("x")), Noise(100, 1)}),
+          Str("ID3\x03\x00"), Str("ID3")}) {
         Fixture x(content);
         SetTextFrame(x.f.get(), FindFrame(x.f.get(), FrameId("TIT2"), 1), FrameId("TIT2"), "y");
         EXPECT_EQ(0, WriteId3v2(x.f.get()));
@@ -335,8 +347,8 @@ TEST(WriteId3v2, ThenWriteId3v1OnTheSameRecord) {
 TEST(WindowsSharing, AnotherOpenerWithoutDeleteSharingBlocksTheSwapCleanly) {
     Bytes audio = MpegFrames(kMp3Header128, 3);
     Fixture x(audio);
-    HANDLE other = CreateFileA(x.path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE other = CreateFileA(x.path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, other);
     SetTextFrame(x.f.get(), FindFrame(x.f.get(), FrameId("TIT2"), 1), FrameId("TIT2"), "T");
     EXPECT_EQ(0, WriteId3v2(x.f.get()));

@@ -52,15 +52,16 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{0xFFFF90C4, 312, 10, 1, 0, 288000, 44100, 0, 3},  // Layer I: (12*288000/44100)*4
         HeaderCase{0xFFFF92C4, 316, 10, 1, 0, 288000, 44100, 1, 3},  // Layer I: (78 + 1)*4
         HeaderCase{0xFFF7A0C4, 348, 20, 1, 0, 160000, 22050, 0, 3},  // MPEG-2 Layer I: 87*4
-        HeaderCase{0xFFF5A4C4, 576, 20, 2, 0, 96000, 24000, 0, 3},   // MPEG-2 Layer II: 144*96000/24000
-        HeaderCase{0xFFFB0064, 0, 10, 3, 0, 0, 44100, 0, 1},         // free format
-        HeaderCase{0xFFFB0264, 1, 10, 3, 0, 0, 44100, 1, 1},         // free format, padding
-        HeaderCase{0xFFFB9466, -1, 0, 0, 0, 0, 0, 0, 0},             // emphasis 10
-        HeaderCase{0xFFFB9C64, -1, 0, 0, 0, 0, 0, 0, 0},             // sampling index 3
-        HeaderCase{0xFFFBF064, -1, 0, 0, 0, 0, 0, 0, 0},             // bit-rate index 15
-        HeaderCase{0xFFF99064, -1, 0, 0, 0, 0, 0, 0, 0},             // layer 00
-        HeaderCase{0xFFEB9064, -1, 0, 0, 0, 0, 0, 0, 0},             // version 01
-        HeaderCase{0xFFDB9064, -1, 0, 0, 0, 0, 0, 0, 0},             // a sync bit missing
+        HeaderCase{0xFFF5A4C4, 576, 20, 2, 0, 96000, 24000, 0,
+                   3},  // MPEG-2 Layer II: 144*96000/24000
+        HeaderCase{0xFFFB0064, 0, 10, 3, 0, 0, 44100, 0, 1},  // free format
+        HeaderCase{0xFFFB0264, 1, 10, 3, 0, 0, 44100, 1, 1},  // free format, padding
+        HeaderCase{0xFFFB9466, -1, 0, 0, 0, 0, 0, 0, 0},  // emphasis 10
+        HeaderCase{0xFFFB9C64, -1, 0, 0, 0, 0, 0, 0, 0},  // sampling index 3
+        HeaderCase{0xFFFBF064, -1, 0, 0, 0, 0, 0, 0, 0},  // bit-rate index 15
+        HeaderCase{0xFFF99064, -1, 0, 0, 0, 0, 0, 0, 0},  // layer 00
+        HeaderCase{0xFFEB9064, -1, 0, 0, 0, 0, 0, 0, 0},  // version 01
+        HeaderCase{0xFFDB9064, -1, 0, 0, 0, 0, 0, 0, 0},  // a sync bit missing
         HeaderCase{0x00000000, -1, 0, 0, 0, 0, 0, 0, 0},
         HeaderCase{0x7FFB9064, -1, 0, 0, 0, 0, 0, 0, 0}));
 
@@ -134,23 +135,35 @@ std::vector<ScanCase> ScanCases() {
         {"three wanted", Frames(3), 3, 256, 3, 128000},
         {"more wanted than the file holds", Frames(2), 5, 256, 2, 128000},
         {"after a tag of size 1000", Cat({Tag(3, 0, {}, 1000), Frames(2)}), 1, 1, 1, 128000},
-        {"tag of size 1000, the frame one byte early", Cat({TagHeader(3, 0, 1000), Repeat(0, 999), Frames(2)}), 1, 1, 0, 0},
-        {"200 zero bytes, limit 128", Cat({Tag(3, 0, {}, 20), Repeat(0, 200), Frames(2)}), 1, 128, 0, 0},
-        {"200 zero bytes, limit 256", Cat({Tag(3, 0, {}, 20), Repeat(0, 200), Frames(2)}), 1, 256, 1, 128000},
+        {"tag of size 1000, the frame one byte early",
+         Cat({TagHeader(3, 0, 1000), Repeat(0, 999), Frames(2)}), 1, 1, 0, 0},
+        {"200 zero bytes, limit 128", Cat({Tag(3, 0, {}, 20), Repeat(0, 200), Frames(2)}), 1, 128,
+         0, 0},
+        {"200 zero bytes, limit 256", Cat({Tag(3, 0, {}, 20), Repeat(0, 200), Frames(2)}), 1, 256,
+         1, 128000},
         {"frame at miss 128, limit 128", Cat({Repeat(0, 128), Frames(2)}), 1, 128, 0, 0},
         {"frame at miss 127, limit 128", Cat({Repeat(0, 127), Frames(2)}), 1, 128, 1, 128000},
-        {"misses count over the whole scan", Cat({Repeat(0, 100), MpegFrame(kMp3Header128), Repeat(0, 100), Frames(2)}), 2, 150, 1, 128000},
-        {"misses under the limit", Cat({Repeat(0, 100), MpegFrame(kMp3Header128), Repeat(0, 100), Frames(2)}), 2, 201, 2, 128000},
-        {"last header wins", Cat({MpegFrame(kMp3Header128), MpegFrames(kMpeg2Header, 2)}), 2, 10, 2, 80000},
-        {"10000 bytes of junk, limit 10240", Cat({Repeat(0, 10000), Frames(2)}), 1, 10240, 1, 128000},
+        {"misses count over the whole scan",
+         Cat({Repeat(0, 100), MpegFrame(kMp3Header128), Repeat(0, 100), Frames(2)}), 2, 150, 1,
+         128000},
+        {"misses under the limit",
+         Cat({Repeat(0, 100), MpegFrame(kMp3Header128), Repeat(0, 100), Frames(2)}), 2, 201, 2,
+         128000},
+        {"last header wins", Cat({MpegFrame(kMp3Header128), MpegFrames(kMpeg2Header, 2)}), 2, 10, 2,
+         80000},
+        {"10000 bytes of junk, limit 10240", Cat({Repeat(0, 10000), Frames(2)}), 1, 10240, 1,
+         128000},
         {"tag size beyond the file", Cat({TagHeader(3, 0, 5000), Frames(2)}), 1, 10240, 0, 0},
-        {"tag size reaching exactly to the end", Cat({TagHeader(3, 0, 834), Frames(2)}), 1, 10240, 0, 0},
-        {"three bytes left after the tag", Cat({TagHeader(3, 0, 0), Bytes{0xFF, 0xFB, 0x90}}), 1, 10240, 0, 0},
+        {"tag size reaching exactly to the end", Cat({TagHeader(3, 0, 834), Frames(2)}), 1, 10240,
+         0, 0},
+        {"three bytes left after the tag", Cat({TagHeader(3, 0, 0), Bytes{0xFF, 0xFB, 0x90}}), 1,
+         10240, 0, 0},
         {"file of exactly 3 bytes", Bytes{0xFF, 0xFB, 0x90}, 1, 10240, 0, 0},
         {"empty file", Bytes{}, 1, 10240, 0, 0},
         {"ID3 and nothing else", Str("ID3"), 1, 10240, 0, 0},
         {"header cut short", Str("ID3\x03"), 1, 10240, 0, 0},
-        {"a header in the last four bytes", Cat({Repeat(0, 50), Bytes{0xFF, 0xFB, 0x90, 0x64}}), 1, 10240, 1, 128000},
+        {"a header in the last four bytes", Cat({Repeat(0, 50), Bytes{0xFF, 0xFB, 0x90, 0x64}}), 1,
+         10240, 1, 128000},
         {"no audio at all", Noise(30000, 5), 1, 10240, 0, 0},
         {"frame after the window", Cat({Repeat(0, 9000), Frames(1)}), 1, 10240, 1, 128000},
     };

@@ -40,7 +40,8 @@ std::string TempDir::Path(const std::string& name) const { return (dir_ / name).
 
 std::vector<std::string> TempDir::Names() const {
     std::vector<std::string> names;
-    for (auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+    for (auto& entry : fs::directory_iterator(dir_))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -75,7 +76,8 @@ bool PathExists(const std::string& path) {
 }
 
 void SetReadOnly(const std::string& path, bool readOnly) {
-    const fs::perms writes = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    const fs::perms writes =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     fs::permissions(fs::path(path), readOnly ? writes : fs::perms::owner_write,
                     readOnly ? fs::perm_options::remove : fs::perm_options::add);
 }
@@ -154,7 +156,8 @@ Bytes Unsynchronise(const Bytes& bytes) {
     Bytes out;
     for (size_t i = 0; i < bytes.size(); ++i) {
         out.push_back(bytes[i]);
-        if (bytes[i] == 0xFF && (i + 1 == bytes.size() || bytes[i + 1] == 0 || bytes[i + 1] >= 0xE0))
+        if (bytes[i] == 0xFF &&
+            (i + 1 == bytes.size() || bytes[i + 1] == 0 || bytes[i + 1] >= 0xE0))
             out.push_back(0);
     }
     return out;

@@ -16,7 +16,7 @@ using Bytes = std::vector<uint8_t>;
 // A fresh folder under the system's temporary folder, removed with everything in it
 // (read-only files included) when the object goes.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -27,7 +27,7 @@ public:
     // Names of the entries in the folder, sorted.
     std::vector<std::string> Names() const;
 
-private:
+  private:
     std::filesystem::path dir_;
 };
 
@@ -41,9 +41,9 @@ bool PathExists(const std::string& path);
 void SetReadOnly(const std::string& path, bool readOnly);
 
 Bytes Cat(std::initializer_list<Bytes> parts);
-Bytes Str(const std::string& text);                 // the bytes of text, no terminator
+Bytes Str(const std::string& text);  // the bytes of text, no terminator
 Bytes Repeat(uint8_t byte, size_t count);
-Bytes Noise(size_t count, uint32_t seed);           // pseudo-random bytes, no 0xFF
+Bytes Noise(size_t count, uint32_t seed);  // pseudo-random bytes, no 0xFF
 Bytes Slice(const Bytes& bytes, size_t from, size_t length = SIZE_MAX);
 
 // ID3v2 pieces. Frame23: 4-char id, plain big-endian size. Frame24: syncsafe size.

@@ -261,8 +261,10 @@ static const char* WriteBlockChecked(AudioFile* audio, const char* path) {
                    memcmp(&before[before.size() - kId3v1Size], "TAG", 3) == 0;
     size_t keep = hadBlock ? before.size() - kId3v1Size : before.size();
     if (after.size() != keep + kId3v1Size) return "WriteId3v1: wrong file size";
-    if (memcmp(after.data(), before.data(), keep) != 0) return "WriteId3v1 changed bytes before the block";
-    if (memcmp(&after[keep], "TAG", 3) != 0 || memcmp(&after[keep + 3], audio->id3v1 + 3, kId3v1Size - 3))
+    if (memcmp(after.data(), before.data(), keep) != 0)
+        return "WriteId3v1 changed bytes before the block";
+    if (memcmp(&after[keep], "TAG", 3) != 0 ||
+        memcmp(&after[keep + 3], audio->id3v1 + 3, kId3v1Size - 3))
         return "WriteId3v1 did not store the block it held";
     if (audio->fileSize != after.size()) return "WriteId3v1 left fileSize stale";
     return nullptr;
@@ -276,7 +278,8 @@ static const char* RemoveTagChecked(AudioFile* audio, const char* path) {
     if (!removed) return after == before ? nullptr : "RemoveId3v2 returned 0 and changed the file";
     uint32_t audioStart;
     if (!AudioStart(before, &audioStart)) return nullptr;
-    if (after != Bytes(before.begin() + audioStart, before.end())) return "RemoveId3v2 cut the wrong bytes";
+    if (after != Bytes(before.begin() + audioStart, before.end()))
+        return "RemoveId3v2 cut the wrong bytes";
     return nullptr;
 }
 
@@ -316,7 +319,8 @@ static const char* RunOnce(const uint8_t* data, size_t size) {
     for (int limit : kMissLimits) {
         int found = ScanFrames(&audio, 1, limit);
         if (found < 0 || found > 1) return "ScanFrames found more than it was asked for";
-        if (found == 0 && audio.mpeg.frameLength != 0) return "ScanFrames found nothing but kept a header";
+        if (found == 0 && audio.mpeg.frameLength != 0)
+            return "ScanFrames found nothing but kept a header";
     }
     if (ScanFrames(&audio, 4, 256) > 4) return "ScanFrames found more than it was asked for";
     const char* fault = CheckRead(&audio, size);

@@ -42,9 +42,7 @@ TEST(FuzzReplay, SeedCorpusPassesEveryCheck) {
     ReplayFolder(std::string(VELMORA_SOURCE_DIR) + "/tests/fuzz/corpus");
 }
 
-TEST(FuzzReplay, RealWorldFilesPassEveryCheck) {
-    ReplayFolder(VELMORA_CORPUS_DIR);
-}
+TEST(FuzzReplay, RealWorldFilesPassEveryCheck) { ReplayFolder(VELMORA_CORPUS_DIR); }
 
 TEST(FuzzReplay, EmptyInputPassesEveryCheck) {
     const char* fault = FuzzTagsOnce(nullptr, 0);

@@ -107,7 +107,8 @@ Bytes Tag(int major, uint8_t flags, const Bytes& content, uint32_t padding) {
 // Cover art whose bytes hold every value an unsynchronising or text-minded writer trips on.
 Bytes PictureData() {
     Bytes out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    for (int i = 0; i < 400; ++i) out.push_back((uint8_t)(i % 3 == 0 ? 0xFF : i % 3 == 1 ? 0xE0 + (i & 0x1F) : 0));
+    for (int i = 0; i < 400; ++i)
+        out.push_back((uint8_t)(i % 3 == 0 ? 0xFF : i % 3 == 1 ? 0xE0 + (i & 0x1F) : 0));
     return out;
 }
 
@@ -143,7 +144,8 @@ std::string Hex(const Bytes& b) {
 
 std::string Unhex(const std::string& hex) {
     std::string out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) out += (char)strtol(hex.substr(i, 2).c_str(), nullptr, 16);
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += (char)strtol(hex.substr(i, 2).c_str(), nullptr, 16);
     return out;
 }
 
@@ -163,7 +165,7 @@ std::string Latin1ToUtf8(const std::string& in) {
 
 // A scratch folder per test, removed with whatever the test left in it.
 class TempFolder {
- public:
+  public:
     TempFolder() {
         snprintf(path_, sizeof path_, "/tmp/velmora-interop-XXXXXX");
         if (!mkdtemp(path_)) path_[0] = 0;
@@ -174,7 +176,7 @@ class TempFolder {
     }
     std::string File(const char* name) const { return std::string(path_) + "/" + name; }
 
- private:
+  private:
     char path_[256];
 };
 
@@ -290,25 +292,26 @@ const Reader kReaders[] = {
 };
 
 // Reads path with the reader; skips the calling test when that reader is not installed.
-#define READ_WITH(reader, path, folder, fields)                                              \
-    do {                                                                                     \
-        std::string cmd_;                                                                    \
-        if ((reader).module) {                                                               \
-            std::string python_ = PythonWith((reader).module);                              \
-            if (python_.empty())                                                             \
-                GTEST_SKIP() << "no python3 with " << (reader).module << " on this machine"; \
-            std::string script_ = (folder).File("reader.py");                                \
-            WriteBytes(script_, Bytes((reader).script, (reader).script + strlen((reader).script))); \
-            cmd_ = python_ + " '" + script_ + "' '" + (path) + "'";                         \
-        } else {                                                                             \
-            const char* program_ = TaglibReader();                                           \
+#define READ_WITH(reader, path, folder, fields)                                                \
+    do {                                                                                       \
+        std::string cmd_;                                                                      \
+        if ((reader).module) {                                                                 \
+            std::string python_ = PythonWith((reader).module);                                 \
+            if (python_.empty())                                                               \
+                GTEST_SKIP() << "no python3 with " << (reader).module << " on this machine";   \
+            std::string script_ = (folder).File("reader.py");                                  \
+            WriteBytes(script_,                                                                \
+                       Bytes((reader).script, (reader).script + strlen((reader).script)));     \
+            cmd_ = python_ + " '" + script_ + "' '" + (path) + "'";                            \
+        } else {                                                                               \
+            const char* program_ = TaglibReader();                                             \
             if (!program_) GTEST_SKIP() << "the TagLib reader was not built (no libtag1-dev)"; \
-            cmd_ = std::string("'") + program_ + "' '" + (path) + "'";                      \
-        }                                                                                    \
-        int status_ = 0;                                                                     \
-        std::string raw_;                                                                    \
-        fields = RunReader(cmd_, &status_, &raw_);                                           \
-        ASSERT_EQ(status_, 0) << (reader).name << " failed:\n" << raw_;                       \
+            cmd_ = std::string("'") + program_ + "' '" + (path) + "'";                         \
+        }                                                                                      \
+        int status_ = 0;                                                                       \
+        std::string raw_;                                                                      \
+        fields = RunReader(cmd_, &status_, &raw_);                                             \
+        ASSERT_EQ(status_, 0) << (reader).name << " failed:\n" << raw_;                        \
     } while (0)
 
 const char* TaglibReader() {
@@ -385,10 +388,17 @@ TEST_P(ReaderTest, ReadsWhatTheEngineWrote) {
     Fields fields;
     READ_WITH(GetParam(), path, folder, fields);
     std::map<std::string, std::string> expected = {
-        {"version", "2.3"},   {"genre", "Rock"},           {"bitrate", "128"},
-        {"samplerate", "44100"}, {"v1.title", Latin1ToUtf8("Caf\xE9 del Mar")},
-        {"v1.artist", "The Engine Band"}, {"v1.album", "First Light"}, {"v1.year", "1999"},
-        {"v1.comment", "Twenty-eight bytes of text!!"}, {"v1.track", "7"}, {"v1.genre", "Rock"},
+        {"version", "2.3"},
+        {"genre", "Rock"},
+        {"bitrate", "128"},
+        {"samplerate", "44100"},
+        {"v1.title", Latin1ToUtf8("Caf\xE9 del Mar")},
+        {"v1.artist", "The Engine Band"},
+        {"v1.album", "First Light"},
+        {"v1.year", "1999"},
+        {"v1.comment", "Twenty-eight bytes of text!!"},
+        {"v1.track", "7"},
+        {"v1.genre", "Rock"},
     };
     for (const Written& w : kWritten) expected[w.key] = Latin1ToUtf8(w.text);
     for (const auto& e : expected) {
@@ -402,8 +412,8 @@ TEST_P(ReaderTest, ReadsWhatTheEngineWrote) {
 struct Source {
     const char* name;
     int major;
-    uint8_t flags;        // tag flags: 0x80 unsynchronised, 0x40 extended header
-    uint32_t padding;     // room left in the tag; 0 makes the edited tag grow
+    uint8_t flags;  // tag flags: 0x80 unsynchronised, 0x40 extended header
+    uint32_t padding;  // room left in the tag; 0 makes the edited tag grow
 };
 
 const Source kSources[] = {
@@ -419,8 +429,7 @@ const Source kSources[] = {
 // A tag of that layout holding a title, cover art and private data, followed by audio.
 Bytes ForeignFile(const Source& s) {
     Bytes frames = Concat({Frame(s.major, "TIT2", Text("Old title")),
-                           Frame(s.major, "APIC", ApicBody()),
-                           Frame(s.major, "PRIV", PrivBody())});
+                           Frame(s.major, "APIC", ApicBody()), Frame(s.major, "PRIV", PrivBody())});
     if (s.flags & 0x80) frames = Unsynchronise(frames);
     Bytes extended;
     if ((s.flags & 0x40) && s.major == 3) extended = {0, 0, 0, 6, 0, 0, 0, 0, 0, 0};
@@ -478,13 +487,16 @@ TEST_P(ForeignFrameTest, ReaderSeesThemAfterWriteBack) {
     Bytes priv = PrivBody();
     std::string owner(kPrivOwner);
     std::string expectedPicture(picture.begin(), picture.end());
-    std::string expectedPrivate = owner + "|" + std::string(priv.begin() + owner.size() + 1, priv.end());
+    std::string expectedPrivate =
+        owner + "|" + std::string(priv.begin() + owner.size() + 1, priv.end());
     EXPECT_EQ(fields["title"], "New title");
     // Binary values: report sizes, not a screenful of escaped bytes.
     EXPECT_TRUE(fields["picture"] == expectedPicture)
-        << "picture differs: " << fields["picture"].size() << " bytes read, " << expectedPicture.size() << " written";
+        << "picture differs: " << fields["picture"].size() << " bytes read, "
+        << expectedPicture.size() << " written";
     EXPECT_TRUE(fields["private"] == expectedPrivate)
-        << "private frame differs: " << fields["private"].size() << " bytes read, " << expectedPrivate.size() << " written";
+        << "private frame differs: " << fields["private"].size() << " bytes read, "
+        << expectedPrivate.size() << " written";
 }
 
 void PrintTo(const Reader& r, std::ostream* os) { *os << r.name; }

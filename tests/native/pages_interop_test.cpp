@@ -65,13 +65,13 @@ TEST(PagesInterop, SavedTagsReadTheSameInMutagen) {
     if (python.empty()) GTEST_SKIP() << "python3-mutagen is not installed";
     TempDir dir;
     std::string path = dir.Path("song.mp3");
-    WriteBytes(path, Cat({Tag(3, 0, Frame23("TIT2", TextBody("Old"))),
-                          MpegFrames(kMp3Header128, 4), Id3v1Block("Old v1", "", "", "", "", 1)}));
+    WriteBytes(path, Cat({Tag(3, 0, Frame23("TIT2", TextBody("Old"))), MpegFrames(kMp3Header128, 4),
+                          Id3v1Block("Old v1", "", "", "", "", 1)}));
 
     Id3v1Edits v1;
     memset(&v1, 0, sizeof v1);
-    const char* v1Texts[kV1PageFieldCount] = {"7", "Title one", "Artist", "Album", "1999", "",
-                                              "A comment"};
+    const char* v1Texts[kV1PageFieldCount] = {"7",    "Title one", "Artist",   "Album",
+                                              "1999", "",          "A comment"};
     for (int field = 0; field < kV1PageFieldCount; field++) {
         v1.marked[field] = 1;
         strcpy(v1.text[field], v1Texts[field]);
@@ -80,9 +80,12 @@ TEST(PagesInterop, SavedTagsReadTheSameInMutagen) {
 
     Id3v2Edits v2;
     memset(&v2, 0, sizeof v2);
-    const char* v2Texts[kV2TextFieldCount] = {"7/12", "Title two", "Artist", "Album", "1999",
-                                              "Line one\r\nline two", "Bach", "First Band",
-                                              "(c) Someone", "http://example.org/", "Velmora"};
+    const char* v2Texts[kV2TextFieldCount] = {"7/12",        "Title two",
+                                              "Artist",      "Album",
+                                              "1999",        "Line one\r\nline two",
+                                              "Bach",        "First Band",
+                                              "(c) Someone", "http://example.org/",
+                                              "Velmora"};
     for (int field = 0; field < kV2TextFieldCount; field++) {
         v2.marked[field] = 1;
         strcpy(v2.text[field], v2Texts[field]);
@@ -100,13 +103,25 @@ TEST(PagesInterop, SavedTagsReadTheSameInMutagen) {
     ASSERT_EQ(1, WriteId3v2(audio.get()));
     Release(audio.get());
 
-    std::map<std::string, std::string> expected = {
-        {"TRCK", "7/12"}, {"TIT2", "Title two"}, {"TPE1", "Artist"}, {"TALB", "Album"},
-        {"TYER", "1999"}, {"TCOM", "Bach"}, {"TOPE", "First Band"}, {"TCOP", "(c) Someone"},
-        {"TENC", "Velmora"}, {"TCON", "Rock"}, {"COMM", "Line one\\r\\nline two"},
-        {"WXXX", "http://example.org/"},
-        {"v1.TIT2", "Title one"}, {"v1.TPE1", "Artist"}, {"v1.TALB", "Album"},
-        {"v1.TDRC", "1999"}, {"v1.COMM", "A comment"}, {"v1.TRCK", "7"}, {"v1.TCON", "Rock"}};
+    std::map<std::string, std::string> expected = {{"TRCK", "7/12"},
+                                                   {"TIT2", "Title two"},
+                                                   {"TPE1", "Artist"},
+                                                   {"TALB", "Album"},
+                                                   {"TYER", "1999"},
+                                                   {"TCOM", "Bach"},
+                                                   {"TOPE", "First Band"},
+                                                   {"TCOP", "(c) Someone"},
+                                                   {"TENC", "Velmora"},
+                                                   {"TCON", "Rock"},
+                                                   {"COMM", "Line one\\r\\nline two"},
+                                                   {"WXXX", "http://example.org/"},
+                                                   {"v1.TIT2", "Title one"},
+                                                   {"v1.TPE1", "Artist"},
+                                                   {"v1.TALB", "Album"},
+                                                   {"v1.TDRC", "1999"},
+                                                   {"v1.COMM", "A comment"},
+                                                   {"v1.TRCK", "7"},
+                                                   {"v1.TCON", "Rock"}};
     std::map<std::string, std::string> read = ReadWithMutagen(python, dir, path);
     for (const auto& field : expected) EXPECT_EQ(field.second, read[field.first]) << field.first;
     EXPECT_EQ(0u, read.count("!")) << read["!"];

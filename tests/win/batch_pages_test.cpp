@@ -1,9 +1,9 @@
 // The Make Tags, Rename Files and Copy Tags pages inside the real main window: files built in
 // a temporary folder, rows selected, the page's button pressed, prompts answered, and the
 // files checked on disk.
-#include <windows.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstring>
 #include <deque>
@@ -13,12 +13,12 @@
 
 #include "batch/paths.h"
 #include "browser/file_list.h"
+#include "resource_ids.h"
 #include "shell/main_window.h"
 #include "shell/messages.h"
 #include "shell/prompt.h"
 #include "shell/scramble.h"
 #include "shell/text_convert.h"
-#include "resource_ids.h"
 #include "test_support.h"
 #include "window_test_support.h"
 
@@ -131,9 +131,10 @@ Bytes V2Tag(std::initializer_list<std::pair<const char*, std::string>> frames) {
     for (const auto& f : frames) {
         char id[5] = {};
         memcpy(id, f.first, 4);
-        content = Cat({content, Frame23(id, f.first == std::string("COMM")
-                                                ? Cat({Str(std::string("\0eng\0", 5)), Str(f.second)})
-                                                : TextBody(f.second))});
+        content =
+            Cat({content, Frame23(id, f.first == std::string("COMM")
+                                          ? Cat({Str(std::string("\0eng\0", 5)), Str(f.second)})
+                                          : TextBody(f.second))});
     }
     return Tag(3, 0, content);
 }
@@ -164,10 +165,8 @@ void CALLBACK WatchForAboutBox(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 class BatchPagesTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(OpenMainWindow(false));
-    }
+  protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(OpenMainWindow(false)); }
     static void TearDownTestSuite() {
         ClearRows();
         SetPromptHandler(nullptr);
@@ -207,7 +206,7 @@ protected:
 // ---- Make Tags ------------------------------------------------------------------------------
 
 class BatchPagesMakeTags : public BatchPagesTest {
-protected:
+  protected:
     void SetUp() override {
         BatchPagesTest::SetUp();
         ShowTab(kTabMakeTags);
@@ -215,7 +214,8 @@ protected:
 };
 
 TEST_F(BatchPagesMakeTags, HelpTextAndButtonFollowTheSelection) {
-    EXPECT_EQ(Utf8ToWide(Msg(kMsgMakeTagsHelp)).size(), (size_t)GetWindowTextLengthW(GetDlgItem(g_main.page, IDC_MAKE_HELP)));
+    EXPECT_EQ(Utf8ToWide(Msg(kMsgMakeTagsHelp)).size(),
+              (size_t)GetWindowTextLengthW(GetDlgItem(g_main.page, IDC_MAKE_HELP)));
     EXPECT_EQ("", Text(IDC_MAKE_MASK));
     EXPECT_FALSE(Enabled(IDC_MAKE_RUN));
     Put("a.mp3", kAudio);
@@ -232,8 +232,10 @@ TEST_F(BatchPagesMakeTags, MaskCodesDecideWhichTagsAreWritten) {
     std::string v1Only = Put("Band - Song.mp3", Cat({oldV2, kAudio}));
     std::string v2Only = Put("Band - Song.mp2", Cat({kAudio, oldV1}));
     std::string anyCase = Put("Singer FEAT Guest.mp3", kAudio);
-    struct { int row; const char* mask; } runs[] = {
-        {0, ">R. >A - >T (>N)"}, {1, ">1 - >2"}, {2, ">a - >t"}, {3, ">a feat >t"}};
+    struct {
+        int row;
+        const char* mask;
+    } runs[] = {{0, ">R. >A - >T (>N)"}, {1, ">1 - >2"}, {2, ">a - >t"}, {3, ">a feat >t"}};
     for (const auto& run : runs) {
         Select({run.row});
         Type(IDC_MAKE_MASK, run.mask);
@@ -245,7 +247,8 @@ TEST_F(BatchPagesMakeTags, MaskCodesDecideWhichTagsAreWritten) {
     EXPECT_EQ(1, t.track);
     EXPECT_EQ("Artist", t.v1[kFieldArtist]);
     EXPECT_EQ("Title", t.v1[kFieldTitle]);
-    EXPECT_EQ(std::vector<std::string>(std::begin(kKnownFrames), std::end(kKnownFrames)), t.frameIds);
+    EXPECT_EQ(std::vector<std::string>(std::begin(kKnownFrames), std::end(kKnownFrames)),
+              t.frameIds);
     EXPECT_EQ("01", t.Frame("TRCK"));
     EXPECT_EQ("Artist", t.Frame("TPE1"));
     EXPECT_EQ("Title", t.Frame("TIT2"));
@@ -273,8 +276,8 @@ TEST_F(BatchPagesMakeTags, MaskCodesDecideWhichTagsAreWritten) {
 // No leaves the file alone, Cancel at the third ends the run with the rest untouched.
 TEST_F(BatchPagesMakeTags, MismatchPromptYesNoCancel) {
     std::vector<std::string> paths;
-    for (const char* name : {"05. Lead - Song.mp3", "07. Alpha.mp3", "08. Beta.mp3", "09. Gamma.mp3",
-                             "10. Delta.mp3"})
+    for (const char* name :
+         {"05. Lead - Song.mp3", "07. Alpha.mp3", "08. Beta.mp3", "09. Gamma.mp3", "10. Delta.mp3"})
         paths.push_back(Put(name, kAudio));
     SelectAllRows();
     Type(IDC_MAKE_MASK, ">R. >A - >T");
@@ -349,7 +352,7 @@ TEST_F(BatchPagesMakeTags, FailedWriteIsReported) {
 // ---- Rename Files ---------------------------------------------------------------------------
 
 class BatchPagesRename : public BatchPagesTest {
-protected:
+  protected:
     void SetUp() override {
         BatchPagesTest::SetUp();
         ShowTab(kTabRename);
@@ -379,7 +382,12 @@ TEST_F(BatchPagesRename, NamesFromTagsKeepExtensionAndContent) {
     const Bytes v1 = Cat({kAudio, Id3v1Block("Song", "", "", "", "", 3)});
     Put("track.MP3", v2);
     Put("other.mp3", v1);
-    struct { int row; const char* mask; const char* name; const Bytes* bytes; } cases[] = {
+    struct {
+        int row;
+        const char* mask;
+        const char* name;
+        const Bytes* bytes;
+    } cases[] = {
         {0, ">R. >A - >T", "01. Artist - Title.MP3", &v2},
         {1, ">0 - >2", "3 - Song.mp3", &v1},
     };
@@ -409,8 +417,9 @@ TEST_F(BatchPagesRename, RefusedNamesArePromptedAndNothingLeavesTheFolder) {
     EXPECT_EQ((std::vector<std::string>{"Same.mp3", "b.mp3", "c.mp3", "d.mp3"}), dir.Names());
     EXPECT_FALSE(PathExists(parent));
     ASSERT_EQ(3u, g_prompts.size());
-    EXPECT_TRUE(Contains(g_prompts[0].text, "Failed to rename file.\r\nFrom: \"" + dir.Path("b.mp3") +
-                                                "\"\r\nTo: \"" + dir.Path("Same.mp3") + "\"\r\nContinue?"));
+    EXPECT_TRUE(Contains(g_prompts[0].text, "Failed to rename file.\r\nFrom: \"" +
+                                                dir.Path("b.mp3") + "\"\r\nTo: \"" +
+                                                dir.Path("Same.mp3") + "\"\r\nContinue?"));
     EXPECT_TRUE(Contains(g_prompts[1].text, "..\\Escaped.mp3"));
     EXPECT_EQ(L"Renaming files...", g_prompts[0].caption);
     EXPECT_EQ(g_main.hwnd, g_prompts[0].owner);
@@ -473,7 +482,7 @@ TEST_F(BatchPagesRename, SubfoldersAreKept) {
 // ---- Copy Tags ------------------------------------------------------------------------------
 
 class BatchPagesCopyTags : public BatchPagesTest {
-protected:
+  protected:
     void SetUp() override {
         BatchPagesTest::SetUp();
         ShowTab(kTabCopyTags);
@@ -497,16 +506,18 @@ TEST_F(BatchPagesCopyTags, SelectAllAndFreshStateAfterPageSwitch) {
 }
 
 TEST_F(BatchPagesCopyTags, FromId3v1) {
-    std::string noV2 = Put("a.mp3", Cat({kAudio, Id3v1Block("Title", "Artist", "Album", "1999",
-                                                            "Note", 7, 17)}));
-    std::string noGenre = Put("b.mp3", Cat({V2Tag({{"TCON", "Jazz"}}), kAudio,
-                                            Id3v1Block("T2", "", "", "", "", -1, 255)}));
+    std::string noV2 =
+        Put("a.mp3", Cat({kAudio, Id3v1Block("Title", "Artist", "Album", "1999", "Note", 7, 17)}));
+    std::string noGenre =
+        Put("b.mp3",
+            Cat({V2Tag({{"TCON", "Jazz"}}), kAudio, Id3v1Block("T2", "", "", "", "", -1, 255)}));
     SelectAllRows();
     Click(IDC_COPY_SELECT_ALL);
     Click(IDC_COPY_RUN);
     EXPECT_TRUE(g_prompts.empty());
     Tags a = ReadTags(noV2);
-    EXPECT_EQ(std::vector<std::string>(std::begin(kKnownFrames), std::end(kKnownFrames)), a.frameIds);
+    EXPECT_EQ(std::vector<std::string>(std::begin(kKnownFrames), std::end(kKnownFrames)),
+              a.frameIds);
     EXPECT_EQ("7", a.Frame("TRCK"));
     EXPECT_EQ("Title", a.Frame("TIT2"));
     EXPECT_EQ("Artist", a.Frame("TPE1"));
@@ -522,8 +533,9 @@ TEST_F(BatchPagesCopyTags, FromId3v1) {
 TEST_F(BatchPagesCopyTags, ToId3v1) {
     const std::string forty(40, 't'), thirty(30, 'c');
     std::string noV2 = Put("a.mp3", Cat({kAudio, Id3v1Block("Old", "Keep")}));
-    std::string full = Put("b.mp3", Cat({V2Tag({{"TIT2", forty}, {"COMM", thirty}, {"TCON", "(17)Rock"}}),
-                                         kAudio, Id3v1Block("Old", "Keep", "", "", "", 5)}));
+    std::string full =
+        Put("b.mp3", Cat({V2Tag({{"TIT2", forty}, {"COMM", thirty}, {"TCON", "(17)Rock"}}), kAudio,
+                          Id3v1Block("Old", "Keep", "", "", "", 5)}));
     SelectAllRows();
     Click(IDC_COPY_TO_V1);
     for (int id : {IDC_COPY_TITLE, IDC_COPY_COMMENT, IDC_COPY_GENRE}) Click(id);

@@ -1,8 +1,8 @@
 // The file browser in the real main window: folders reached through the path box, the rows
 // and their texts, sorting, the selection summary, renaming, deleting and the Enter action.
-#include <windows.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -10,11 +10,11 @@
 #include "batch/columns.h"
 #include "browser/browser.h"
 #include "browser/file_list.h"
+#include "resource_ids.h"
 #include "shell/main_window.h"
 #include "shell/messages.h"
 #include "shell/prompt.h"
 #include "shell/settings_store.h"
-#include "resource_ids.h"
 #include "test_support.h"
 #include "window_test_support.h"
 
@@ -89,7 +89,8 @@ void SetSelected(int row, bool on) {
 
 std::vector<int> SelectedRows() {
     std::vector<int> rows;
-    for (int row = -1; (row = (int)SendMessageW(g_main.list, LVM_GETNEXTITEM, row, LVNI_SELECTED)) >= 0;)
+    for (int row = -1;
+         (row = (int)SendMessageW(g_main.list, LVM_GETNEXTITEM, row, LVNI_SELECTED)) >= 0;)
         rows.push_back(row);
     return rows;
 }
@@ -105,9 +106,10 @@ void ClickHeading(int column) {
 }
 
 // A file of exactly size bytes: one 128 kbit/s frame run, an optional ID3v1 block.
-void WriteAudio(const std::string& path, size_t size, int track = -1, const std::string& title = "") {
-    vt::Bytes tail = track >= 0 || !title.empty() ? vt::Id3v1Block(title, "", "", "", "", track)
-                                                  : vt::Bytes();
+void WriteAudio(const std::string& path, size_t size, int track = -1,
+                const std::string& title = "") {
+    vt::Bytes tail =
+        track >= 0 || !title.empty() ? vt::Id3v1Block(title, "", "", "", "", track) : vt::Bytes();
     vt::Bytes frames = vt::MpegFrames(vt::kMp3Header128, (int)(size / 417) + 1);
     frames.resize(size - tail.size());
     vt::WriteBytes(path, vt::Cat({frames, tail}));
@@ -132,10 +134,8 @@ LRESULT CALLBACK RecordingPanelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
 }
 
 class BrowserTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(OpenMainWindow(true));
-    }
+  protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(OpenMainWindow(true)); }
     static void TearDownTestSuite() {
         SetPromptHandler(nullptr);
         CloseMainWindow();
@@ -221,7 +221,9 @@ TEST_F(BrowserTest, PathBoxFollowsTypedPaths) {
     vt::TempDir dir;
     CreateDirectoryA(dir.Path("Music").c_str(), nullptr);
     WriteAudio(dir.Path("Music\\song.mp3"), 800);
-    struct Case { std::string typed, shown; } cases[] = {
+    struct Case {
+        std::string typed, shown;
+    } cases[] = {
         {dir.Path("Music") + "\\", dir.Path("Music")},
         {Folder(dir), Folder(dir)},
         {dir.Path("Music"), dir.Path("Music")},
@@ -240,7 +242,8 @@ TEST_F(BrowserTest, PathBoxFollowsTypedPaths) {
 
 TEST_F(BrowserTest, DefaultMaskGivesSixColumnsWithSizesRightAligned) {
     const wchar_t* titles[] = {L"File", L"Subfolder", L"Size", L"Length", L"Artist", L"Title"};
-    const int formats[] = {LVCFMT_LEFT, LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_RIGHT, LVCFMT_LEFT, LVCFMT_LEFT};
+    const int formats[] = {LVCFMT_LEFT,  LVCFMT_LEFT, LVCFMT_RIGHT,
+                           LVCFMT_RIGHT, LVCFMT_LEFT, LVCFMT_LEFT};
     for (int i = 0; i < 6; i++) {
         wchar_t text[64] = {};
         LVCOLUMNW column = {};
@@ -302,11 +305,13 @@ TEST_F(BrowserTest, SelectionSummaryFollowsTheSelection) {
     WriteAudio(dir.Path("d.mp3"), 1048576 - 9216);
     Show(Folder(dir));
     EXPECT_EQ(StatusText(1), L"Selected: 0 Files - 0 Bytes");
-    struct Step { int row; bool on; const wchar_t* summary; } steps[] = {
-        {0, true, L"Selected: 1 Files - 9215 Bytes"},
-        {1, true, L"Selected: 2 Files - 9,00 KB"},
-        {2, true, L"Selected: 3 Files - 11,71 KB"},
-        {2, false, L"Selected: 2 Files - 9,00 KB"},
+    struct Step {
+        int row;
+        bool on;
+        const wchar_t* summary;
+    } steps[] = {
+        {0, true, L"Selected: 1 Files - 9215 Bytes"}, {1, true, L"Selected: 2 Files - 9,00 KB"},
+        {2, true, L"Selected: 3 Files - 11,71 KB"},   {2, false, L"Selected: 2 Files - 9,00 KB"},
         {3, true, L"Selected: 3 Files - 1,00 MB"},
     };
     for (const Step& s : steps) {
@@ -341,7 +346,8 @@ TEST_F(BrowserTest, EnterSendsStopAndPlayForEachSelectedRow) {
     for (int row : {0, 2, 3}) SetSelected(row, true);
     g_settings.openOnKey = 0;
     g_panelCommands.clear();
-    g_savedPanelProc = (WNDPROC)SetWindowLongPtrW(g_main.panel, GWLP_WNDPROC, (LONG_PTR)RecordingPanelProc);
+    g_savedPanelProc =
+        (WNDPROC)SetWindowLongPtrW(g_main.panel, GWLP_WNDPROC, (LONG_PTR)RecordingPanelProc);
     NMLVKEYDOWN key = {};
     key.hdr.hwndFrom = g_main.list;
     key.hdr.idFrom = IDC_FILE_LIST;
@@ -349,7 +355,8 @@ TEST_F(BrowserTest, EnterSendsStopAndPlayForEachSelectedRow) {
     key.wVKey = VK_RETURN;
     SendMessageW(g_main.hwnd, WM_NOTIFY, IDC_FILE_LIST, (LPARAM)&key);
     SetWindowLongPtrW(g_main.panel, GWLP_WNDPROC, (LONG_PTR)g_savedPanelProc);
-    EXPECT_EQ(g_panelCommands, (std::vector<int>{IDC_STOP, IDC_PLAY, IDC_STOP, IDC_PLAY, IDC_STOP, IDC_PLAY}));
+    EXPECT_EQ(g_panelCommands,
+              (std::vector<int>{IDC_STOP, IDC_PLAY, IDC_STOP, IDC_PLAY, IDC_STOP, IDC_PLAY}));
 }
 
 // Label editing as the list reports it: begin on a row, end with a new text.
@@ -411,15 +418,18 @@ TEST_F(BrowserTest, FavouritesIgnoreLetterCaseAndMinusRestoresThePath) {
 int g_shellAnswer = IDYES;
 // Answers the shell's own confirmation (and any question after it) when it appears.
 void CALLBACK AnswerShellDialog(HWND, UINT, UINT_PTR, DWORD) {
-    EnumThreadWindows(GetCurrentThreadId(), [](HWND hwnd, LPARAM) -> BOOL {
-        char cls[16] = {};
-        GetClassNameA(hwnd, cls, sizeof(cls));
-        if (strcmp(cls, "#32770") != 0 || !IsWindowVisible(hwnd)) return TRUE;
-        int id = g_shellAnswer;
-        if (!GetDlgItem(hwnd, id)) id = id == IDYES ? IDOK : IDCANCEL;
-        PostMessageW(hwnd, WM_COMMAND, id, (LPARAM)GetDlgItem(hwnd, id));
-        return TRUE;
-    }, 0);
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM) -> BOOL {
+            char cls[16] = {};
+            GetClassNameA(hwnd, cls, sizeof(cls));
+            if (strcmp(cls, "#32770") != 0 || !IsWindowVisible(hwnd)) return TRUE;
+            int id = g_shellAnswer;
+            if (!GetDlgItem(hwnd, id)) id = id == IDYES ? IDOK : IDCANCEL;
+            PostMessageW(hwnd, WM_COMMAND, id, (LPARAM)GetDlgItem(hwnd, id));
+            return TRUE;
+        },
+        0);
 }
 
 void DeleteWithAnswer(int answer) {
@@ -438,7 +448,8 @@ TEST_F(BrowserTest, DeleteRemovesOnlyRowsWhoseFilesAreGone) {
     DeleteWithAnswer(IDNO);  // declined: every file and row stays
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"a.mp3", L"b.mp3", L"c.mp3", L"d.mp3"}));
     DeleteWithAnswer(IDYES);
-    for (const char* name : {"b.mp3", "c.mp3", "d.mp3"}) EXPECT_FALSE(vt::PathExists(dir.Path(name))) << name;
+    for (const char* name : {"b.mp3", "c.mp3", "d.mp3"})
+        EXPECT_FALSE(vt::PathExists(dir.Path(name))) << name;
     EXPECT_TRUE(vt::PathExists(dir.Path("a.mp3")));
     EXPECT_EQ(Names(), std::vector<std::wstring>{L"a.mp3"});
 }

@@ -1,18 +1,18 @@
 // The real main window, created in-process and driven by messages as a user's actions would.
-#include <windows.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
 
 #include "batch/progress.h"
+#include "resource_ids.h"
 #include "shell/layout.h"
 #include "shell/main_window.h"
 #include "shell/messages.h"
 #include "shell/prompt.h"
 #include "shell/settings_store.h"
-#include "resource_ids.h"
 #include "test_support.h"
 #include "window_test_support.h"
 
@@ -77,13 +77,9 @@ void SizeClient(int width, int height) {
 }
 
 class MainWindowTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(OpenMainWindow(true));
-    }
-    static void TearDownTestSuite() {
-        CloseMainWindow();
-    }
+  protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(OpenMainWindow(true)); }
+    static void TearDownTestSuite() { CloseMainWindow(); }
     void SetUp() override {
         if (LanguageIndex() != 0) SendMessageW(g_main.hwnd, WM_COMMAND, CMD_LANGUAGE_ENGLISH, 0);
         SizeClient(900, 700);
@@ -91,7 +87,11 @@ protected:
 };
 
 TEST_F(MainWindowTest, ChildrenExistWithTheirClassesAndIdentifiers) {
-    struct Expected { HWND hwnd; const char* cls; int id; } children[] = {
+    struct Expected {
+        HWND hwnd;
+        const char* cls;
+        int id;
+    } children[] = {
         {g_main.pathBox, "ComboBox", 0xFFFF},
         {g_main.pathButtons[0], "Button", IDC_FAVOURITE_ADD},
         {g_main.pathButtons[1], "Button", IDC_FAVOURITE_DELETE},
@@ -104,7 +104,8 @@ TEST_F(MainWindowTest, ChildrenExistWithTheirClassesAndIdentifiers) {
     // Creation order is the order of the main window's children from the bottom of the
     // Z-order up or from the top down; either way, the same sequence.
     std::vector<HWND> order;
-    for (HWND child = GetWindow(g_main.hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    for (HWND child = GetWindow(g_main.hwnd, GW_CHILD); child;
+         child = GetWindow(child, GW_HWNDNEXT))
         order.push_back(child);
     std::vector<HWND> expected;
     for (const Expected& e : children) {
@@ -144,7 +145,8 @@ TEST_F(MainWindowTest, LayoutFollowsTheShownParts) {
     const int P = panel.bottom, PR = g_main.pathRowHeight, SB = status.bottom;
     const int split = H - g_settings.height;
 
-    RECT tree = ChildRect(g_main.tree), list = ChildRect(g_main.list), tabs = ChildRect(g_main.tabs.hwnd);
+    RECT tree = ChildRect(g_main.tree), list = ChildRect(g_main.list),
+         tabs = ChildRect(g_main.tabs.hwnd);
     EXPECT_EQ(tree.left, 0);
     EXPECT_EQ(tree.top, P + PR);
     EXPECT_EQ(tree.right, g_settings.width);
@@ -188,7 +190,9 @@ TEST_F(MainWindowTest, SplittersStopAtTheirLimits) {
     g_settings.height = 300;
     RunLayout();
     const int y = 200;
-    auto move = [&](int x, int yy) { SendMessageW(g_main.hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, yy)); };
+    auto move = [&](int x, int yy) {
+        SendMessageW(g_main.hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, yy));
+    };
     // Vertical splitter (grabbed at x 302, tree 300 wide): left to the 40-pixel limit and
     // past it, then right to W - 41 and past it.
     SendMessageW(g_main.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(302, y));
@@ -330,7 +334,11 @@ TEST_F(MainWindowTest, OpenForWritingOnAReadOnlyFileFollowsTheAnswer) {
     vt::TempDir dir;
     const std::string path = dir.Path("locked.mp3");
     SetPromptHandler(AnswerAndUnlock);
-    struct Case { int answer; OpenOutcome outcome; bool writable; } cases[] = {
+    struct Case {
+        int answer;
+        OpenOutcome outcome;
+        bool writable;
+    } cases[] = {
         {IDYES, kOpenOpened, true}, {IDNO, kOpenSkip, false}, {IDCANCEL, kOpenStop, false}};
     for (const Case& c : cases) {
         vt::WriteBytes(path, vt::Str("audio"));
@@ -342,7 +350,8 @@ TEST_F(MainWindowTest, OpenForWritingOnAReadOnlyFileFollowsTheAnswer) {
         AudioFile audio;
         Reset(&audio);
         audio.handle = nullptr;
-        EXPECT_EQ(OpenForWriting(&audio, path.c_str(), "locked.mp3", g_main.hwnd, "Writing"), c.outcome);
+        EXPECT_EQ(OpenForWriting(&audio, path.c_str(), "locked.mp3", g_main.hwnd, "Writing"),
+                  c.outcome);
         ASSERT_EQ(g_prompts.size(), 1u);
         EXPECT_NE(g_prompts[0].find(L"\"locked.mp3\""), std::wstring::npos);
         EXPECT_EQ(audio.readOnly, 0);
@@ -373,7 +382,8 @@ TEST_F(MainWindowTest, OpenForWritingOnAReadOnlyFileFollowsTheAnswer) {
         AudioFile audio;
         Reset(&audio);
         audio.handle = nullptr;
-        OpenOutcome outcome = OpenForWriting(&audio, path.c_str(), "locked.mp3", g_main.hwnd, "Writing");
+        OpenOutcome outcome =
+            OpenForWriting(&audio, path.c_str(), "locked.mp3", g_main.hwnd, "Writing");
         EXPECT_EQ(outcome, secondAnswer == IDYES ? kOpenSkip : kOpenStop);
         ASSERT_EQ(g_prompts.size(), 2u);
         EXPECT_NE(g_prompts[1].find(L"Continue anyway?"), std::wstring::npos);
@@ -419,7 +429,10 @@ TEST_F(MainWindowTest, ZzCloseDuringARunStopsTheRunAndThenCloses) {
     const DWORD start = GetTickCount();
     MSG msg;
     while (!quit && GetTickCount() - start < 5000) {
-        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) { Sleep(1); continue; }
+        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            Sleep(1);
+            continue;
+        }
         if (msg.message == WM_QUIT) quit = true;
         else DispatchMessageW(&msg);
     }

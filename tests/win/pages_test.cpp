@@ -1,18 +1,18 @@
 // The tag pages inside the real main window: rows put into the file list by hand, the page
 // driven by the messages a user's actions send, and the files checked byte for byte.
-#include <windows.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
 
 #include "batch/field_codes.h"
 #include "browser/file_list.h"
+#include "resource_ids.h"
 #include "shell/main_window.h"
 #include "shell/messages.h"
 #include "shell/prompt.h"
-#include "resource_ids.h"
 #include "test_support.h"
 #include "window_test_support.h"
 
@@ -113,10 +113,8 @@ void TypeGenre(const std::string& text) {
 }
 
 class PagesTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(OpenMainWindow(false));
-    }
+  protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(OpenMainWindow(false)); }
     static void TearDownTestSuite() {
         ClearRows();
         SetPromptHandler(nullptr);
@@ -143,7 +141,7 @@ protected:
 // ---- ID3v1 page ---------------------------------------------------------------------------
 
 class Id3v1PageTest : public PagesTest {
-protected:
+  protected:
     void SetUp() override {
         PagesTest::SetUp();
         ShowTab(kTabId3v1);
@@ -151,10 +149,15 @@ protected:
 };
 
 TEST_F(Id3v1PageTest, AlbumChangedOnThreeFilesKeepsTheirOwnFields) {
-    struct { const char* name; const char* title; int track; uint8_t genre; } files[] = {
-        {"a.mp3", "First", 1, 17}, {"b.mp3", "Second", 2, 8}, {"c.mp3", "Third", -1, 255}};
+    struct {
+        const char* name;
+        const char* title;
+        int track;
+        uint8_t genre;
+    } files[] = {{"a.mp3", "First", 1, 17}, {"b.mp3", "Second", 2, 8}, {"c.mp3", "Third", -1, 255}};
     for (const auto& f : files)
-        Put(f.name, Cat({kAudio, Id3v1Block(f.title, "Band", "Old", "2001", "", f.track, f.genre)}));
+        Put(f.name,
+            Cat({kAudio, Id3v1Block(f.title, "Band", "Old", "2001", "", f.track, f.genre)}));
     Select({1, 0, 2});
     EXPECT_EQ("Second", Text(IDC_V1_TITLE));
     EXPECT_FALSE(Enabled(IDC_V1_SAVE));
@@ -345,7 +348,7 @@ TEST_F(Id3v1PageTest, RemoveSpacesButtonExplainsItselfInBothLanguages) {
 // ---- ID3v2 page ---------------------------------------------------------------------------
 
 class Id3v2PageTest : public PagesTest {
-protected:
+  protected:
     void SetUp() override {
         PagesTest::SetUp();
         ShowTab(kTabId3v2);
@@ -353,13 +356,15 @@ protected:
 };
 
 Bytes TitleArtistTag() {
-    return Tag(3, 0, Cat({Frame23("TIT2", TextBody("Title")), Frame23("TPE1", TextBody("Artist"))}));
+    return Tag(3, 0,
+               Cat({Frame23("TIT2", TextBody("Title")), Frame23("TPE1", TextBody("Artist"))}));
 }
 
 TEST_F(Id3v2PageTest, FieldsOfTheShownFileOnly) {
-    Put("a.mp3", Cat({Tag(3, 0, Cat({Frame23("TALB", TextBody("Album")),
-                                      Frame23("TCON", TextBody("(17)Rock"))})),
-                      kAudio}));
+    Put("a.mp3",
+        Cat({Tag(3, 0,
+                 Cat({Frame23("TALB", TextBody("Album")), Frame23("TCON", TextBody("(17)Rock"))})),
+             kAudio}));
     Put("b.mp3", Cat({TitleArtistTag(), kAudio}));
     Put("c.mp3", Cat({Tag(3, 0, Frame23("TCON", TextBody("Rock"))), kAudio}));
     Select({0});
@@ -402,14 +407,20 @@ TEST_F(Id3v2PageTest, ComposerAddedToTwoFilesWithEveryKnownFrame) {
 }
 
 TEST_F(Id3v2PageTest, GenrePickedTypedOrEmptied) {
-    struct { const char* what; int pick; const char* typed; const char* stored; } cases[] = {
+    struct {
+        const char* what;
+        int pick;
+        const char* typed;
+        const char* stored;
+    } cases[] = {
         {"picked Rock", 17, nullptr, "(17)Rock"},
         {"typed Chiptune", -1, "Chiptune", "Chiptune"},
         {"picked the empty entry", 255, nullptr, "(255)"},
     };
     for (const auto& c : cases) {
         ClearRows();
-        std::string path = Put("g.mp3", Cat({Tag(3, 0, Frame23("TCON", TextBody("(8)Jazz"))), kAudio}));
+        std::string path =
+            Put("g.mp3", Cat({Tag(3, 0, Frame23("TCON", TextBody("(8)Jazz"))), kAudio}));
         Select({0});
         if (c.pick >= 0) PickGenre(IDC_V2_GENRE, c.pick);
         if (c.typed) TypeGenre(c.typed);
@@ -469,9 +480,10 @@ TEST_F(Id3v2PageTest, TitleLongerThan255BytesIsSavedCut) {
 
 TEST_F(Id3v2PageTest, LongFrameTextIsShownCutAndKeptWhole) {
     std::string longText(700, 'L');
-    std::string path = Put("a.mp3", Cat({Tag(3, 0, Cat({Frame23("TALB", TextBody(longText)),
-                                                         Frame23("TIT2", TextBody("t"))})),
-                                         kAudio}));
+    std::string path = Put(
+        "a.mp3",
+        Cat({Tag(3, 0, Cat({Frame23("TALB", TextBody(longText)), Frame23("TIT2", TextBody("t"))})),
+             kAudio}));
     Select({0});
     EXPECT_EQ(std::string(255, 'L'), Text(IDC_V2_ALBUM));
     Type(IDC_V2_TITLE, "u");
@@ -480,14 +492,17 @@ TEST_F(Id3v2PageTest, LongFrameTextIsShownCutAndKeptWhole) {
     ASSERT_EQ(1, Open(audio.get(), path.c_str(), 0));
     ReadId3v2(audio.get());
     char text[1024];
-    EXPECT_EQ(700, FrameText(audio.get(), FindFrame(audio.get(), FrameId("TALB"), 0), text, sizeof text));
+    EXPECT_EQ(
+        700, FrameText(audio.get(), FindFrame(audio.get(), FrameId("TALB"), 0), text, sizeof text));
 }
 
 TEST_F(Id3v2PageTest, RemoveSpacesLeavesAFileWithoutTagAlone) {
     std::string a = Put("a.mp3", kAudio);
-    std::string b = Put("b.mp3", Cat({Tag(3, 0, Cat({Frame23("TIT2", TextBody("Song   ")),
-                                                      Frame23("TCON", TextBody("Rock "))})),
-                                      kAudio}));
+    std::string b = Put(
+        "b.mp3",
+        Cat({Tag(3, 0,
+                 Cat({Frame23("TIT2", TextBody("Song   ")), Frame23("TCON", TextBody("Rock "))})),
+             kAudio}));
     Select({1, 0});
     Click(IDC_V2_TRIM);
     EXPECT_EQ(ReadBytes(a), kAudio);
@@ -528,17 +543,16 @@ TEST_F(Id3v2PageTest, FailedWriteAsksWhetherToGoOn) {
 // ---- MPEG info page -------------------------------------------------------------------------
 
 class MpegInfoPageTest : public PagesTest {
-protected:
+  protected:
     void SetUp() override {
         PagesTest::SetUp();
         ShowTab(kTabMpegInfo);
     }
 };
 
-const int kInfoIds[] = {IDC_INFO_SIZE,     IDC_INFO_LENGTH,      IDC_INFO_VERSION,
-                        IDC_INFO_BITRATE,  IDC_INFO_SAMPLING,    IDC_INFO_CRC,
-                        IDC_INFO_COPYRIGHTED, IDC_INFO_ORIGINAL, IDC_INFO_EMPHASIS,
-                        IDC_INFO_PRIVATE};
+const int kInfoIds[] = {IDC_INFO_SIZE,     IDC_INFO_LENGTH, IDC_INFO_VERSION,     IDC_INFO_BITRATE,
+                        IDC_INFO_SAMPLING, IDC_INFO_CRC,    IDC_INFO_COPYRIGHTED, IDC_INFO_ORIGINAL,
+                        IDC_INFO_EMPHASIS, IDC_INFO_PRIVATE};
 
 Bytes FourMillionBytes() {
     Bytes bytes = MpegFrames(kMp3Header128, 4);
@@ -550,9 +564,16 @@ TEST_F(MpegInfoPageTest, Mp3ThenTextFileInBothLanguages) {
     Put("a.mp3", FourMillionBytes());
     Put("b.mp3", Str("just some text, no audio at all\r\n"));
     Select({0});
-    const wchar_t* english[] = {L"4000000 bytes", L"250 seconds", L"MPEG 1.0 layer 3",
-                                L"128 kbit 9592 frames", L"44100 Hz Joint Stereo", L"No",
-                                L"No", L"Yes", L"None", L"No"};
+    const wchar_t* english[] = {L"4000000 bytes",
+                                L"250 seconds",
+                                L"MPEG 1.0 layer 3",
+                                L"128 kbit 9592 frames",
+                                L"44100 Hz Joint Stereo",
+                                L"No",
+                                L"No",
+                                L"Yes",
+                                L"None",
+                                L"No"};
     for (int i = 0; i < 10; i++) EXPECT_EQ(english[i], WideText(kInfoIds[i])) << i;
     EXPECT_TRUE(Enabled(IDC_INFO_SIZE));
     Select({1});
@@ -562,9 +583,16 @@ TEST_F(MpegInfoPageTest, Mp3ThenTextFileInBothLanguages) {
     SendMessageW(g_main.hwnd, WM_COMMAND, CMD_LANGUAGE_RUSSIAN, 0);
     Pump();
     Select({0});
-    const wchar_t* russian[] = {L"4000000 байт", L"250 секунд", L"MPEG 1.0 layer 3",
-                                L"128 кбит 9592 кадров", L"44100 Гц Joint Stereo", L"Нет",
-                                L"Нет", L"Да", L"None", L"Нет"};
+    const wchar_t* russian[] = {L"4000000 байт",
+                                L"250 секунд",
+                                L"MPEG 1.0 layer 3",
+                                L"128 кбит 9592 кадров",
+                                L"44100 Гц Joint Stereo",
+                                L"Нет",
+                                L"Нет",
+                                L"Да",
+                                L"None",
+                                L"Нет"};
     for (int i = 0; i < 10; i++) EXPECT_EQ(russian[i], WideText(kInfoIds[i])) << i;
 }
 
