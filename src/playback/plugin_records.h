@@ -1,0 +1,101 @@
+// The two records of the published player plug-in interface, as the host and our own
+// plug-in libraries both declare them: an input record (decoder) from the export
+// winampGetInModule2 and an output record (sound output) from winampGetOutModule.
+//
+// The layout is fixed by the published interface and must agree byte for byte with every
+// plug-in: each member is one pointer-sized or int-sized field in this order, natural
+// alignment, the compiler's default C calling convention. Texts are ANSI strings.
+// This header holds declarations only, so the plug-in libraries can share it without
+// linking anything of the program.
+#pragma once
+#include <windows.h>
+
+const int kOutModuleVersion = 0x10;
+const int kInModuleVersion = 0x100;
+// Largest piece of PCM handed to the output record's Write in one call.
+const int kMaxOutputWrite = 8192;
+// Number of bytes in the band array of EQSet.
+const int kPluginEqualizerBands = 10;
+
+inline constexpr char kInModuleExport[] = "winampGetInModule2";
+inline constexpr char kOutModuleExport[] = "winampGetOutModule";
+
+struct Out_Module {
+    int version;  // kOutModuleVersion
+    char* description;
+    int id;  // third-party modules use values of 65536 and above
+    HWND hMainWindow;  // filled in by the host
+    HINSTANCE hDllInstance;  // filled in by the host
+    void (*Config)(HWND parent);
+    void (*About)(HWND parent);
+    void (*Init)();
+    void (*Quit)();
+    // The maximum latency in milliseconds; negative on failure.
+    int (*Open)(int sampleRate, int channels, int bitsPerSample, int bufferLenMs, int prebufferMs);
+    void (*Close)();
+    // 0 when written, 1 when it cannot take the data yet; length at most kMaxOutputWrite.
+    int (*Write)(char* buffer, int length);
+    // How many bytes Write would take now.
+    int (*CanWrite)();
+    // Non-zero while sound is still being output or buffered.
+    int (*IsPlaying)();
+    // The previous pause state.
+    int (*Pause)(int pause);
+    void (*SetVolume)(int volume);  // 0 .. 255
+    void (*SetPan)(int pan);  // -128 .. 128
+    // Drops buffered sound and restarts the output clock at timeMs (seeking).
+    void (*Flush)(int timeMs);
+    int (*GetOutputTime)();  // milliseconds of sound actually played
+    int (*GetWrittenTime)();  // milliseconds of sound written
+};
+
+struct In_Module {
+    int version;  // kInModuleVersion
+    char* description;
+    HWND hMainWindow;  // filled in by the host
+    HINSTANCE hDllInstance;  // filled in by the host
+    // Pairs of NUL-terminated strings ("mp3", "MPEG Layer 3", ...), ended by an extra NUL.
+    char* FileExtensions;
+    int is_seekable;
+    int UsesOutputPlug;  // 1 when the module plays through the output record
+    void (*Config)(HWND parent);
+    void (*About)(HWND parent);
+    void (*Init)();
+    void (*Quit)();
+    // file null means the file playing; title may be null.
+    void (*GetFileInfo)(char* file, char* title, int* lengthMs);
+    int (*InfoBox)(char* file, HWND parent);
+    int (*IsOurFile)(char* file);
+    // 0 on success, -1 when the file is missing, other values for other errors.
+    int (*Play)(char* file);
+    void (*Pause)();
+    void (*UnPause)();
+    int (*IsPaused)();  // 1 when paused
+    void (*Stop)();
+    int (*GetLength)();  // milliseconds
+    int (*GetOutputTime)();  // milliseconds played
+    void (*SetOutputTime)(int timeMs);  // seek
+    void (*SetVolume)(int volume);  // 0 .. 255
+    void (*SetPan)(int pan);  // -127 .. 127
+    // Visualisation, sound processing and info hooks, all filled in by the host.
+    void (*SAVSAInit)(int maxLatencyMs, int sampleRate);
+    void (*SAVSADeInit)();
+    void (*SAAddPCMData)(void* pcm, int channels, int bitsPerSample, int timestamp);
+    int (*SAGetMode)();
+    void (*SAAdd)(void* data, int timestamp, int mode);
+    void (*VSAAddPCMData)(void* pcm, int channels, int bitsPerSample, int timestamp);
+    int (*VSAGetMode)(int* specChannels, int* waveChannels);
+    void (*VSAAdd)(void* data, int timestamp);
+    void (*VSASetInfo)(int channels, int sampleRate);
+    int (*dsp_isactive)();  // 1 when a sound processor may change the number of samples
+    // The number of samples after processing.
+    int (*dsp_dosamples)(short* samples, int sampleCount, int bitsPerSample, int channels,
+                         int sampleRate);
+    // Values 0 .. 63, 31 neutral, 0 the highest boost.
+    void (*EQSet)(int on, char bands[kPluginEqualizerBands], int preamp);
+    void (*SetInfo)(int bitrate, int sampleRate, int stereo, int synched);
+    Out_Module* outMod;  // filled in by the host
+};
+
+typedef In_Module* (*InModuleGetter)();
+typedef Out_Module* (*OutModuleGetter)();
