@@ -7,8 +7,8 @@
 // what is left for the list control can be told apart.
 //
 // usage: scan_bench.exe [files] [--reps N] [--keep]
-#include <commctrl.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdint>

@@ -2,15 +2,15 @@
 // asks for them when it paints (LVN_GETDISPINFO), so a rebuild rereads no file.
 #include "batch/columns.h"
 
-#include <commctrl.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include "batch/field_codes.h"
-#include "resource_ids.h"
 #include "shell/main_window.h"
 #include "shell/messages.h"
 #include "shell/settings_store.h"
 #include "shell/text_convert.h"
+#include "resource_ids.h"
 
 namespace {
 const int kMaskColumnWidth = 100;

@@ -4,8 +4,8 @@
 // without its window.
 #include "progress.h"
 
-#include <commctrl.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include "batch/paths.h"
 #include "messages.h"

@@ -1,8 +1,8 @@
 // The file browser as the main window sees it: the list's painting and subclass, the folder
 // tree and the path box.
 #pragma once
-#include <commctrl.h>
 #include <windows.h>
+#include <commctrl.h>
 
 // --- file list view ---------------------------------------------------------------------
 

@@ -1,8 +1,8 @@
 // The rows of the file list and their data, as every page and batch run sees them, and the
 // operations that fill, reread, sort and delete them.
 #pragma once
-#include <commctrl.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdint>
 

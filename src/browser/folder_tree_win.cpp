@@ -11,10 +11,10 @@
 
 #include "batch/paths.h"
 #include "browser/file_list.h"
-#include "resource_ids.h"
 #include "shell/main_window.h"
 #include "shell/messages.h"
 #include "shell/prompt.h"
+#include "resource_ids.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "batch/field_codes.h"
 #include "batch/paths.h"
 #include "browser/file_list.h"
-#include "resource_ids.h"
 #include "shell/main_window.h"
 #include "shell/settings_store.h"
 #include "shell/text_convert.h"
+#include "resource_ids.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The Make Tags page: fills the tags of the selected files from their names by a mask. The
 // matcher and the field table are portable (batch/make_tags_logic.h); this file runs them over
 // the selection, asks about names that do not match and writes the tags the mask touches.
-#include <shellapi.h>
 #include <windows.h>
 #include <windowsx.h>
+#include <shellapi.h>
 
 #include <cstring>
 

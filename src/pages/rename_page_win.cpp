@@ -1,9 +1,9 @@
 // The Rename Files page: renames the selected files after their tags by a mask. The name is
 // built by batch/rename_logic.h, which also keeps every file inside the folder it is shown in;
 // this file reads each file, moves it and keeps its row in step.
-#include <commctrl.h>
 #include <windows.h>
 #include <windowsx.h>
+#include <commctrl.h>
 
 #include <cstring>
 

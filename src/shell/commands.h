@@ -1,7 +1,7 @@
 // The main window's dispatcher for menu commands and control notifications.
 #pragma once
-#include <commctrl.h>
 #include <windows.h>
+#include <commctrl.h>
 
 // Carries out a command number (menu, accelerator, path-row button).
 void HandleCommand(HWND hwnd, int command);

@@ -13,12 +13,12 @@
 #include "browser/browser.h"
 #include "browser/file_list.h"
 #include "browser/size_summary.h"
-#include "resource_ids.h"
 #include "shell/main_window.h"
 #include "shell/messages.h"
 #include "shell/prompt.h"
 #include "shell/settings_store.h"
 #include "shell/text_convert.h"
+#include "resource_ids.h"
 
 namespace {
 

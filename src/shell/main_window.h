@@ -1,7 +1,7 @@
 // The main window: the hub that owns every long-lived child, and the program's entry steps.
 #pragma once
-#include <commctrl.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include "page_host.h"
 

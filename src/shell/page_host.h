@@ -1,7 +1,7 @@
 // The tab control wrapper (PageTabs) and the scrolling window that hosts the current page.
 #pragma once
-#include <commctrl.h>
 #include <windows.h>
+#include <commctrl.h>
 
 const char kPageHostClass[] = "_QX_SCROLL_WINDOW_CLASS_";
 const UINT kMsgHostPage = 0x0501;  // wParam 0, lParam = page window; returns 1

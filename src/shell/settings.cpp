@@ -1,7 +1,7 @@
 #include "shell/settings.h"
 
-#include <strings.h>
 #include <cstring>
+#include <strings.h>
 
 #include "shell/messages.h"
 

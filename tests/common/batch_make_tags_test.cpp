@@ -6,8 +6,8 @@
 
 #include "batch/make_tags_logic.h"
 #include "batch_records.h"
-#include "shell/scramble.h"
 #include "tags/genres.h"
+#include "shell/scramble.h"
 
 namespace {
 

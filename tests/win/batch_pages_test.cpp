@@ -1,9 +1,9 @@
 // The Make Tags, Rename Files and Copy Tags pages inside the real main window: files built in
 // a temporary folder, rows selected, the page's button pressed, prompts answered, and the
 // files checked on disk.
+#include <windows.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <cstring>
 #include <deque>
@@ -13,12 +13,12 @@
 
 #include "batch/paths.h"
 #include "browser/file_list.h"
-#include "resource_ids.h"
 #include "shell/main_window.h"
 #include "shell/messages.h"
 #include "shell/prompt.h"
 #include "shell/scramble.h"
 #include "shell/text_convert.h"
+#include "resource_ids.h"
 #include "test_support.h"
 #include "window_test_support.h"
 

@@ -1,8 +1,8 @@
 // The file browser in the real main window: folders reached through the path box, the rows
 // and their texts, sorting, the selection summary, renaming, deleting and the Enter action.
+#include <windows.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -10,11 +10,11 @@
 #include "batch/columns.h"
 #include "browser/browser.h"
 #include "browser/file_list.h"
-#include "resource_ids.h"
 #include "shell/main_window.h"
 #include "shell/messages.h"
 #include "shell/prompt.h"
 #include "shell/settings_store.h"
+#include "resource_ids.h"
 #include "test_support.h"
 #include "window_test_support.h"
 

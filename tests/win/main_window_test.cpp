@@ -1,18 +1,18 @@
 // The real main window, created in-process and driven by messages as a user's actions would.
+#include <windows.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <string>
 #include <vector>
 
 #include "batch/progress.h"
-#include "resource_ids.h"
 #include "shell/layout.h"
 #include "shell/main_window.h"
 #include "shell/messages.h"
 #include "shell/prompt.h"
 #include "shell/settings_store.h"
+#include "resource_ids.h"
 #include "test_support.h"
 #include "window_test_support.h"
 

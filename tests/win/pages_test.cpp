@@ -1,18 +1,18 @@
 // The tag pages inside the real main window: rows put into the file list by hand, the page
 // driven by the messages a user's actions send, and the files checked byte for byte.
+#include <windows.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <string>
 #include <vector>
 
 #include "batch/field_codes.h"
 #include "browser/file_list.h"
-#include "resource_ids.h"
 #include "shell/main_window.h"
 #include "shell/messages.h"
 #include "shell/prompt.h"
+#include "resource_ids.h"
 #include "test_support.h"
 #include "window_test_support.h"
 

@@ -1,8 +1,8 @@
 // The settings store through the real registry of the test prefix, with real windows standing
 // in for the main window, its path box and its file list.
+#include <windows.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <cstring>
 #include <string>

@@ -1,8 +1,8 @@
 // A prompt that no test expected must not wait for a user who is not there: before each
 // test, every prompt is routed to a handler that fails the test and answers Cancel. Tests
 // that expect prompts install their own handler.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
 

@@ -1,11 +1,11 @@
 #include "window_test_support.h"
 
-#include <commctrl.h>
 #include <windows.h>
+#include <commctrl.h>
 
-#include "resource_ids.h"
 #include "shell/main_window.h"
 #include "shell/scramble.h"
+#include "resource_ids.h"
 
 void Pump() {
     MSG msg;
