@@ -53,7 +53,7 @@ bench: deps
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(B)/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON -DVELMORA_TESTS=OFF >/dev/null
 	cmake --build $(B)/fuzz -j$(JOBS)
-	@if [ -x $(B)/fuzz/fuzz_tags ]; then mkdir -p $(B)/fuzz/corpus && $(B)/fuzz/fuzz_tags -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=1024 $(B)/fuzz/corpus tests/fuzz/corpus ../shared/corpus/peers; fi
+	@if [ -x $(B)/fuzz/fuzz_tags ]; then mkdir -p $(B)/fuzz/corpus && $(B)/fuzz/fuzz_tags -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=1024 $(B)/fuzz/corpus tests/fuzz/corpus tests/fixtures/peers; fi
 
 clean:
 	rm -rf $(B)

@@ -1,4 +1,4 @@
-// Real-world files from other tag libraries' test data (../shared/corpus/peers, read-only):
+// Real-world files from other tag libraries' test data (tests/fixtures/peers, read-only):
 // every one is read without a crash or an oversized allocation, and a read followed by a
 // write-back leaves the audio after the tag byte for byte as it was.
 #include <gtest/gtest.h>

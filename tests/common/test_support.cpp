@@ -47,11 +47,7 @@ std::vector<std::string> TempDir::Names() const {
 }
 
 std::string TestDataDir() {
-#ifdef VELMORA_CORPUS_DIR
     std::string dir = VELMORA_CORPUS_DIR;
-#else
-    std::string dir = "../shared/corpus/peers";
-#endif
 #ifdef _WIN32
     if (!dir.empty() && dir[0] == '/') dir = "Z:" + dir;  // the Unix root under Wine
 #endif

@@ -31,7 +31,7 @@ class TempDir {
     std::filesystem::path dir_;
 };
 
-// Folder of the shared real-world corpus (VELMORA_CORPUS_DIR).
+// Folder of the real-world files in the repository (VELMORA_CORPUS_DIR: tests/fixtures/peers).
 std::string TestDataDir();
 
 void WriteBytes(const std::string& path, const Bytes& bytes);

@@ -21,6 +21,8 @@ std::vector<std::string> FilesIn(const std::string& folder) {
     while (dirent* entry = readdir(dir)) {
         std::string path = folder + "/" + entry->d_name;
         struct stat info;
+        // The folder's README describes the files; it is none of them.
+        if (std::string(entry->d_name) == "README.md") continue;
         if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) out.push_back(path);
     }
     closedir(dir);
