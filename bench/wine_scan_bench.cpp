@@ -1,7 +1,8 @@
 // Folder scan benchmark in the real main window, under Wine: showing a folder of generated
 // audio files (the time until the list holds every row) next to the least any scan must do,
 // opening each file and reading its head and tail through Win32, in the same run. Also times
-// the first paint, clearing the rows, and a heading-click sort by size.
+// the first paint, clearing the rows, and a heading-click sort by size next to the same sort
+// with no message pumping at all, and counts the list's repaints during the sort.
 //
 // The breakdown lines (folder search, engine reads) time the scan's parts on their own so that
 // what is left for the list control can be told apart.
@@ -38,6 +39,8 @@ namespace {
 const int kDefaultFiles = 10000;
 const int kDefaultReps = 3;
 const double kTargetRatio = 2.0;
+const double kTargetSortRatio = 1.5;  // heading click / the same sort without pumping
+const double kTargetSortShare = 0.25;  // heading click / scan of the same folder
 const int kHeadBytes = 4096;
 const int kTailBytes = 128;
 const int kScanMissLimit = 256;  // the folder scan's own limit
@@ -48,7 +51,6 @@ const int64_t kTagSize = 1024;  // a few frames and the padding a tagger leaves
 const int kArtists = 37;
 const char kDefaultColumns[] = "fiHAT";
 const char kSizeCode = 'i';
-const int kProfileSteps = 5000;  // progress steps timed for the per-step costs
 
 struct Options {
     int files = kDefaultFiles;
@@ -216,20 +218,15 @@ int EngineReads(const std::string& folder, const std::vector<std::string>& names
     AudioFile* audio = new AudioFile();
     for (const std::string& name : names) {
         std::string path = Join(folder, name);
-        try {
-            Reset(audio);
-            if (Open(audio, path.c_str(), 0)) {
-                if (stage >= kWithId3v1) ReadId3v1(audio);
-                if (stage >= kWithId3v2) ReadId3v2(audio);
-                if (stage < kWithFirstFrame || ScanFrames(audio, kFramesWanted, kScanMissLimit) > 0)
-                    done++;
-            }
-            Close(audio);
-            Release(audio);
-        } catch (...) {
-            Close(audio);
-            Release(audio);
+        Reset(audio);
+        if (Open(audio, path.c_str(), 0)) {
+            if (stage >= kWithId3v1) ReadId3v1(audio);
+            if (stage >= kWithId3v2) ReadId3v2(audio);
+            if (stage < kWithFirstFrame || ScanFrames(audio, kFramesWanted, kScanMissLimit) > 0)
+                done++;
         }
+        Close(audio);
+        Release(audio);
     }
     delete audio;
     return done;
@@ -323,41 +320,51 @@ int RowsInNameOrder() {
     return 1;
 }
 
-// The heading click's comparison without its progress step, counting the comparisons.
-int g_comparisons = 0;
-int CALLBACK CountingCompare(LPARAM a, LPARAM b, LPARAM context) {
-    g_comparisons++;
-    return SortCompare(a, b, context);
+// Paints of the main window and its parts handled while a sort runs: the window must keep
+// repainting.
+int g_sortPaints = 0;
+LRESULT CALLBACK CountSortPaints(int code, WPARAM wParam, LPARAM lParam) {
+    const MSG* msg = (const MSG*)lParam;
+    if (code == HC_ACTION && wParam == PM_REMOVE && msg->message == WM_PAINT && BatchRunActive() &&
+        (msg->hwnd == g_main.hwnd || IsChild(g_main.hwnd, msg->hwnd)))
+        g_sortPaints++;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-// The list's sort of its rows by column with the comparison alone; the comparisons it made.
-int SortWithoutProgress(int column) {
-    g_comparisons = 0;
-    SortContext context = {column, nullptr, nullptr, 0};
-    SendMessageA(g_main.list, LVM_SORTITEMS, (WPARAM)&context, (LPARAM)CountingCompare);
-    return g_comparisons;
-}
-
-// The progress run of a sort alone: steps progress steps, one per comparison.
-void ProgressStepsOnly(int steps, int rows) {
-    ProgressWindow progress = BeginProgress(Msg(kMsgSorting), rows);
-    for (int step = 0; step < steps; step++) StepProgress(&progress);
-    EndProgress(&progress);
-}
-
-// One PeekMessage with dispatch per comparison, with no progress bar to repaint.
-void PeeksOnly(int peeks) {
-    MSG msg;
-    for (int peek = 0; peek < peeks; peek++)
-        if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-}
-
-// The progress bar stepped once per comparison, repainted only once at the end.
-void BarStepsOnly(int steps, int rows) {
-    ProgressWindow progress = BeginProgress(Msg(kMsgSorting), rows);
-    for (int step = 0; step < steps; step++) SendMessageW(progress.bar, PBM_STEPIT, 0, 0);
+// Puts the rows back in name order, as a click on the file column does.
+void BackToNameOrder(int* sorted) {
+    SetPumpInterval(kPumpIntervalMs);
+    ClickHeading(0);
+    *sorted &= RowsInNameOrder();
     Pump();
-    EndProgress(&progress);
+}
+
+// A heading click with the given pump interval on rows in name order, timed until the window
+// shows the new order; the rows are put back in name order afterwards.
+double TimedSort(int column, DWORD pumpInterval, int* sorted) {
+    SetPumpInterval(pumpInterval);
+    Pump();
+    double start = Seconds();
+    ClickHeading(column);
+    RedrawWindow(g_main.hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    double seconds = Seconds() - start;
+    *sorted &= RowsInSizeOrder(column);
+    BackToNameOrder(sorted);
+    return seconds;
+}
+
+// The window's repaints during a heading click when it needs repainting all over, as when
+// another window was over it.
+int PaintsDuringSort(int column, int* sorted) {
+    SetPumpInterval(kPumpIntervalMs);
+    RedrawWindow(g_main.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, CountSortPaints, nullptr, GetCurrentThreadId());
+    g_sortPaints = 0;
+    ClickHeading(column);
+    if (hook) UnhookWindowsHookEx(hook);
+    *sorted &= RowsInSizeOrder(column);
+    BackToNameOrder(sorted);
+    return g_sortPaints;
 }
 
 Options ParseOptions(int argc, char** argv) {
@@ -405,8 +412,8 @@ int Run(const Options& o, const std::string& files, const std::string& empty,
     HTREEITEM filesNode = CurrentNode();
     if (!filesNode || RowCount() != o.files) return Fail("the path box did not show every file");
 
-    Best raw, scan, paint, clear, sort, search, engine[kStages];
-    int ordered = 1, sorted = 1;
+    Best raw, scan, paint, clear, sort, sortUnpumped, search, engine[kStages];
+    int ordered = 1, sorted = 1, sortPaints = 0;
     for (int rep = 0; rep < o.reps; rep++) {
         start = Seconds();
         RawReads(files, names);
@@ -430,13 +437,11 @@ int Run(const Options& o, const std::string& files, const std::string& empty,
         paint.Take(Seconds() - start);
         Pump();
 
-        // One sort per run: it is the slow part, and its figure is steady.
-        if (sizeColumn > 0 && rep == 0) {
-            start = Seconds();
-            ClickHeading(sizeColumn);
-            sort.Take(Seconds() - start);
-            sorted &= RowsInSizeOrder(sizeColumn);
-            Pump();
+        // The heading click as the user gets it, and the same sort never pumping messages.
+        if (sizeColumn > 0) {
+            sort.Take(TimedSort(sizeColumn, kPumpIntervalMs, &sorted));
+            sortUnpumped.Take(TimedSort(sizeColumn, kPumpNever, &sorted));
+            if (rep == 0) sortPaints = PaintsDuringSort(sizeColumn, &sorted);
         }
 
         start = Seconds();
@@ -450,31 +455,8 @@ int Run(const Options& o, const std::string& files, const std::string& empty,
         }
     }
 
-    // The sort's parts, on rows freshly shown in name order.
-    Best sortAlone, stepsAlone, peeksAlone, barAlone;
-    int comparisons = 0;
-    if (sizeColumn > 0) {
-        TypePath(empty);
-        SelectNode(filesNode);
-        start = Seconds();
-        comparisons = SortWithoutProgress(sizeColumn);
-        sortAlone.Take(Seconds() - start);
-        sorted &= RowsInSizeOrder(sizeColumn);
-        Pump();
-        int steps = std::min(comparisons, kProfileSteps);
-        start = Seconds();
-        ProgressStepsOnly(steps, o.files);
-        stepsAlone.Take((Seconds() - start) / steps);
-        Pump();
-        start = Seconds();
-        PeeksOnly(steps);
-        peeksAlone.Take((Seconds() - start) / steps);
-        start = Seconds();
-        BarStepsOnly(steps, o.files);
-        barAlone.Take((Seconds() - start) / steps);
-    }
     Best rawWrite, rawInformation;
-    for (int rep = 0; rep < o.reps; rep++) {
+    for (int rep = 0; rep < (getenv("TMP_SORT_ONLY") ? 0 : o.reps); rep++) {
         start = Seconds();
         RawReads(files, names, GENERIC_READ | GENERIC_WRITE);
         rawWrite.Take(Seconds() - start);
@@ -510,15 +492,20 @@ int Run(const Options& o, const std::string& files, const std::string& empty,
     printf("  first paint %.3f s; clearing %d rows (showing an empty folder) %.3f s\n",
            paint.seconds, o.files, clear.seconds);
     if (sizeColumn > 0) {
-        printf("wine sort by Size: %.3f s (%d rows, heading click)\n", sort.seconds, o.files);
-        const double kMicro = 1e6;
+        const double ratio = sort.seconds / sortUnpumped.seconds;
+        const double share = sort.seconds / scan.seconds;
         printf(
-            "  parts of the sort timed alone: %d comparisons without progress %.3f s;"
-            " one progress step per comparison, %.0f us each (from %d steps)\n",
-            comparisons, sortAlone.seconds, stepsAlone.seconds * kMicro,
-            std::min(comparisons, kProfileSteps));
-        printf("  of a progress step: the message peek %.0f us, the bar step %.0f us\n",
-               peeksAlone.seconds * kMicro, barAlone.seconds * kMicro);
+            "wine sort by Size: heading click on %d rows %.3f s; the same sort with no pumping"
+            " %.3f s; ratio %.2f (target at most %.1f%s)\n",
+            o.files, sort.seconds, sortUnpumped.seconds, ratio, kTargetSortRatio,
+            ratio <= kTargetSortRatio ? ", met" : ", MISSED");
+        printf("  sort / scan of the same folder: %.3f (target at most %.2f%s)\n", share,
+               kTargetSortShare, share <= kTargetSortShare ? ", met" : ", MISSED");
+        printf(
+            "  both timed until the window shows the new order; messages handled every %lu ms"
+            " during the sort: on a window wanting a repaint all over, %d of its parts repainted"
+            " during it\n",
+            (unsigned long)kPumpIntervalMs, sortPaints);
     } else {
         printf("wine sort by Size: no Size column in the mask\n");
     }

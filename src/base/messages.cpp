@@ -42,6 +42,7 @@ constexpr MessageEntry kMessages[] = {
     {kMsgCopyingTags, {"Coping tags...", "Копирование тэгов..."}},
     {kMsgUpdating, {"Updating...", "Обновление..."}},
     {kMsgSorting, {"Sorting...", "Сортировка..."}},
+    {kMsgRunCancelled, {"Cancelled", "Отменено"}},
     {kMsgReadOnlyPrompt,
      {"Error writing to file:\r\n"
       "\"%s\"\r\n"

@@ -51,6 +51,8 @@ enum MessageId {
     kMsgCopyingTags,
     kMsgUpdating,
     kMsgSorting,
+    // Status-bar text after Escape ended a run early; the files done before stay done.
+    kMsgRunCancelled,
     // OpenForWriting prompts, %s = file name without its folder.
     kMsgReadOnlyPrompt,  // Yes, No, Cancel
     kMsgWriteErrorPrompt,  // Yes, No

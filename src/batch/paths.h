@@ -13,3 +13,10 @@ int JoinPath(char* out, const char* folder, const char* name);
 void FolderOfPath(char* path);
 // Shortens path in place to the part after its last backslash; without a backslash it stays.
 void NameOfPath(char* path);
+// Shortens a path below some folder ("CD\a.mp3") in place to its folder part ("CD"); without a
+// backslash it becomes the empty text. Unlike FolderOfPath there is no drive root to keep: a
+// short first component ("CD", "01") is a folder's name.
+void FolderOfRelativePath(char* path);
+// For messages: folder and name joined as JoinPath does, however long they are; a result that
+// does not fit out (kPathSize bytes) is cut and ends in "...".
+void JoinPathShown(char* out, const char* folder, const char* name);

@@ -5,28 +5,50 @@
 
 #include "tags/audio_file.h"
 
+// What Escape does to a run: a run over files stops after the file in hand, while a sort,
+// which cannot be left half done, goes on to its end.
+enum ProgressKind { kProgressCancellable, kProgressWhole };
+
 // One run's progress bar, placed on status-bar part 3 while part 2 shows the operation.
 struct ProgressWindow {
     HWND bar;
-    int stopRequested;  // the program was asked to close during the run
+    int stopRequested;  // the run must stop: the program is closing, or Escape cancelled it
+    int cancelled;  // Escape cancelled the run (kProgressCancellable only)
+    ProgressKind kind;
     int range;  // the bar's upper bound (the expected steps, kept to 16 bits)
     int position;  // steps so far, starting again from 0 past the end as the bar does
     int width;  // the bar's width in pixels
     int shownPixel;  // the filled width the bar shows now
+    DWORD lastPump;  // tick count when waiting messages were last handled
 };
+
+// Messages are handled at a step once at least this many milliseconds have passed since they
+// last were: often enough for the window to repaint and answer, rarely enough that a sort of
+// many thousand rows costs little more than its comparisons.
+const DWORD kPumpIntervalMs = 30;
+// SetPumpInterval value that never handles messages during a run.
+const DWORD kPumpNever = 0xFFFFFFFF;
 
 // Where the runs show their progress: the main window and its status bar.
 void SetBatchWindows(HWND mainWindow, HWND statusBar);
+// Sets the time between message pumps (kPumpIntervalMs unless changed): 0 pumps at every step,
+// kPumpNever never. For tests that must see messages handled at once, and benchmarks.
+void SetPumpInterval(DWORD milliseconds);
 
 // Starts a run: wait cursor, text in status-bar part 2, bar over part 3 with range 0..count.
-ProgressWindow BeginProgress(const char* textUtf8, int count);
-// Handles one pending message and advances the bar; 0 when the run must stop because the
-// program is closing (the close request is kept and carried out by EndProgress).
+ProgressWindow BeginProgress(const char* textUtf8, int count,
+                             ProgressKind kind = kProgressCancellable);
+// One step of the run: counts it on the bar and, when the pump interval has passed, shows the
+// bar's new position and handles the messages waiting (Escape cancels a cancellable run; a
+// close or quit is held back for EndProgress). 0 when the run must stop before its next file:
+// closing, or cancelled.
 int StepProgress(ProgressWindow* progress);
-// Ends a run however it ended: clears part 2, destroys the bar, arrow cursor, then carries out
-// a close request that arrived during the run.
+// Ends a run however it ended: clears part 2 (or says there that the run was cancelled),
+// destroys the bar, arrow cursor, then carries out a close request that arrived during it.
 void EndProgress(ProgressWindow* progress);
-// 1 while a run is going; the main window defers closing until it ends.
+// 1 while a run or a sort is going. What would change the rows, the folder, the selection or
+// the tags is refused meanwhile (the main window's commands and notifications, the pages'
+// commands, the list's and the path box's own input), and closing waits for the run's end.
 int BatchRunActive();
 // Asks the running batch to stop at the next file and close the program afterwards.
 void RequestCloseAfterRun();

@@ -1,7 +1,9 @@
 // Batch run machinery. Runs happen on the interface thread; StepProgress keeps the window
-// alive by handling one message per file. A close request during a run ends the run after the
-// current file and is then carried out, so the program neither ignores it nor goes on working
-// without its window.
+// alive by handling the waiting messages between files, by time rather than at every step: a
+// message peek costs far more under some systems than a sort's comparison. A close request
+// during a run ends the run after the current file and is then carried out, so the program
+// neither ignores it nor goes on working without its window. Escape ends a run over files
+// after the file in hand; a sort runs to its end.
 #include "batch/progress.h"
 
 #include <windows.h>
@@ -15,6 +17,9 @@
 namespace {
 
 const int kBarInset = 2;
+// Longest stretch of one pump: messages that keep coming (a flood of input, a window that
+// keeps repainting) still leave the run most of its time.
+const DWORD kPumpBudgetMs = 10;
 
 HWND g_mainWindow = nullptr;
 HWND g_statusBar = nullptr;
@@ -22,19 +27,47 @@ int g_activeRuns = 0;
 int g_closePending = 0;
 int g_quitPending = 0;
 int g_quitCode = 0;
+DWORD g_pumpInterval = kPumpIntervalMs;
 
 int MainWindowGone() { return g_mainWindow && !IsWindow(g_mainWindow); }
 
-// One step of the bar, which starts again from the beginning when it passes its end. The bar
-// is told only when its filled width changes: a sort steps once per comparison, and
-// repainting the bar each time would cost far more than the sort itself.
+// One step of the bar's count, which starts again from the beginning when it passes its end.
 void AdvanceBar(ProgressWindow* progress) {
     progress->position = progress->position >= progress->range ? 0 : progress->position + 1;
+}
+
+// Shows the bar's count, when its filled width changed. The bar repaints itself at once when
+// told, which costs far more than a sort's comparison: it is told only when messages are
+// handled too, by time.
+void ShowBar(ProgressWindow* progress) {
     if (!progress->bar || progress->range <= 0) return;
     const int pixel = (int)((long long)progress->position * progress->width / progress->range);
     if (pixel == progress->shownPixel) return;
     progress->shownPixel = pixel;
     if (IsWindow(progress->bar)) SendMessageW(progress->bar, PBM_SETPOS, progress->position, 0);
+}
+
+// Handles the messages waiting now, within the pump's budget. Escape is the run's own key: it
+// cancels a run over files and is swallowed by a sort. A close or quit is held back until the
+// run has ended rather than thrown away. Keyboard messages go without translation.
+void PumpMessages(ProgressWindow* progress) {
+    const DWORD start = GetTickCount();
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            g_quitPending = 1;
+            g_quitCode = (int)msg.wParam;
+        } else if (msg.message == WM_CLOSE) {
+            if (msg.hwnd == g_mainWindow) g_closePending = 1;
+        } else if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+            if (progress->kind == kProgressCancellable) progress->cancelled = 1;
+        } else {
+            DispatchMessageA(&msg);
+        }
+        if (progress->cancelled || g_closePending || g_quitPending) break;
+        if (GetTickCount() - start >= kPumpBudgetMs) break;
+    }
+    progress->lastPump = GetTickCount();
 }
 
 }  // namespace
@@ -44,8 +77,12 @@ void SetBatchWindows(HWND mainWindow, HWND statusBar) {
     g_statusBar = statusBar;
 }
 
-ProgressWindow BeginProgress(const char* textUtf8, int count) {
+void SetPumpInterval(DWORD milliseconds) { g_pumpInterval = milliseconds; }
+
+ProgressWindow BeginProgress(const char* textUtf8, int count, ProgressKind kind) {
     ProgressWindow progress = {};
+    progress.kind = kind;
+    progress.lastPump = GetTickCount();
     g_activeRuns++;
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
     SetStatusTextUtf8(g_statusBar, kStatusActivity, textUtf8);
@@ -67,26 +104,22 @@ ProgressWindow BeginProgress(const char* textUtf8, int count) {
 }
 
 int StepProgress(ProgressWindow* progress) {
-    MSG msg;
-    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        // Keyboard messages go without translation; a close or quit taken here is held back
-        // until the run has ended rather than thrown away.
-        if (msg.message == WM_QUIT) {
-            g_quitPending = 1;
-            g_quitCode = (int)msg.wParam;
-        } else if (msg.message == WM_CLOSE) {
-            if (msg.hwnd == g_mainWindow) g_closePending = 1;
-        } else {
-            DispatchMessageA(&msg);
-        }
-    }
+    // The tick count is read from memory the system keeps up to date: cheap enough for every
+    // comparison of a sort.
     AdvanceBar(progress);
-    if (g_closePending || g_quitPending || MainWindowGone()) progress->stopRequested = 1;
+    if (g_pumpInterval != kPumpNever && GetTickCount() - progress->lastPump >= g_pumpInterval) {
+        ShowBar(progress);
+        PumpMessages(progress);
+    }
+    if (progress->cancelled || g_closePending || g_quitPending || MainWindowGone())
+        progress->stopRequested = 1;
     return progress->stopRequested ? 0 : 1;
 }
 
 void EndProgress(ProgressWindow* progress) {
-    if (!MainWindowGone()) SetStatusTextUtf8(g_statusBar, kStatusActivity, "");
+    if (!MainWindowGone())
+        SetStatusTextUtf8(g_statusBar, kStatusActivity,
+                          progress->cancelled ? Msg(kMsgRunCancelled) : "");
     if (progress->bar && IsWindow(progress->bar)) DestroyWindow(progress->bar);
     progress->bar = nullptr;
     SetCursor(LoadCursor(nullptr, IDC_ARROW));

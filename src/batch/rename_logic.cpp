@@ -1,6 +1,7 @@
 #include "batch/rename_logic.h"
 
 #include <cstring>
+#include <string>
 
 #include "batch/field_codes.h"
 #include "batch/file_text.h"
@@ -28,15 +29,6 @@ int ClimbsUp(const char* component, size_t length) {
     return dots >= 2;
 }
 
-// Appends text of length bytes at out[*at]; 0 when it and a terminator do not fit.
-int Append(char* out, size_t cap, size_t* at, const char* text, size_t length) {
-    if (*at + length >= cap) return 0;
-    memcpy(out + *at, text, length);
-    *at += length;
-    out[*at] = 0;
-    return 1;
-}
-
 }  // namespace
 
 int NameStaysInFolder(const char* name) {
@@ -51,11 +43,10 @@ int NameStaysInFolder(const char* name) {
     }
 }
 
-RenameStatus BuildRenameName(const char* mask, const AudioFile* audio, const char* oldPath,
-                             char* out, size_t cap) {
-    if (cap == 0) return kRenameTooLong;
-    out[0] = 0;
-    size_t at = 0;
+int ExpandRenameMask(const char* mask, const AudioFile* audio, const char* oldPath,
+                     std::string* out) {
+    out->clear();
+    int whole = 1;
     // A text as long as this buffer may have been cut, and is too long for any name anyway.
     char text[kPathSize];
     for (size_t i = 0; mask[i]; ++i) {
@@ -67,24 +58,29 @@ RenameStatus BuildRenameName(const char* mask, const AudioFile* audio, const cha
                 memcpy(unit, text, (size_t)length + 1);
                 length = ProgramTextToFileText(unit, text, sizeof text);
             }
-            if (length >= kPathSize - 1 || !Append(out, cap, &at, text, (size_t)length)) {
-                out[0] = 0;
-                return kRenameTooLong;
-            }
+            if (length >= kPathSize - 1) whole = 0;
+            out->append(text, (size_t)length);
             ++i;
-        } else if (!Append(out, cap, &at, mask + i, 1)) {
-            out[0] = 0;
-            return kRenameTooLong;
+        } else {
+            out->push_back(mask[i]);
         }
     }
     const char* name = oldPath;
     for (const char* c = oldPath; *c; ++c)
         if (IsSeparator(*c)) name = c + 1;
     const char* extension = strrchr(name, kDot);
-    if (extension && !Append(out, cap, &at, extension, strlen(extension))) {
-        out[0] = 0;
+    if (extension) out->append(extension);
+    return whole;
+}
+
+RenameStatus BuildRenameName(const char* mask, const AudioFile* audio, const char* oldPath,
+                             char* out, size_t cap) {
+    if (cap == 0) return kRenameTooLong;
+    out[0] = 0;
+    std::string name;
+    if (!ExpandRenameMask(mask, audio, oldPath, &name) || name.size() >= cap)
         return kRenameTooLong;
-    }
+    memcpy(out, name.c_str(), name.size() + 1);
     return kRenameReady;
 }
 
@@ -103,4 +99,13 @@ RenameStatus BuildRenamePath(const char* mask, const AudioFile* audio, const cha
     }
     if (!JoinPath(newPath, folder, relative)) return kRenameTooLong;
     return kRenameReady;
+}
+
+void RenameTargetShown(const char* mask, const AudioFile* audio, const char* oldPath,
+                       const char* folder, const char* subfolder, char* out) {
+    std::string name;
+    ExpandRenameMask(mask, audio, oldPath, &name);
+    char relative[kPathSize];
+    JoinPathShown(relative, subfolder ? subfolder : "", name.c_str());
+    JoinPathShown(out, folder, relative);
 }

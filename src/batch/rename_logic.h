@@ -2,6 +2,8 @@
 // Rename Files page) moves the file and reports failures; this part decides the name.
 #pragma once
 #include <cstddef>
+#include <string>
+
 #include "tags/audio_file.h"
 
 // A new name, the mask's part plus the old extension, is held in this many bytes.
@@ -17,9 +19,14 @@ enum RenameStatus {
 // leading backslash or slash, no component of dots (and spaces) such as "..".
 int NameStaysInFolder(const char* name);
 
-// New name of a file: every marker of mask replaced by its column text for audio, every other
-// character kept, then the extension of oldPath (from the last '.' of its last component).
-// Written to out (cap bytes); kRenameTooLong, never a cut name, when it does not fit.
+// New name of a file however long: every marker of mask replaced by its column text for audio,
+// every other character kept, then the extension of oldPath (from the last '.' of its last
+// component). 0 when a code's text was too long to be taken whole (out then holds it cut).
+int ExpandRenameMask(const char* mask, const AudioFile* audio, const char* oldPath,
+                     std::string* out);
+
+// The new name of ExpandRenameMask written to out (cap bytes); kRenameTooLong, never a cut
+// name, when it does not fit.
 RenameStatus BuildRenameName(const char* mask, const AudioFile* audio, const char* oldPath,
                              char* out, size_t cap);
 
@@ -28,3 +35,9 @@ RenameStatus BuildRenameName(const char* mask, const AudioFile* audio, const cha
 // the shown folder: a name that would is refused with kRenameOutsideFolder.
 RenameStatus BuildRenamePath(const char* mask, const AudioFile* audio, const char* oldPath,
                              const char* folder, const char* subfolder, char* newPath);
+
+// For the failure prompt: the full path the rename would have given (folder, subfolder, the
+// name built from mask), also when it was refused as too long or as leaving the folder; cut
+// with "..." when it does not fit out (kPathSize bytes).
+void RenameTargetShown(const char* mask, const AudioFile* audio, const char* oldPath,
+                       const char* folder, const char* subfolder, char* out);

@@ -27,6 +27,8 @@ struct BrowserState {
     ListSelection selection;
     int subfolderScan;  // the next ShowFolder also scans every folder below
     char listFolder[kPathSize];  // the folder the rows belong to
+    int listCount;  // the file count and total size the list summary shows
+    uint64_t listTotal;
     WNDPROC savedListProc, savedPathEditProc;
 };
 extern BrowserState g_browser;

@@ -36,7 +36,8 @@ int ListRowPath(int row, char* out);
 // Rereads one row's file into its FileRow (tags, first frame with miss limit 128, size);
 // 0 when the row has no FileRow.
 int RefreshRow(int row);
-// Rereads every row's file with the progress bar, then redraws the visible rows.
+// Rereads every row's file with the progress bar, then redraws the visible rows; Escape
+// ends it after the row in hand.
 void RefreshAll();
 
 // Called for each entry EnumFolder finds; 0 ends the current search.
@@ -50,6 +51,9 @@ int EnumFolder(const char* folder, const char* patterns, const char* folderPatte
 // when subfolders is 1), with the summaries in the status bar; folder becomes the list's
 // folder.
 void FillRows(const char* folder, int subfolders);
+// Puts the list and selection summaries into status-bar parts 0 and 1 again, in the current
+// language, with the figures they show.
+void ShowSummariesAgain();
 // Sets the list's folder without scanning ("" forgets it).
 void SetListFolder(const char* folder);
 
@@ -60,15 +64,22 @@ void ReleaseRow(int row);
 // Frees a FileRow that no longer belongs to a row.
 void ReleaseRowRecord(FileRow* record);
 
-// What SortCompare needs: the clicked column, the run's progress and the rows' names by
-// their position before the sort.
-struct SortContext {
-    int column;
-    struct ProgressWindow* progress;
-    const char* const* names;  // indexed by FileRow::sortIndex
-    int nameCount;
+// A row's sort key, taken once before the sort: the text the row shows in the clicked column
+// and, for the size and length columns, that text's leading number.
+struct SortKey {
+    const char* text;
+    int number;
 };
-// Comparison of two rows for LVM_SORTITEMS: numeric for the i and h columns, text otherwise.
+// What SortCompare needs: the run's progress and the rows' keys by their position before the
+// sort (the rows move while it runs).
+struct SortContext {
+    struct ProgressWindow* progress;
+    int numeric;  // compare the keys' numbers, else their texts
+    const SortKey* keys;  // indexed by FileRow::sortIndex
+    int keyCount;
+};
+// Comparison of two rows for LVM_SORTITEMS by their keys: numbers for the i and h columns,
+// texts without regard to case otherwise.
 int CALLBACK SortCompare(LPARAM recordA, LPARAM recordB, LPARAM context);
 // Sorts the rows ascending by column with the progress bar (a heading click).
 void SortByColumn(int column);

@@ -74,21 +74,20 @@ int NamePosition(const char* name) {
 
 int IsDotEntry(const char* name) { return !strcmp(name, ".") || !strcmp(name, ".."); }
 
-// Reads the file at path into record; a damaged file still leaves what could be read.
+// Reads the file at path into record; a damaged file still leaves what could be read. The tag
+// engine throws nothing and stays within the bytes it was given whatever a file holds: that is
+// its own duty, held by its fuzz target and its tests on crafted and real-world files
+// (tests/fuzz, tests/common/tags_*), not by a guard here.
 void ReadRowFile(FileRow* record, const char* path, int missLimit) {
-    try {
-        Reset(&record->audio);
-        if (Open(&record->audio, path, 0)) {
-            ReadId3v1(&record->audio);
-            ReadId3v2(&record->audio);
-            ScanFrames(&record->audio, kFramesWanted, missLimit);
-        }
-        // A file that cannot be opened counts with no size: nothing was measured.
-        record->size = record->audio.openFailed ? 0 : record->audio.fileSize;
-        Close(&record->audio);
-    } catch (...) {
-        Close(&record->audio);
+    Reset(&record->audio);
+    if (Open(&record->audio, path, 0)) {
+        ReadId3v1(&record->audio);
+        ReadId3v2(&record->audio);
+        ScanFrames(&record->audio, kFramesWanted, missLimit);
     }
+    // A file that cannot be opened counts with no size: nothing was measured.
+    record->size = record->audio.openFailed ? 0 : record->audio.fileSize;
+    Close(&record->audio);
 }
 
 void AddFileRow(const char* folder, const WIN32_FIND_DATAA* entry, ScanContext* context) {
@@ -178,6 +177,8 @@ void ClearRows() {
 }
 
 void ShowListSummary(int count, uint64_t total) {
+    g_browser.listCount = count;
+    g_browser.listTotal = total;
     char text[kSummarySize];
     SizeSummary(count, total, kSummaryList, text, sizeof(text));
     SetStatusUtf8(kStatusListSummary, text);
@@ -185,22 +186,18 @@ void ShowListSummary(int count, uint64_t total) {
     SetStatusUtf8(kStatusSelectionSummary, text);
 }
 
-// Text a row shows in column (0 the file name) for the sort, from the record alone.
-void SortText(const SortContext* context, const FileRow* record, char* out, size_t cap) {
-    out[0] = 0;
-    if (context->column == 0) {
-        if (record->sortIndex >= 0 && record->sortIndex < context->nameCount)
-            lstrcpynA(out, context->names[record->sortIndex], (int)cap);
-        return;
-    }
-    size_t maskLength = strlen(g_settings.columnsMask);
-    if ((size_t)context->column > maskLength) return;
-    try {
-        ColumnText(record->subfolder, &record->audio, g_settings.columnsMask[context->column - 1],
-                   out, cap);
-    } catch (...) {
-        out[0] = 0;
-    }
+// The mask code of a list column, or 0 for column 0 (the file name) and past the mask.
+char ColumnCode(int column) {
+    if (column < 1 || (size_t)column > strlen(g_settings.columnsMask)) return 0;
+    return g_settings.columnsMask[column - 1];
+}
+
+// The key of a record without a usable position: an empty text.
+const SortKey kNoKey = {"", 0};
+
+const SortKey& KeyOf(const SortContext* context, const FileRow* record) {
+    if (record->sortIndex < 0 || record->sortIndex >= context->keyCount) return kNoKey;
+    return context->keys[record->sortIndex];
 }
 
 }  // namespace
@@ -242,9 +239,7 @@ int RefreshRow(int row) {
     if (!record) return 0;
     char path[kPathSize];
     ListRowPath(row, path);
-    try {
-        Release(&record->audio);
-    } catch (...) {}
+    Release(&record->audio);
     ReadRowFile(record, path, kRefreshMissLimit);
     return 1;
 }
@@ -254,7 +249,7 @@ void RefreshAll() {
     ProgressWindow progress = BeginProgress(Msg(kMsgUpdating), count);
     for (int row = 0; row < count; row++) {
         RefreshRow(row);
-        StepProgress(&progress);
+        if (!StepProgress(&progress)) break;
     }
     RedrawVisibleRows();
     EndProgress(&progress);
@@ -293,6 +288,15 @@ void FillRows(const char* path, int subfolders) {
     ShowListSummary((int)SendMessageA(List(), LVM_GETITEMCOUNT, 0, 0), context.total);
 }
 
+void ShowSummariesAgain() {
+    char text[kSummarySize];
+    SizeSummary(g_browser.listCount, g_browser.listTotal, kSummaryList, text, sizeof(text));
+    SetStatusUtf8(kStatusListSummary, text);
+    SizeSummary(SelectedRowCount(), g_browser.selection.total, kSummarySelection, text,
+                sizeof(text));
+    SetStatusUtf8(kStatusSelectionSummary, text);
+}
+
 void SetRowName(int row, const char* name) {
     LVITEMA item = {};
     item.iSubItem = 0;
@@ -313,9 +317,7 @@ void ReleaseRow(int row) {
 
 void ReleaseRowRecord(FileRow* record) {
     if (!record) return;
-    try {
-        Release(&record->audio);
-    } catch (...) {}
+    Release(&record->audio);
     HeapFree(GetProcessHeap(), 0, record);
 }
 
@@ -325,27 +327,30 @@ int CALLBACK SortCompare(LPARAM recordA, LPARAM recordB, LPARAM data) {
     const FileRow* a = (const FileRow*)recordA;
     const FileRow* b = (const FileRow*)recordB;
     if (!a || !b) return (a != nullptr) - (b != nullptr);
-    char textA[kPathSize], textB[kPathSize];
-    SortText(context, a, textA, sizeof(textA));
-    SortText(context, b, textB, sizeof(textB));
-    if (context->column > 0) {
-        char code = g_settings.columnsMask[context->column - 1];
-        if (code == 'i' || code == 'h') return atoi(textA) - atoi(textB);
-    }
-    return lstrcmpiA(textA, textB);
+    const SortKey& keyA = KeyOf(context, a);
+    const SortKey& keyB = KeyOf(context, b);
+    if (context->numeric) return (keyA.number > keyB.number) - (keyA.number < keyB.number);
+    return lstrcmpiA(keyA.text, keyB.text);
 }
 
 void SortByColumn(int column) {
     int count = (int)SendMessageA(List(), LVM_GETITEMCOUNT, 0, 0);
-    // Names are taken before the sort: the rows move while it runs.
-    std::vector<std::string> names(count > 0 ? count : 0);
-    std::vector<const char*> pointers(names.size());
+    if (count < 0) count = 0;
+    // Each row's key is taken once, before the sort: the text it shows in the column (the name
+    // for column 0) and, for sizes and lengths, the number that text starts with.
+    const char code = ColumnCode(column);
+    const int numeric = code && IsProgramTextCode(code);
+    std::vector<std::string> texts((size_t)count);
+    std::vector<SortKey> keys((size_t)count, kNoKey);
     for (int row = 0; row < count; row++) {
-        char name[kPathSize];
-        RowName(row, name);
-        names[row] = name;
-        pointers[row] = names[row].c_str();
         FileRow* record = RowData(row);
+        char text[kPathSize] = "";
+        if (column == 0) RowName(row, text);
+        else if (code && record)
+            ColumnText(record->subfolder, &record->audio, code, text, sizeof(text));
+        texts[row] = text;
+        keys[row].text = texts[row].c_str();
+        keys[row].number = numeric ? atoi(text) : 0;
         if (!record) continue;
         record->sortIndex = row;
         LVITEMA stamp = {};
@@ -354,8 +359,8 @@ void SortByColumn(int column) {
         stamp.lParam = (LPARAM)record;
         SendMessageA(List(), LVM_SETITEMA, 0, (LPARAM)&stamp);
     }
-    ProgressWindow progress = BeginProgress(Msg(kMsgSorting), count);
-    SortContext context = {column, &progress, pointers.data(), count};
+    ProgressWindow progress = BeginProgress(Msg(kMsgSorting), count, kProgressWhole);
+    SortContext context = {&progress, numeric, keys.data(), count};
     SendMessageA(List(), LVM_SORTITEMS, (WPARAM)&context, (LPARAM)SortCompare);
     EndProgress(&progress);
 }

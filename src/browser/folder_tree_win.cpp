@@ -12,6 +12,7 @@
 #include "base/messages.h"
 #include "base/prompt.h"
 #include "batch/paths.h"
+#include "batch/progress.h"
 #include "browser/file_list.h"
 #include "resources/resource_ids.h"
 
@@ -218,7 +219,8 @@ void GoToEditText() {
 LRESULT CALLBACK PathEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_GETDLGCODE) return DLGC_WANTALLKEYS;
     if (msg == WM_KEYDOWN && wParam == VK_RETURN) {
-        GoToEditText();
+        // Refused during a run: a typed path would change the folder under it.
+        if (!BatchRunActive()) GoToEditText();
         return 0;
     }
     if (msg == WM_CHAR && wParam == '\r') return 0;

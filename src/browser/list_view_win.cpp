@@ -11,6 +11,7 @@
 #include "base/text_convert.h"
 #include "batch/field_codes.h"
 #include "batch/paths.h"
+#include "batch/progress.h"
 #include "browser/file_list.h"
 #include "resources/resource_ids.h"
 
@@ -117,6 +118,7 @@ void DrawGridLines(HWND list) {
 }
 
 LRESULT OnListDoubleClick(HWND list, LPARAM lParam) {
+    if (BatchRunActive()) return 0;  // nothing starts or plays while a run has the rows
     LVHITTESTINFO hit = {};
     hit.pt.x = (short)LOWORD(lParam);
     hit.pt.y = (short)HIWORD(lParam);
@@ -161,13 +163,11 @@ int CellTextW(int row, int column, wchar_t* out, int cap) {
     if (column < 0 || column > MaskLength()) return 0;
     char code = g_settings.columnsMask[column - 1];
     char text[kPathSize] = "";
-    try {
-        FileRow* record = RowData(row);
-        ColumnText(record ? record->subfolder : nullptr, record ? &record->audio : nullptr, code,
-                   text, sizeof(text));
-    } catch (...) {
-        return 0;
-    }
+    // The cell comes from the row's cached record; the tag engine's texts are bounded by the
+    // engine itself (see ReadRowFile in file_list_win.cpp).
+    FileRow* record = RowData(row);
+    ColumnText(record ? record->subfolder : nullptr, record ? &record->audio : nullptr, code, text,
+               sizeof(text));
     if (IsProgramText(code)) {
         std::wstring wide = Utf8ToWide(text);
         lstrcpynW(out, wide.c_str(), cap);

@@ -1,6 +1,6 @@
 // The Copy Tags page: copies the chosen fields of every selected file from its ID3v1 tag into
-// its ID3v2 tag or back. The conversions live in batch/copy_tags_logic.h; the page reads the
-// direction and the boxes again for each file, since the user may change them mid-run.
+// its ID3v2 tag or back. The conversions live in batch/copy_tags_logic.h; the direction and the
+// boxes are read once when the run starts, so every file of a run gets the same copy.
 #include <windows.h>
 #include <windowsx.h>
 
@@ -29,21 +29,39 @@ unsigned CheckedFields(HWND page) {
     return fields;
 }
 
+// What one run copies, as the page showed it when the run started.
+struct CopyJob {
+    int fromV1, toV1;
+    unsigned fields;
+};
+
+CopyJob JobOfPage(HWND page) {
+    CopyJob job = {};
+    job.fromV1 = IsDlgButtonChecked(page, IDC_COPY_FROM_V1) == BST_CHECKED;
+    job.toV1 = IsDlgButtonChecked(page, IDC_COPY_TO_V1) == BST_CHECKED;
+    job.fields = CheckedFields(page);
+    return job;
+}
+
 // One opened file; 0 when its write failed (the file then stays as it was).
 int CopyFileTags(AudioFile* audio, const void* context) {
-    HWND page = (HWND)context;
+    const CopyJob* job = (const CopyJob*)context;
     ReadId3v1(audio);
     ReadId3v2(audio);
-    unsigned fields = CheckedFields(page);
-    if (IsDlgButtonChecked(page, IDC_COPY_FROM_V1) == BST_CHECKED) {
-        if (!CopyId3v1ToId3v2(audio, fields)) return 0;
+    if (job->fromV1) {
+        if (!CopyId3v1ToId3v2(audio, job->fields)) return 0;
         return WriteId3v2(audio);
     }
-    if (IsDlgButtonChecked(page, IDC_COPY_TO_V1) == BST_CHECKED) {
-        CopyId3v2ToId3v1(audio, fields);
+    if (job->toV1) {
+        CopyId3v2ToId3v1(audio, job->fields);
         return WriteId3v1(audio);
     }
     return 1;
+}
+
+void CopyTags(HWND page) {
+    const CopyJob job = JobOfPage(page);
+    RunOverSelection(page, Msg(kMsgCopyingTags), CopyFileTags, &job);
 }
 
 // --- messages -----------------------------------------------------------------------------
@@ -62,7 +80,7 @@ void OnCommand(HWND page, int id, HWND, UINT) {
         case IDC_COPY_SELECT_ALL:
             for (const auto& box : kFieldBoxes) CheckDlgButton(page, box.id, BST_CHECKED);
             return;
-        case IDC_COPY_RUN: RunOverSelection(page, Msg(kMsgCopyingTags), CopyFileTags, page); return;
+        case IDC_COPY_RUN: CopyTags(page); return;
     }
 }
 

@@ -44,7 +44,7 @@ void UpdateMovedRow(int row, const char* folder, const char* newPath) {
     FileRow* record = RowData(row);
     if (record) {
         lstrcpynA(record->subfolder, relative, kPathSize);
-        FolderOfPath(record->subfolder);
+        FolderOfRelativePath(record->subfolder);
     }
     char name[kPathSize];
     lstrcpynA(name, newPath, kPathSize);
@@ -60,10 +60,10 @@ int RenameRow(HWND page, int row, const char* mask, const char* folder) {
     FileRow* record = RowData(row);
     AudioFile audio;
     ReadForName(&audio, path);
-    RenameStatus status =
-        BuildRenamePath(mask, &audio, path, folder, record ? record->subfolder : nullptr, newPath);
-    // The prompt shows where the file would have gone, even when that was refused.
-    if (status == kRenameOutsideFolder) BuildRenameName(mask, &audio, path, newPath, kPathSize);
+    const char* subfolder = record ? record->subfolder : nullptr;
+    RenameStatus status = BuildRenamePath(mask, &audio, path, folder, subfolder, newPath);
+    // The prompt shows the full path the file would have had, even when that was refused.
+    if (status != kRenameReady) RenameTargetShown(mask, &audio, path, folder, subfolder, newPath);
     Release(&audio);  // the file is closed before it is moved
     if (status == kRenameReady && MoveFileA(path, newPath)) {
         UpdateMovedRow(row, folder, newPath);

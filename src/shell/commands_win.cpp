@@ -12,6 +12,7 @@
 #include "base/prompt.h"
 #include "base/text_convert.h"
 #include "batch/paths.h"
+#include "batch/progress.h"
 #include "browser/browser.h"
 #include "browser/columns.h"
 #include "browser/file_list.h"
@@ -211,6 +212,12 @@ void RenameRowFile(int row, const char* newName) {
         SetRowName(row, shown);
         return;
     }
+    // A path too long to build is shown as far as it goes, not as an empty text.
+    if (!ok) {
+        char relative[kPathSize];
+        JoinPathShown(relative, record ? record->subfolder : "", newName);
+        JoinPathShown(newPath, folder, relative);
+    }
     ShowPromptW(g_main.hwnd, FormatWithAnsi(Msg(kMsgRenameFailed), g_oldFilePath, newPath),
                 kProductTitle, MB_ICONINFORMATION);
 }
@@ -257,9 +264,67 @@ void OnItemChanged(const NMLISTVIEW* change) {
     SetCursor(old ? old : LoadCursor(nullptr, IDC_ARROW));
 }
 
+// --- while a run or a sort is going --------------------------------------------------------
+
+// A run works on the rows, their records, the folder and the selection it started with, and
+// a sort on the rows it has in hand; while either goes, only the commands that show, lay out or
+// close are carried out. Everything else (F5, Delete, the selection commands, renaming,
+// opening, Options, Columns, the language switch, the path-row buttons) is refused quietly.
+int CommandAllowedDuringRun(int command) {
+    switch (command) {
+        case CMD_EXIT:  // closing waits for the run's end (OnClose)
+        case CMD_ABOUT:
+        case CMD_VIEW_STATUS_BAR:
+        case CMD_VIEW_PATH:
+        case CMD_VIEW_GRID:
+        case CMD_VIEW_PLAYBACK_PANEL:
+        case CMD_SOUND_SETUP: return 1;
+        default: return 0;
+    }
+}
+
+// 1 when a notification is refused during a run, with the answer that refuses it in *result:
+// the tree keeps its selection, labels and branches, the list its selection and labels, the
+// tab control its page; the keys, heading clicks and ends of edits that would act are dropped.
+// Painting, cell texts and every other notification go on as usual.
+int RefusedDuringRun(const NMHDR* header, LRESULT* result) {
+    *result = 0;
+    switch (header->code) {
+        case TCN_SELCHANGING:
+        case TVN_SELCHANGINGA:
+        case TVN_SELCHANGINGW:
+        case TVN_BEGINLABELEDITA:
+        case TVN_BEGINLABELEDITW:
+        case TVN_ITEMEXPANDINGA:
+        case TVN_ITEMEXPANDINGW:
+        case LVN_BEGINLABELEDITA:
+        case LVN_BEGINLABELEDITW: *result = TRUE; return 1;
+        case TCN_SELCHANGE:
+        case TVN_SELCHANGEDA:
+        case TVN_SELCHANGEDW:
+        case TVN_ENDLABELEDITA:
+        case TVN_ENDLABELEDITW:
+        case TVN_KEYDOWN:
+        case LVN_ENDLABELEDITA:
+        case LVN_ENDLABELEDITW:
+        case LVN_KEYDOWN:
+        case LVN_COLUMNCLICK: return 1;
+        case LVN_ITEMCHANGING: {
+            const NMLISTVIEW* change = (const NMLISTVIEW*)header;
+            const UINT kept = LVIS_SELECTED | LVIS_FOCUSED;
+            if (!(change->uChanged & LVIF_STATE)) return 0;
+            if (!((change->uOldState ^ change->uNewState) & kept)) return 0;
+            *result = TRUE;
+            return 1;
+        }
+        default: return 0;
+    }
+}
+
 }  // namespace
 
 void HandleCommand(HWND hwnd, int command) {
+    if (BatchRunActive() && !CommandAllowedDuringRun(command)) return;
     switch (command) {
         case CMD_EXIT: SendMessageW(hwnd, WM_CLOSE, 0, 0); break;
         // About, Options and Sound setup arrive with their own dialogs' code.
@@ -288,6 +353,8 @@ void HandleCommand(HWND hwnd, int command) {
 }
 
 LRESULT HandleNotify(HWND hwnd, int id, NMHDR* header) {
+    LRESULT refusal = 0;
+    if (BatchRunActive() && RefusedDuringRun(header, &refusal)) return refusal;
     switch (header->code) {
         case TCN_SELCHANGE: ReplacePage(); return 0;
         case TVN_KEYDOWN:

@@ -202,6 +202,8 @@ BOOL OnCreate(HWND hwnd, LPCREATESTRUCT) {
     CreateToolTips();
     HandOverWindows();
     LoadSettings(hwnd);
+    // The bar is made visible; a user who hid it finds it hidden again, as the menu says.
+    if (g_main.statusBar && !g_settings.showStatusBar) ShowWindow(g_main.statusBar, SW_HIDE);
     BuildColumns();
     SendMessageW(hwnd, WM_COMMAND, CMD_LANGUAGE_ENGLISH + LanguageIndex(), 0);
     BuildFolderTree();
@@ -455,6 +457,7 @@ void SwitchLanguage(int command) {
     header.code = TCN_SELCHANGE;
     SendMessageW(g_main.hwnd, WM_NOTIFY, IDC_PAGE_TABS, (LPARAM)&header);
     RetitleColumns();
+    ShowSummariesAgain();
     InstallToolTips(kToolTipsUpdate);
     for (int tab = 0; tab < kTabCount; tab++) SetPageTabText(&g_main.tabs, tab, PageTabTitle(tab));
     HMENU old = GetMenu(g_main.hwnd);

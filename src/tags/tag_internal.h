@@ -5,7 +5,9 @@
 #include <cstdint>
 #include "tags/audio_file.h"
 
-// Zero-filled heap memory for the engine (Overview: memory from the heap, zero-filled).
+// Zero-filled heap memory for the engine: as everywhere in the program, variable-size memory
+// comes from the process heap and starts zeroed, so a record filled only in part holds no stale
+// bytes.
 void* TagAlloc(size_t size);
 // Grows or shrinks a block; the bytes added are zero. nullptr (block unchanged) on failure.
 void* TagRealloc(void* block, size_t oldSize, size_t newSize);

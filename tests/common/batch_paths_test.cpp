@@ -70,4 +70,51 @@ TEST(PathsTest, FolderAndNameOfPath) {
     }
 }
 
+// A row's subfolder after a move: the folder part of a path below the shown folder, with no
+// drive-root rule, so that "CD" stays "CD" and not "CD\".
+TEST(PathsTest, FolderOfRelativePath) {
+    struct Case {
+        const char* path;
+        const char* folder;
+    } cases[] = {
+        {"CD\\a.mp3", "CD"},
+        {"01\\a.mp3", "01"},
+        {"X\\a.mp3", "X"},
+        {"CD1\\Bonus\\a.mp3", "CD1\\Bonus"},
+        {"a.mp3", ""},
+    };
+    for (const Case& c : cases) {
+        char path[kPathSize];
+        strcpy(path, c.path);
+        FolderOfRelativePath(path);
+        EXPECT_STREQ(c.folder, path) << c.path;
+    }
+}
+
+// Paths for messages: joined like JoinPath while they fit, cut with "..." when they do not,
+// never past the buffer.
+TEST(PathsTest, JoinPathShownCutsWithAnEllipsis) {
+    char out[kPathSize + 16];
+    JoinPathShown(out, "C:\\Music", "a.mp3");
+    EXPECT_STREQ("C:\\Music\\a.mp3", out);
+
+    std::string folder = "C:\\" + std::string(300, 'f');
+    std::string name(300, 'n');
+    memset(out, '#', sizeof out);
+    JoinPathShown(out, folder.c_str(), name.c_str());
+    std::string shown = out;
+    ASSERT_EQ(size_t(kPathSize - 1), shown.size());
+    EXPECT_EQ(folder + "\\", shown.substr(0, folder.size() + 1));
+    EXPECT_EQ("n...", shown.substr(shown.size() - 4));
+    for (size_t k = kPathSize; k < sizeof out; ++k) ASSERT_EQ('#', out[k]);
+
+    name.resize(207);  // exactly 511 bytes: shown whole
+    JoinPathShown(out, folder.c_str(), name.c_str());
+    EXPECT_EQ(folder + "\\" + name, std::string(out));
+
+    char path[kPathSize] = "C:\\Music";  // the result may go into the folder's own buffer
+    JoinPathShown(path, path, "a.mp3");
+    EXPECT_STREQ("C:\\Music\\a.mp3", path);
+}
+
 }  // namespace

@@ -1,6 +1,10 @@
 // Real-world files from other tag libraries' test data (tests/fixtures/peers, read-only):
 // every one is read without a crash or an oversized allocation, and a read followed by a
 // write-back leaves the audio after the tag byte for byte as it was.
+//
+// The program calls the tag engine with no guard around it (a damaged file cannot be caught
+// after the fact): its safety against what files hold rests on these files, the crafted inputs
+// of the other tag tests and the fuzz target (tests/fuzz), which the native suite replays.
 #include <gtest/gtest.h>
 
 #include <algorithm>

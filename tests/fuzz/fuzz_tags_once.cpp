@@ -1,7 +1,8 @@
 // One pass of the tag engine over an arbitrary file image: every read, a write-back of what
 // was read, a tag that grows, and both removals, each checked against the bytes on disk.
 // Shared by the libFuzzer target and the native suite's replay of the corpora; both include
-// this file, so it is never compiled on its own.
+// this file, so it is never compiled on its own. The program reads files with the engine and no
+// guard around it: what keeps a damaged or crafted file from harming it is checked here.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -394,6 +394,7 @@ TEST_F(MainWindowTest, OpenForWritingOnAReadOnlyFileFollowsTheAnswer) {
 }
 
 TEST_F(MainWindowTest, ProgressBarSitsInTheStatusBarDuringARun) {
+    SetPumpInterval(0);  // the bar shows every step
     ProgressWindow progress = BeginProgress(Msg(kMsgUpdating), 3);
     ASSERT_TRUE(IsWindow(progress.bar));
     EXPECT_EQ(GetParent(progress.bar), g_main.statusBar);
@@ -408,12 +409,14 @@ TEST_F(MainWindowTest, ProgressBarSitsInTheStatusBarDuringARun) {
     EXPECT_TRUE(StepProgress(&progress));
     EXPECT_EQ(SendMessageW(progress.bar, PBM_GETPOS, 0, 0), 1);
     EndProgress(&progress);
+    SetPumpInterval(kPumpIntervalMs);
     SendMessageW(g_main.statusBar, SB_GETTEXTW, 2, (LPARAM)text);
     EXPECT_STREQ(text, L"");
 }
 
 // Runs last in this suite's order: closing during a run ends the run, then the window.
 TEST_F(MainWindowTest, ZzCloseDuringARunStopsTheRunAndThenCloses) {
+    SetPumpInterval(0);  // every step takes the waiting messages
     ProgressWindow progress = BeginProgress(Msg(kMsgUpdating), 5);
     PostMessageW(g_main.hwnd, WM_CLOSE, 0, 0);
     int steps = 0;
@@ -424,6 +427,7 @@ TEST_F(MainWindowTest, ZzCloseDuringARunStopsTheRunAndThenCloses) {
     SendMessageW(g_main.hwnd, WM_CLOSE, 0, 0);
     EXPECT_TRUE(IsWindow(g_main.hwnd));
     EndProgress(&progress);
+    SetPumpInterval(kPumpIntervalMs);
     // The deferred close destroys the window, which asks the message loop to end.
     bool quit = false;
     const DWORD start = GetTickCount();
