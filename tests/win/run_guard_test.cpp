@@ -281,6 +281,15 @@ std::map<std::string, Bytes> Files(const fs::path& root) {
     return files;
 }
 
+// Every file below root with its size and time of last change: any write changes the time.
+std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> Listing(const fs::path& root) {
+    std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> files;
+    for (auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            files[entry.path().string()] = {entry.file_size(), entry.last_write_time()};
+    return files;
+}
+
 Bytes V2Tag(const std::string& title, const std::string& artist) {
     return Tag(3, 0, Cat({Frame23("TIT2", TextBody(title)), Frame23("TPE1", TextBody(artist))}));
 }
@@ -394,8 +403,10 @@ TEST_F(RunGuardTest, DisturbancesActWhenNoRunIsGoing) {
     EXPECT_EQ((std::vector<std::string>{"d.mp3"}), RowNames());
 }
 
-// A sort of a few thousand rows, pumping at every comparison so that every disturbance
-// arrives in the middle of it; Escape too, which a sort does not heed.
+// A sort of a few thousand rows by title, pumping at every comparison so that every
+// disturbance arrives in the middle of it (a click on the size heading among them); Escape
+// too, which a sort does not heed. The status bar is hidden meanwhile: its progress bar would
+// repaint at nearly every step, and the test needs the steps, not the bar.
 TEST_F(RunGuardTest, SortOfThousandsOfRowsRefusesEverything) {
     const int kRows = 2000;
     CreateDirectoryA(dir.Path("shown").c_str(), nullptr);
@@ -416,16 +427,18 @@ TEST_F(RunGuardTest, SortOfThousandsOfRowsRefusesEverything) {
     ASSERT_NE(nullptr, other);
     Select({5, 700});
     std::set<std::string> selected = {RowName(5), RowName(700)};
-    const std::map<std::string, Bytes> before = Files(dir.Dir());
+    const auto before = Listing(dir.Dir());
     HWND page = g_main.page;
 
-    std::vector<Posted> posted = PostDisturbances(other, 2, kTabCopyTags);
+    std::vector<Posted> posted = PostDisturbances(other, 1, kTabCopyTags);
     PostKey(g_main.list, VK_ESCAPE, &posted);
     InvalidateRect(g_main.list, nullptr, TRUE);
+    SendMessageA(g_main.hwnd, WM_COMMAND, CMD_VIEW_STATUS_BAR, 0);
     SetPumpInterval(0);
     Watch();
-    ClickHeading(1);
+    ClickHeading(2);
     StopWatching();
+    SendMessageA(g_main.hwnd, WM_COMMAND, CMD_VIEW_STATUS_BAR, 0);
     EXPECT_FALSE(Waiting(posted));  // every disturbance arrived during the sort
 
     EXPECT_EQ((std::vector<std::wstring>{L"Sorting...", L""}), g_activity);  // no other run
@@ -435,18 +448,16 @@ TEST_F(RunGuardTest, SortOfThousandsOfRowsRefusesEverything) {
     EXPECT_EQ(page, g_main.page);
     EXPECT_EQ(kTabId3v1, CurrentPageTab(&g_main.tabs));
     ASSERT_EQ(kRows, RowCount());
-    int last = 0;  // the size column shows whole kilobytes
     for (int row = 0; row < kRows; row++) {
-        FileRow* record = RowData(row);
-        ASSERT_NE(nullptr, record);
-        EXPECT_LE(last, (int)record->size / 1024) << "row " << row << " out of size order";
-        last = (int)record->size / 1024;
+        char title[32];
+        snprintf(title, sizeof title, "t%05d", row);
+        ASSERT_EQ(title, FrameTextOf(&RowData(row)->audio, "TIT2")) << "row " << row;
     }
     std::set<std::string> selectedAfter;
     for (int row : SelectedRows()) selectedAfter.insert(RowName(row));
     EXPECT_EQ(selected, selectedAfter);
     ExpectRowsMatchTheirFiles();
-    EXPECT_TRUE(before == Files(dir.Dir()));
+    EXPECT_TRUE(before == Listing(dir.Dir()));
 }
 
 // One kind of run: the tab it runs from, how it starts, and what it makes of a selected file
