@@ -71,7 +71,8 @@ void JoinPathShown(char* out, const char* folder, const char* name) {
     if (needsSeparator) put(&kSeparator, 1);
     put(name, nameLength);
     size_t total = folderLength + (needsSeparator ? 1 : 0) + nameLength;
-    if (total > last) memcpy(joined + last - (sizeof kEllipsis - 1), kEllipsis, sizeof kEllipsis - 1);
+    if (total > last)
+        memcpy(joined + last - (sizeof kEllipsis - 1), kEllipsis, sizeof kEllipsis - 1);
     joined[at] = 0;
     memcpy(out, joined, at + 1);
 }

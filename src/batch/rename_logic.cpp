@@ -78,8 +78,7 @@ RenameStatus BuildRenameName(const char* mask, const AudioFile* audio, const cha
     if (cap == 0) return kRenameTooLong;
     out[0] = 0;
     std::string name;
-    if (!ExpandRenameMask(mask, audio, oldPath, &name) || name.size() >= cap)
-        return kRenameTooLong;
+    if (!ExpandRenameMask(mask, audio, oldPath, &name) || name.size() >= cap) return kRenameTooLong;
     memcpy(out, name.c_str(), name.size() + 1);
     return kRenameReady;
 }

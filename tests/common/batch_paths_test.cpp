@@ -77,10 +77,8 @@ TEST(PathsTest, FolderOfRelativePath) {
         const char* path;
         const char* folder;
     } cases[] = {
-        {"CD\\a.mp3", "CD"},
-        {"01\\a.mp3", "01"},
-        {"X\\a.mp3", "X"},
-        {"CD1\\Bonus\\a.mp3", "CD1\\Bonus"},
+        {"CD\\a.mp3", "CD"}, {"01\\a.mp3", "01"},
+        {"X\\a.mp3", "X"},   {"CD1\\Bonus\\a.mp3", "CD1\\Bonus"},
         {"a.mp3", ""},
     };
     for (const Case& c : cases) {

@@ -143,4 +143,37 @@ TEST(BatchRenameTest, NamesThatDoNotFitAreReported) {
     for (size_t k = kPathSize; k < sizeof path; ++k) ASSERT_EQ('#', path[k]);
 }
 
+// The failure prompt names the full path a refused name would have given: a name leading out
+// of the folder with its folder and subfolder, a name too long whole, a path too long cut with
+// "..." to fit.
+TEST(BatchRenameTest, RefusedTargetsAreShownAsFullPaths) {
+    struct Case {
+        std::string title;
+        std::string shown;
+    } cases[] = {
+        {"..\\evil", "C:\\Music\\CD1\\..\\evil.mp3"},
+        {std::string(300, 't'), "C:\\Music\\CD1\\" + std::string(300, 't') + ".mp3"},
+    };
+    for (const Case& c : cases) {
+        Record r;
+        r.Frame(kFrameTIT2, c.title.c_str());
+        char path[kPathSize];
+        EXPECT_NE(kRenameReady, BuildRenamePath(">t", &r.audio, "C:\\Music\\CD1\\a.mp3",
+                                                "C:\\Music", "CD1", path));
+        char shown[kPathSize];
+        RenameTargetShown(">t", &r.audio, "C:\\Music\\CD1\\a.mp3", "C:\\Music", "CD1", shown);
+        EXPECT_EQ(c.shown, std::string(shown));
+    }
+    Record r;
+    r.Frame(kFrameTIT2, std::string(510, 't').c_str());
+    char shown[kPathSize + 8];
+    memset(shown, '#', sizeof shown);
+    RenameTargetShown(">t", &r.audio, "C:\\Music\\CD1\\a.mp3", "C:\\Music", "CD1", shown);
+    std::string text = shown;
+    ASSERT_EQ(size_t(kPathSize - 1), text.size());
+    EXPECT_EQ("C:\\Music\\CD1\\ttt", text.substr(0, 16));
+    EXPECT_EQ("t...", text.substr(text.size() - 4));
+    for (size_t k = kPathSize; k < sizeof shown; ++k) ASSERT_EQ('#', shown[k]);
+}
+
 }  // namespace

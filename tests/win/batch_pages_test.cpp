@@ -362,11 +362,26 @@ class BatchPagesRename : public BatchPagesTest {
         SetSubfolderScan(0);
         BatchPagesTest::TearDown();
     }
-    // Shows the test folder (and its subfolders) through the path box, as a user would.
+    // Shows the test folder (and its subfolders) through the path box, as a user would, after
+    // closing its drive's branch so that a folder made since the branch was opened is found.
     void ShowTestFolder() {
         SetSubfolderScan(1);
         std::string folder = dir.Path("x");
         folder.resize(folder.size() - 2);
+        for (HTREEITEM node = (HTREEITEM)SendMessageA(g_main.tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+             node; node = (HTREEITEM)SendMessageA(g_main.tree, TVM_GETNEXTITEM, TVGN_NEXT,
+                                                  (LPARAM)node)) {
+            char root[kPathSize];
+            NodePath(node, root);
+            if (_strnicmp(root, folder.c_str(), 2) != 0) continue;
+            NMTREEVIEWA info = {};
+            info.hdr.hwndFrom = g_main.tree;
+            info.hdr.idFrom = IDC_FOLDER_TREE;
+            info.hdr.code = TVN_ITEMEXPANDINGA;
+            info.action = TVE_COLLAPSE;
+            info.itemNew.hItem = node;
+            SendMessageA(g_main.hwnd, WM_NOTIFY, IDC_FOLDER_TREE, (LPARAM)&info);
+        }
         SetWindowTextA(g_main.pathEdit, folder.c_str());
         SendMessageA(g_main.pathEdit, WM_KEYDOWN, VK_RETURN, 0);
         Pump();
@@ -421,7 +436,8 @@ TEST_F(BatchPagesRename, RefusedNamesArePromptedAndNothingLeavesTheFolder) {
     EXPECT_TRUE(Contains(g_prompts[0].text, "Failed to rename file.\r\nFrom: \"" +
                                                 dir.Path("b.mp3") + "\"\r\nTo: \"" +
                                                 dir.Path("Same.mp3") + "\"\r\nContinue?"));
-    EXPECT_TRUE(Contains(g_prompts[1].text, "..\\Escaped.mp3"));
+    // The To: line names the full path the file would have had.
+    EXPECT_TRUE(Contains(g_prompts[1].text, "To: \"" + dir.Path("..\\Escaped.mp3") + "\""));
     EXPECT_EQ(L"Renaming files...", g_prompts[0].caption);
     EXPECT_EQ(g_main.hwnd, g_prompts[0].owner);
 
@@ -433,6 +449,18 @@ TEST_F(BatchPagesRename, RefusedNamesArePromptedAndNothingLeavesTheFolder) {
     ASSERT_EQ(1u, g_prompts.size());
     EXPECT_TRUE(Contains(g_prompts[0].text, "x>H.mp3"));
     EXPECT_EQ((std::vector<std::string>{"Same.mp3", "b.mp3", "c.mp3", "d.mp3"}), dir.Names());
+}
+
+// A name too long to be a file name is reported with the whole path it would have had.
+TEST_F(BatchPagesRename, TooLongNameIsShownWithItsFolder) {
+    const std::string title(300, 't');
+    Put("e.mp3", Cat({V2Tag({{"TIT2", title}}), kAudio}));
+    Select({0});
+    Type(IDC_RENAME_MASK, ">t");
+    Click(IDC_RENAME_RUN);
+    ASSERT_EQ(1u, g_prompts.size());
+    EXPECT_TRUE(Contains(g_prompts[0].text, "To: \"" + dir.Path(title + ".mp3") + "\""));
+    EXPECT_EQ((std::vector<std::string>{"e.mp3"}), dir.Names());
 }
 
 // A size in a name carries the unit of the interface language, in the file name's own code
@@ -478,6 +506,28 @@ TEST_F(BatchPagesRename, SubfoldersAreKept) {
     ASSERT_GE(moved, 0);
     EXPECT_EQ(dir.Path("CD1\\Inner.mp3"), RowFullPath(inner));
     EXPECT_EQ(dir.Path("CD1\\Moved.mp3"), RowFullPath(moved));
+}
+
+// A subfolder of one or two characters is a folder's name like any other: after a rename in
+// it, the row's subfolder is "CD", as the scan gives it, not "CD\".
+TEST_F(BatchPagesRename, ShortSubfolderNamesStayFolderNames) {
+    for (const char* folder : {"CD", "1"}) {
+        CreateDirectoryA(dir.Path(folder).c_str(), nullptr);
+        WriteBytes(dir.Path(std::string(folder) + "\\x.mp3"),
+                   Cat({V2Tag({{"TIT2", std::string("In ") + folder}}), kAudio}));
+    }
+    ShowTestFolder();
+    ASSERT_EQ(2, RowCount());
+    SelectAllRows();
+    Type(IDC_RENAME_MASK, ">t");
+    Click(IDC_RENAME_RUN);
+    EXPECT_TRUE(g_prompts.empty());
+    for (const char* folder : {"CD", "1"}) {
+        int row = RowNamed(std::string("In ") + folder + ".mp3");
+        ASSERT_GE(row, 0) << folder;
+        EXPECT_STREQ(folder, RowData(row)->subfolder);
+        EXPECT_EQ(dir.Path(std::string(folder) + "\\In " + folder + ".mp3"), RowFullPath(row));
+    }
 }
 
 // ---- Copy Tags ------------------------------------------------------------------------------

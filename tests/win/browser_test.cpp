@@ -274,6 +274,9 @@ TEST_F(BrowserTest, CellTextsComeFromTheCachedTagsInBothLanguages) {
     EXPECT_EQ(Cell(0, 5), L"Tagged");
     Command(CMD_LANGUAGE_RUSSIAN);
     EXPECT_EQ(Cell(0, 2), L"3906 \u041a\u0411");
+    // The status bar's summaries follow the language too.
+    EXPECT_EQ(StatusText(0), L"1 Файлов - 3,81 МБ");
+    EXPECT_EQ(StatusText(1), L"Выделено: 0 Файлов - 0 Байт");
 }
 
 TEST_F(BrowserTest, HeadingClickSortsNumericSizesAndTextualTracks) {
@@ -395,6 +398,15 @@ TEST_F(BrowserTest, RenamingKeepsTheFileInItsSubfolderAndReportsFailures) {
     EXPECT_NE(g_prompts[0].find(L"Failed to rename file."), std::wstring::npos);
     EXPECT_EQ(Cell(0, 0), L"other.mp3");
     EXPECT_TRUE(vt::PathExists(dir.Path("other.mp3")));
+
+    // A name too long for any path: the message shows the path as far as it goes.
+    RenameRow(0, std::wstring(600, L'n').c_str());
+    ASSERT_EQ(g_prompts.size(), 2u);
+    const std::string path = Folder(dir);
+    const std::wstring folder(path.begin(), path.end());
+    EXPECT_NE(g_prompts[1].find(L"To: \"" + folder + L"\\nnn"), std::wstring::npos);
+    EXPECT_NE(g_prompts[1].find(L"n...\""), std::wstring::npos);
+    EXPECT_EQ(Cell(0, 0), L"other.mp3");
 }
 
 TEST_F(BrowserTest, FavouritesIgnoreLetterCaseAndMinusRestoresThePath) {

@@ -414,6 +414,26 @@ TEST_F(MainWindowTest, ProgressBarSitsInTheStatusBarDuringARun) {
     EXPECT_STREQ(text, L"");
 }
 
+// A status bar the user hid stays hidden at the next start, as the View menu says, and the
+// layout keeps no room for it; shown again, it takes its place at the bottom.
+TEST_F(MainWindowTest, HiddenStatusBarStaysHiddenAtTheNextStart) {
+    SendMessageW(g_main.hwnd, WM_COMMAND, CMD_VIEW_STATUS_BAR, 0);
+    ASSERT_FALSE(IsWindowVisible(g_main.statusBar));
+    SendMessageW(g_main.hwnd, WM_CLOSE, 0, 0);  // stores the settings
+    Pump();
+    ASSERT_TRUE(OpenMainWindow(true));
+    SizeClient(900, 700);
+    EXPECT_FALSE(IsWindowVisible(g_main.statusBar));
+    EXPECT_FALSE(MenuChecked(CMD_VIEW_STATUS_BAR));
+    EXPECT_EQ(ChildRect(g_main.tabs.hwnd).bottom, 700);
+
+    SendMessageW(g_main.hwnd, WM_COMMAND, CMD_VIEW_STATUS_BAR, 0);
+    EXPECT_TRUE(IsWindowVisible(g_main.statusBar));
+    RECT bar = ChildRect(g_main.statusBar);
+    EXPECT_EQ(bar.bottom, 700);
+    EXPECT_EQ(ChildRect(g_main.tabs.hwnd).bottom, bar.top);
+}
+
 // Runs last in this suite's order: closing during a run ends the run, then the window.
 TEST_F(MainWindowTest, ZzCloseDuringARunStopsTheRunAndThenCloses) {
     SetPumpInterval(0);  // every step takes the waiting messages

@@ -83,7 +83,8 @@ HTREEITEM SiblingNamed(const std::string& name) {
         (HTREEITEM)SendMessageA(g_main.tree, TVM_GETNEXTITEM, TVGN_PARENT, (LPARAM)CurrentNode());
     for (HTREEITEM node =
              (HTREEITEM)SendMessageA(g_main.tree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)parent);
-         node; node = (HTREEITEM)SendMessageA(g_main.tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)node))
+         node;
+         node = (HTREEITEM)SendMessageA(g_main.tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)node))
         if (NodeText(node) == name) return node;
     return nullptr;
 }
@@ -277,7 +278,8 @@ void ExpectRowsMatchTheirFiles() {
 std::map<std::string, Bytes> Files(const fs::path& root) {
     std::map<std::string, Bytes> files;
     for (auto& entry : fs::recursive_directory_iterator(root))
-        if (entry.is_regular_file()) files[entry.path().string()] = ReadBytes(entry.path().string());
+        if (entry.is_regular_file())
+            files[entry.path().string()] = ReadBytes(entry.path().string());
     return files;
 }
 
@@ -339,7 +341,8 @@ class RunGuardTest : public ::testing::Test {
         g_runPaints = 0;
         g_activityHook =
             SetWindowsHookExW(WH_CALLWNDPROC, RecordActivity, nullptr, GetCurrentThreadId());
-        g_paintHook = SetWindowsHookExW(WH_GETMESSAGE, CountRunPaints, nullptr, GetCurrentThreadId());
+        g_paintHook =
+            SetWindowsHookExW(WH_GETMESSAGE, CountRunPaints, nullptr, GetCurrentThreadId());
     }
     void StopWatching() {
         if (g_activityHook) UnhookWindowsHookEx(g_activityHook);
@@ -523,7 +526,9 @@ const RunKind kRunKinds[] = {
          Type(IDC_RENAME_MASK, ">t");
          Click(IDC_RENAME_RUN);
      },
-     [](const TempDir& dir, int n) { return dir.Path("shown\\Title " + std::to_string(n) + ".mp3"); },
+     [](const TempDir& dir, int n) {
+         return dir.Path("shown\\Title " + std::to_string(n) + ".mp3");
+     },
      [](const std::string& path, int) { return PathExists(path) ? "" : "no " + path; }, false},
     {"Update", kTabId3v1, [] { SendMessageA(g_main.hwnd, WM_COMMAND, CMD_UPDATE, 0); }, ShownFile,
      [](const std::string&, int) { return std::string(); }, true},
@@ -537,12 +542,13 @@ TEST_P(RunGuardKinds, RunEndsOverTheFilesItStartedWith) {
     const std::vector<int> kSelected = {1, 3, 4, 6};
     CreateDirectoryA(dir.Path("shown").c_str(), nullptr);
     CreateDirectoryA(dir.Path("other").c_str(), nullptr);
-    WriteBytes(dir.Path("other\\x.mp3"), Cat({V2Tag("Other", "Other"), MpegFrames(kMp3Header128, 3)}));
+    WriteBytes(dir.Path("other\\x.mp3"),
+               Cat({V2Tag("Other", "Other"), MpegFrames(kMp3Header128, 3)}));
     for (int n = 0; n < kFiles; n++) {
         std::string k = std::to_string(n);
-        WriteBytes(ShownFile(dir, n), Cat({V2Tag("Title " + k, "Artist " + k),
-                                           MpegFrames(kMp3Header128, 3),
-                                           Id3v1Block("V1 title " + k, "V1 artist " + k)}));
+        WriteBytes(ShownFile(dir, n),
+                   Cat({V2Tag("Title " + k, "Artist " + k), MpegFrames(kMp3Header128, 3),
+                        Id3v1Block("V1 title " + k, "V1 artist " + k)}));
     }
     ShowFolderOf(dir.Path("shown"));
     ASSERT_EQ(kFiles, RowCount());
@@ -558,7 +564,8 @@ TEST_P(RunGuardKinds, RunEndsOverTheFilesItStartedWith) {
     const std::map<std::string, Bytes> before = Files(dir.Dir());
     HWND page = g_main.page;
 
-    std::vector<Posted> posted = PostDisturbances(other, 2, kind.tab == kTabRename ? 0 : kTabRename);
+    std::vector<Posted> posted =
+        PostDisturbances(other, 2, kind.tab == kTabRename ? 0 : kTabRename);
     SetPumpInterval(0);
     Watch();
     kind.start();
