@@ -456,7 +456,7 @@ int Run(const Options& o, const std::string& files, const std::string& empty,
     }
 
     Best rawWrite, rawInformation;
-    for (int rep = 0; rep < (getenv("TMP_SORT_ONLY") ? 0 : o.reps); rep++) {
+    for (int rep = 0; rep < o.reps; rep++) {
         start = Seconds();
         RawReads(files, names, GENERIC_READ | GENERIC_WRITE);
         rawWrite.Take(Seconds() - start);
