@@ -398,17 +398,17 @@ TEST_F(MainWindowTest, ProgressBarSitsInTheStatusBarDuringARun) {
     ASSERT_TRUE(IsWindow(progress.bar));
     EXPECT_EQ(GetParent(progress.bar), g_main.statusBar);
     RECT part, bar;
-    SendMessageW(g_main.statusBar, SB_GETRECT, 3, (LPARAM)&part);
+    SendMessageW(g_main.statusBar, SB_GETRECT, kStatusProgress, (LPARAM)&part);
     bar = ChildRect(progress.bar);
     EXPECT_EQ(bar.left, part.left + 2);
     EXPECT_EQ(bar.right, part.right - 2);
     wchar_t text[64] = {};
-    SendMessageW(g_main.statusBar, SB_GETTEXTW, 2, (LPARAM)text);
+    SendMessageW(g_main.statusBar, SB_GETTEXTW, kStatusActivity, (LPARAM)text);
     EXPECT_STREQ(text, L"Updating...");
     EXPECT_TRUE(StepProgress(&progress));
     EXPECT_EQ(SendMessageW(progress.bar, PBM_GETPOS, 0, 0), 1);
     EndProgress(&progress);
-    SendMessageW(g_main.statusBar, SB_GETTEXTW, 2, (LPARAM)text);
+    SendMessageW(g_main.statusBar, SB_GETTEXTW, kStatusActivity, (LPARAM)text);
     EXPECT_STREQ(text, L"");
 }
 
