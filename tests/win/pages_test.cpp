@@ -25,39 +25,6 @@ const Bytes kAudio = MpegFrames(kMp3Header128, 3);
 
 enum Tab { kTabId3v1 = 0, kTabId3v2 = 1, kTabMpegInfo = 5 };
 
-struct PromptSeen {
-    std::wstring text, caption;
-};
-std::vector<PromptSeen> g_prompts;
-int g_answer = IDYES;
-int RecordPrompt(HWND, const std::wstring& text, const std::wstring& caption, UINT) {
-    g_prompts.push_back({text, caption});
-    return g_answer;
-}
-
-void ClearRows() {
-    int count = (int)SendMessageA(g_main.list, LVM_GETITEMCOUNT, 0, 0);
-    for (int row = count - 1; row >= 0; row--) {
-        FileRow* record = RowData(row);
-        SendMessageA(g_main.list, LVM_DELETEITEM, row, 0);
-        if (record) ReleaseRowRecord(record);
-    }
-}
-
-// Adds a row for the file name in folder as the scan would: the folder is the row's
-// subfolder and no tree node is current, so RowPath gives folder\name.
-void AddRow(const TempDir& dir, const std::string& name) {
-    FileRow* record = (FileRow*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(FileRow));
-    lstrcpynA(record->subfolder, dir.Dir().string().c_str(), kPathSize);
-    Reset(&record->audio);
-    LVITEMA item = {};
-    item.mask = LVIF_TEXT | LVIF_PARAM;
-    item.iItem = (int)SendMessageA(g_main.list, LVM_GETITEMCOUNT, 0, 0);
-    item.pszText = (char*)name.c_str();
-    item.lParam = (LPARAM)record;
-    SendMessageA(g_main.list, LVM_INSERTITEMA, 0, (LPARAM)&item);
-}
-
 std::wstring WideText(int id) {
     wchar_t text[256] = {};
     GetDlgItemTextW(g_main.page, id, text, 256);
@@ -70,8 +37,6 @@ void Click(int id) {
 }
 
 void ClickBox(int id) { SendDlgItemMessageA(g_main.page, id, BM_CLICK, 0, 0); }
-
-bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(g_main.page, id)) != 0; }
 
 // Whether the page paints control as a marked field: white text on a red brush.
 bool PaintedMarked(HWND control, UINT message = WM_CTLCOLOREDIT) {
@@ -113,38 +78,12 @@ void TypeGenre(const std::string& text) {
     Pump();
 }
 
-class PagesTest : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(OpenMainWindow(false)); }
-    static void TearDownTestSuite() {
-        ClearRows();
-        SetPromptHandler(nullptr);
-        CloseMainWindow();
-    }
-    void SetUp() override {
-        if (LanguageIndex() != 0) SendMessageW(g_main.hwnd, WM_COMMAND, CMD_LANGUAGE_ENGLISH, 0);
-        ForgetCurrentNode();
-        ClearRows();
-        g_prompts.clear();
-        g_answer = IDYES;
-        SetPromptHandler(RecordPrompt);
-    }
-    void TearDown() override { ClearRows(); }
-    TempDir dir;
-
-    std::string Put(const std::string& name, const Bytes& bytes) {
-        WriteBytes(dir.Path(name), bytes);
-        AddRow(dir, name);
-        return dir.Path(name);
-    }
-};
-
 // ---- ID3v1 page ---------------------------------------------------------------------------
 
-class Id3v1PageTest : public PagesTest {
+class Id3v1PageTest : public PageTest {
   protected:
     void SetUp() override {
-        PagesTest::SetUp();
+        PageTest::SetUp();
         ShowTab(kTabId3v1);
     }
 };
@@ -314,7 +253,7 @@ TEST_F(Id3v1PageTest, ReadOnlyFileSkippedThroughItsPrompt) {
     SetReadOnly(a, true);
     Select({0, 1});
     Type(IDC_V1_ALBUM, "X");
-    g_answer = IDNO;  // skip the read-only file, go on with the next
+    g_answers = {IDNO};  // skip the read-only file, go on with the next
     Click(IDC_V1_SAVE);
     SetReadOnly(a, false);
     ASSERT_EQ(1u, g_prompts.size());
@@ -348,10 +287,10 @@ TEST_F(Id3v1PageTest, RemoveSpacesButtonExplainsItselfInBothLanguages) {
 
 // ---- ID3v2 page ---------------------------------------------------------------------------
 
-class Id3v2PageTest : public PagesTest {
+class Id3v2PageTest : public PageTest {
   protected:
     void SetUp() override {
-        PagesTest::SetUp();
+        PageTest::SetUp();
         ShowTab(kTabId3v2);
     }
 };
@@ -527,7 +466,7 @@ TEST_F(Id3v2PageTest, FailedWriteAsksWhetherToGoOn) {
         std::string b = Put("b.mp3", Cat({TitleArtistTag(), kAudio}));
         Select({1, 0});  // b is shown: its tag ticks the box
         Type(IDC_V2_TITLE, "New");
-        g_answer = answer;
+        g_answers = {answer};
         Click(IDC_V2_SAVE);
         ASSERT_EQ(1u, g_prompts.size()) << answer;
         EXPECT_NE(std::wstring::npos, g_prompts[0].text.find(L"a.mp3"));
@@ -543,10 +482,10 @@ TEST_F(Id3v2PageTest, FailedWriteAsksWhetherToGoOn) {
 
 // ---- MPEG info page -------------------------------------------------------------------------
 
-class MpegInfoPageTest : public PagesTest {
+class MpegInfoPageTest : public PageTest {
   protected:
     void SetUp() override {
-        PagesTest::SetUp();
+        PageTest::SetUp();
         ShowTab(kTabMpegInfo);
     }
 };
