@@ -1,7 +1,7 @@
 // Program entry: splash, hidden strings, main window at its stored placement, message loop.
+#include "base/scramble.h"
+#include "resources/resource_ids.h"
 #include "shell/main_window.h"
-#include "shell/scramble.h"
-#include "resource_ids.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     HWND splash = ShowSplash(instance);

@@ -6,6 +6,9 @@
 // Tag texts and paths never pass through here: they stay ANSI bytes.
 #pragma once
 
+// The product title: the main window's caption and the caption of the program's messages.
+inline constexpr char kProductTitle[] = "Velmora 1.2";
+
 const int kLanguageEnglish = 0;
 const int kLanguageRussian = 1;
 const int kLanguageCount = 2;
