@@ -32,6 +32,11 @@ const uint32_t kReadBytes = 16384;
 const uint32_t kSeekSlack = 2;
 // Bytes searched for a frame start after a seek point.
 const uint32_t kSeekSearch = 65536;
+// Frames decoded and dropped before the one a seek goes to, so that the decoder has rebuilt
+// its state by then: Layer III frames take part of their data from the frames before (the
+// bit reservoir), and Wine's decoder gives silence for the first four after a restart.
+const uint32_t kPrerollLayer3 = 6;
+const uint32_t kPrerollLayer12 = 2;
 
 struct Playback {
     HANDLE thread;
@@ -103,10 +108,13 @@ int ReadFileAt(uint32_t offset, uint8_t* buffer, uint32_t size, uint32_t* got) {
 }
 
 // Moves the stream to the frame holding timeMs and restarts the output clock there; returns
-// the offset to read from next.
-uint32_t SeekTo(int timeMs, Out_Module* out, uint8_t* scratch) {
+// the offset to read from next, and in *skipBytes the PCM to drop before the sound of that
+// frame.
+uint32_t SeekTo(int timeMs, Out_Module* out, uint8_t* scratch, uint32_t* skipBytes) {
     const MpegStream& s = g_play.stream;
-    SeekPoint point = StreamSeekPoint(s, (uint32_t)timeMs);
+    uint32_t preroll = s.first.layer == 3 ? kPrerollLayer3 : kPrerollLayer12;
+    SeekPoint point = StreamSeekPoint(s, (uint32_t)timeMs, preroll);
+    *skipBytes = point.skipSamples * g_play.decoder.format.nBlockAlign;
     uint32_t from = point.offset;
     if (!s.hasToc) from = from - s.audioStart > kSeekSlack ? from - kSeekSlack : s.audioStart;
     uint32_t offset = s.audioEnd, got = 0;
@@ -121,12 +129,12 @@ uint32_t SeekTo(int timeMs, Out_Module* out, uint8_t* scratch) {
     return offset;
 }
 
-void ShowPcm(Out_Module* out, uint8_t* pcm, uint32_t bytes) {
+// Hands a piece to the host's visualisation hooks, when it has any.
+void ShowPcm(Out_Module* out, uint8_t* pcm) {
     const WAVEFORMATEX& f = g_play.decoder.format;
     int time = out->GetWrittenTime();
     if (g_module.SAAddPCMData) g_module.SAAddPCMData(pcm, f.nChannels, 16, time);
     if (g_module.VSAAddPCMData) g_module.VSAAddPCMData(pcm, f.nChannels, 16, time);
-    (void)bytes;
 }
 
 // The decoding thread: read, decode, equalize, write; at the end let the output play out
@@ -139,6 +147,7 @@ DWORD WINAPI DecodeThread(void*) {
     static uint8_t input[kSeekSearch > kReadBytes ? kSeekSearch : kReadBytes];
     uint32_t readAt = s.audioStart;
     uint32_t pcmSize = 0, pcmDone = 0, pcmEqualized = 0;
+    uint32_t skipBytes = 0;  // decoded sound still to drop after a seek (the preroll)
     int inputDone = 0, wroteSinceFlush = 0;
     LONG equalizerSeen = -1;
     FollowEqualizer(&equalizerSeen);
@@ -146,25 +155,29 @@ DWORD WINAPI DecodeThread(void*) {
         if (Stopping()) return 0;
         int seek = TakeSeek();
         if (seek != kNoSeek) {
-            readAt = SeekTo(seek, out, input);
+            readAt = SeekTo(seek, out, input, &skipBytes);
             pcmSize = pcmDone = pcmEqualized = 0;
             inputDone = wroteSinceFlush = 0;
             continue;
         }
         if (pcmDone < pcmSize) {
-            // The next piece: equalized once, with the settings of the moment, then written
-            // as soon as the output has room.
+            // The next piece. It waits for room before it is equalized, so it goes out with
+            // the settings of that moment: a change acts from the next piece on.
             uint32_t piece = pcmSize - pcmDone;
             if (piece > (uint32_t)kMaxOutputWrite)
                 piece = kMaxOutputWrite - kMaxOutputWrite % align;
             uint8_t* at = p.decoder.pcm + pcmDone;
             if (pcmEqualized <= pcmDone) {
+                if (out->CanWrite() < (int)piece) {
+                    Sleep(kWaitMs);
+                    continue;
+                }
                 FollowEqualizer(&equalizerSeen);
                 EqualizerProcess(&p.equalizer, (int16_t*)at, piece / align);
-                ShowPcm(out, at, piece);
+                ShowPcm(out, at);
                 pcmEqualized = pcmDone + piece;
             }
-            if (out->CanWrite() < (int)piece || out->Write((char*)at, (int)piece) != 0) {
+            if (out->Write((char*)at, (int)piece) != 0) {
                 Sleep(kWaitMs);
                 continue;
             }
@@ -191,8 +204,10 @@ DWORD WINAPI DecodeThread(void*) {
             if (!inputDone) continue;
         }
         if (produced > 0) {
+            uint32_t dropped = produced < skipBytes ? produced : skipBytes;
+            skipBytes -= dropped;
             pcmSize = produced;
-            pcmDone = pcmEqualized = 0;
+            pcmDone = pcmEqualized = dropped;
             continue;
         }
         if (!inputDone) {

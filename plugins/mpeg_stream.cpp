@@ -228,12 +228,16 @@ uint32_t FrameTimeMs(const MpegStream& stream, uint64_t frameIndex) {
     return (uint32_t)(frameIndex * stream.samplesPerFrame * 1000 / stream.first.sampleRate);
 }
 
-SeekPoint StreamSeekPoint(const MpegStream& s, uint32_t timeMs) {
-    SeekPoint point = {s.audioStart, 0};
+SeekPoint StreamSeekPoint(const MpegStream& s, uint32_t timeMs, uint32_t preroll) {
+    SeekPoint point = {s.audioStart, 0, 0};
     if (s.frames == 0 || s.first.sampleRate == 0 || s.samplesPerFrame == 0) return point;
-    if (timeMs >= s.lengthMs) return SeekPoint{s.audioEnd, s.lengthMs};
+    if (timeMs >= s.lengthMs) return SeekPoint{s.audioEnd, 0, s.lengthMs};
     if (s.hasToc && s.lengthMs > 0) {
-        double percent = timeMs * 100.0 / s.lengthMs;
+        // The table gives a byte position per percent of the time; between two entries the
+        // position is interpolated.
+        uint64_t prerollMs = (uint64_t)preroll * s.samplesPerFrame * 1000 / s.first.sampleRate;
+        uint32_t startMs = timeMs > prerollMs ? timeMs - (uint32_t)prerollMs : 0;
+        double percent = startMs * 100.0 / s.lengthMs;
         int i = (int)percent;
         if (i > 99) i = 99;
         double a = s.toc[i], b = i < 99 ? s.toc[i + 1] : 256.0;
@@ -241,15 +245,18 @@ SeekPoint StreamSeekPoint(const MpegStream& s, uint32_t timeMs) {
         uint32_t offset = s.firstFrame + (uint32_t)(share * s.tocBytes);
         if (offset < s.audioStart) offset = s.audioStart;
         if (offset > s.audioEnd) offset = s.audioEnd;
-        return SeekPoint{offset, timeMs};
+        uint32_t skip = (uint32_t)((uint64_t)(timeMs - startMs) * s.first.sampleRate / 1000);
+        return SeekPoint{offset, skip, timeMs};
     }
     uint64_t frame = (uint64_t)timeMs * s.first.sampleRate / (1000ull * s.samplesPerFrame);
     if (frame >= s.frames) frame = s.frames - 1;
+    uint64_t start = frame > preroll ? frame - preroll : 0;
+    uint32_t skip = (uint32_t)((frame - start) * s.samplesPerFrame);
     if (s.constantBitRate) {
-        uint64_t bytes = frame * FrameLengthFactor(s.first) * s.first.bitRate / s.first.sampleRate;
-        return SeekPoint{s.audioStart + (uint32_t)bytes, FrameTimeMs(s, frame)};
+        uint64_t bytes = start * FrameLengthFactor(s.first) * s.first.bitRate / s.first.sampleRate;
+        return SeekPoint{s.audioStart + (uint32_t)bytes, skip, FrameTimeMs(s, frame)};
     }
-    if (frame < s.frameOffsets.size())
-        return SeekPoint{s.frameOffsets[frame], FrameTimeMs(s, frame)};
-    return SeekPoint{s.audioStart, 0};  // no table: start over
+    if (start < s.frameOffsets.size())
+        return SeekPoint{s.frameOffsets[start], skip, FrameTimeMs(s, frame)};
+    return point;  // no table: start over
 }

@@ -26,9 +26,12 @@ struct MpegStream {
                                          // has neither a constant bit rate nor a table
 };
 
-// A place to resume decoding: the byte offset of a frame and the time it starts at.
+// A place to resume decoding: the offset of the frame to feed the decoder from, how many
+// sample frames of its output to drop (the preroll), and the time the first sample kept is
+// heard at.
 struct SeekPoint {
     uint32_t offset;
+    uint32_t skipSamples;
     uint32_t timeMs;
 };
 
@@ -56,6 +59,9 @@ int LocateStreamOf(const char* path, MpegStream* stream, int wantFrameTable);
 // Start time of frame index (counted from audioStart) in milliseconds.
 uint32_t FrameTimeMs(const MpegStream& stream, uint64_t frameIndex);
 // Where to resume for timeMs: the frame holding that time, through the table of contents when
-// there is one. The offset may need a search for the frame start (FindFrameStart) unless the
-// bit rate is constant or the frame table was used; both give exact frame times.
-SeekPoint StreamSeekPoint(const MpegStream& stream, uint32_t timeMs);
+// there is one. Decoding starts up to preroll frames earlier, whose output is dropped: a
+// decoder needs the frames before to rebuild its state (Layer III's bit reservoir). With a
+// constant bit rate the offset may be a byte or two before the frame (padding), with the table
+// of contents anywhere near it: search for the frame start (FindFrameStart) from there. The
+// times are exact but for the table of contents.
+SeekPoint StreamSeekPoint(const MpegStream& stream, uint32_t timeMs, uint32_t preroll);
