@@ -58,7 +58,8 @@ struct RenameRun {
 };
 
 // One selected file, read but not opened for writing. A name that was refused before any move
-// (too long, or leaving the folder) is reported like one the file system refused.
+// (too long, leaving the folder, or a '/' from a tag text) is reported like one the file system
+// refused.
 StepOutcome RenameFile(RunFile* file, void* context) {
     const RenameRun* run = (const RenameRun*)context;
     char newPath[kPathSize] = "";

@@ -356,6 +356,30 @@ TEST_F(BatchPagesRename, RefusedNamesArePromptedAndNothingLeavesTheFolder) {
     EXPECT_EQ((std::vector<std::string>{"Same.mp3", "b.mp3", "c.mp3", "d.mp3"}), dir.Names());
 }
 
+// A '/' from a tag would move the file into a folder of that name, and a title of 251
+// characters makes a path longer than the program can open again: both are refused through the
+// failure prompt, showing where the file would have gone, and the files stay as they were.
+TEST_F(BatchPagesRename, SlashFromATagAndOverlongPathsAreRefused) {
+    const Bytes slash = Cat({V2Tag({{"TIT2", "AC/DC"}}), kAudio});
+    const std::string title(251, 't');
+    const Bytes overlong = Cat({V2Tag({{"TIT2", title}}), kAudio});
+    CreateDirectoryA(dir.Path("AC").c_str(), nullptr);
+    Put("a.mp3", slash);
+    Put("b.mp3", overlong);
+    SelectAllRows();
+    Type(IDC_RENAME_MASK, ">t");
+    Click(IDC_RENAME_RUN);
+    ASSERT_EQ(2u, g_prompts.size());
+    EXPECT_TRUE(Contains(g_prompts[0].text, "To: \"" + dir.Path("AC") + "/DC.mp3\""));
+    EXPECT_TRUE(Contains(g_prompts[1].text, "To: \"" + dir.Path(title + ".mp3") + "\""));
+    EXPECT_EQ((std::vector<std::string>{"AC", "a.mp3", "b.mp3"}), dir.Names());
+    EXPECT_FALSE(PathExists(dir.Path("AC\\DC.mp3")));
+    EXPECT_EQ(slash, ReadBytes(dir.Path("a.mp3")));
+    EXPECT_EQ(overlong, ReadBytes(dir.Path("b.mp3")));
+    EXPECT_EQ("a.mp3", RowText(0));
+    EXPECT_EQ("b.mp3", RowText(1));
+}
+
 // A size in a name carries the unit of the interface language, in the file name's own code
 // page: never the program's UTF-8 bytes. A unit the code page cannot hold is refused.
 TEST_F(BatchPagesRename, SizeUnitGoesIntoTheNameInItsCodePage) {

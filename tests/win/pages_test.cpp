@@ -263,6 +263,49 @@ TEST_F(Id3v1PageTest, ReadOnlyFileSkippedThroughItsPrompt) {
     EXPECT_EQ(ReadBytes(b), Cat({kAudio, Id3v1Block("B", "", "X")}));
 }
 
+// Only a file whose read-only attribute is set brings the read-only question. A file deleted
+// since the scan, a folder in a file's place, a name the system refuses and a path longer than
+// it opens each bring the write-error prompt with the file's name and the system's reason; Yes
+// goes on, and nothing appears on disk where the file was.
+TEST_F(Id3v1PageTest, FilesThatCannotBeOpenedNameTheCause) {
+    const Bytes block = Cat({kAudio, Id3v1Block("T")});
+    std::string good = Put("good.mp3", block);
+    std::string gone = Put("gone.mp3", block);
+    std::string folder = Put("folder.mp3", block);
+    ASSERT_TRUE(DeleteFileA(gone.c_str()));
+    ASSERT_TRUE(DeleteFileA(folder.c_str()));
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    std::string invalid = dir.Path("bad?.mp3");
+    std::string tooLong =
+        dir.Path(std::string(150, 'd') + "\\" + std::string(150, 'e') + "\\long.mp3");
+    AddRow(invalid);
+    AddRow(tooLong);
+    Select({0, 1, 2, 3, 4});
+    Type(IDC_V1_ALBUM, "X");
+    Click(IDC_V1_SAVE);
+
+    EXPECT_EQ(ReadBytes(good), Cat({kAudio, Id3v1Block("T", "", "X")}));
+    EXPECT_FALSE(PathExists(gone));
+    EXPECT_EQ(FILE_ATTRIBUTE_DIRECTORY,
+              GetFileAttributesA(folder.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ((std::vector<std::string>{"folder.mp3", "good.mp3"}), dir.Names());
+    const char* names[] = {"gone.mp3", "folder.mp3", "bad?.mp3", "long.mp3"};
+    ASSERT_EQ(4u, g_prompts.size());
+    for (size_t i = 0; i < g_prompts.size(); i++) {
+        const std::wstring& text = g_prompts[i].text;
+        std::string name = names[i];
+        std::wstring head =
+            L"Error writing to file:\r\n\"" + std::wstring(name.begin(), name.end()) + L"\"\r\n";
+        std::wstring tail = L"\r\n\r\nContinue anyway?";
+        ASSERT_EQ(0u, text.find(head)) << i;
+        ASSERT_GT(text.size(), head.size() + tail.size()) << i;  // a reason between the two
+        EXPECT_EQ(tail, text.substr(text.size() - tail.size())) << i;
+        EXPECT_EQ(std::wstring::npos, text.find(L"only for reading")) << i;
+        EXPECT_EQ(L"Writing ID3v1 Tags...", g_prompts[i].caption);
+    }
+    EXPECT_NE(std::wstring::npos, g_prompts[0].text.find(SystemErrorText(ERROR_FILE_NOT_FOUND)));
+}
+
 std::wstring ToolText(HWND control) {
     wchar_t text[256] = {};
     TOOLINFOW info = {};
