@@ -39,8 +39,7 @@ enum StepOutcome {
     kStepDone,  // the file was handled; the run goes on
     kStepSkip,  // the file was left as it was; the run goes on
     kStepStop,  // the run ends here
-    kStepWriteFailed,  // a write failed, leaving the file as it was: the user decides whether to go
-                       // on
+    kStepWriteFailed,  // a write failed (the file stays as it was): the user decides what next
 };
 // kStepDone when written, else kStepWriteFailed.
 StepOutcome OutcomeOfWrite(int written);

@@ -29,7 +29,6 @@ using namespace vt;
 namespace {
 
 const Bytes kAudio = MpegFrames(kMp3Header128, 3);
-enum Tab { kTabId3v1 = 0, kTabMakeTags = 2, kTabCopyTags = 3, kTabRename = 4 };
 const char* const kKnownFrames[] = {"TRCK", "TIT2", "TPE1", "TALB", "TYER", "COMM",
                                     "TCOM", "TOPE", "TCOP", "WXXX", "TENC", "TCON"};
 

@@ -283,8 +283,8 @@ TEST_F(MainWindowTest, LanguageSwitchRebuildsMenuTabsToolTipsAndPageKeepingCheck
     int items = GetMenuItemCount(menu);
     EXPECT_EQ(MenuText(menu, 0), L"Файл");
     EXPECT_EQ(MenuText(menu, items - 1), L"English");
-    EXPECT_EQ(TabText(0), L"ID3v1 Тэг");
-    EXPECT_EQ(TabText(4), L"Переименование файлов");
+    EXPECT_EQ(TabText(kTabId3v1), L"ID3v1 Тэг");
+    EXPECT_EQ(TabText(kTabRename), L"Переименование файлов");
     EXPECT_EQ(ToolText(g_main.pathButtons[0]), L"Добавить в Избранное");
     EXPECT_FALSE(IsWindow(oldPage));
     EXPECT_EQ(DialogItemText(g_main.page, IDC_V1_TAG), L"ID3v1 Тэг");

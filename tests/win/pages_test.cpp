@@ -23,8 +23,6 @@ namespace {
 
 const Bytes kAudio = MpegFrames(kMp3Header128, 3);
 
-enum Tab { kTabId3v1 = 0, kTabId3v2 = 1, kTabMpegInfo = 5 };
-
 std::wstring WideText(int id) {
     wchar_t text[256] = {};
     GetDlgItemTextW(g_main.page, id, text, 256);

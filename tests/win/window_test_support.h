@@ -19,6 +19,8 @@ bool OpenMainWindow(bool storedPlacement);
 void CloseMainWindow();
 // Selects the rows (all others deselected), focuses the first, and tells the page.
 void Select(std::initializer_list<int> rows);
+// The tabs of the main window, in the order it shows them.
+enum PageTab { kTabId3v1, kTabId3v2, kTabMakeTags, kTabCopyTags, kTabRename, kTabMpegInfo };
 // Selects a tab as a click on it does: the tab control reports the change to the main window.
 void ShowTab(int tab);
 // Text of a control of the current page (ANSI, as tag texts are).
