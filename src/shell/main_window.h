@@ -4,8 +4,9 @@
 #include <commctrl.h>
 
 #include "page_host.h"
+#include "resources/version.h"
 
-const char kProductTitle[] = "Velmora 1.2";
+const char kProductTitle[] = VELMORA_PRODUCT_TITLE;  // "Velmora 1.2"
 const int kPathBoxDropHeight = 200;  // height of the path box's drop-down list
 const int kPathEditLeftMargin = 24;  // room for the folder icon drawn in the path field
 const int kFileColumnWidth = 200;
@@ -38,8 +39,9 @@ extern MainWindowState g_main;
 
 // Registers the main window class; 0 on failure.
 int RegisterMainWindowClass(HINSTANCE instance);
-// Creates the main window (the creation sequence runs inside); nullptr on failure.
-HWND CreateMainWindow(HINSTANCE instance);
+// Creates the main window (the creation sequence runs inside), showing startFolder when it names
+// a folder, else the first fixed disk; nullptr on failure.
+HWND CreateMainWindow(HINSTANCE instance, const char* startFolder = nullptr);
 // Moves the window to the stored placement and shows it with the stored show command.
 void ShowAtStoredPlacement(HWND hwnd);
 // Splash window of the start-up, shown and painted at once; destroy it when the main window is up.
