@@ -8,6 +8,7 @@
 #include "batch/columns.h"
 #include "batch/progress.h"
 #include "browser/browser.h"
+#include "browser/file_list.h"
 #include "commands.h"
 #include "layout.h"
 #include "messages.h"
@@ -382,6 +383,8 @@ HWND CreateMainWindow(HINSTANCE instance, const char* startFolder) {
 void ShowAtStoredPlacement(HWND hwnd) {
     MoveWindow(hwnd, g_settings.x, g_settings.y, g_settings.cx, g_settings.cy, FALSE);
     ShowWindow(hwnd, (int)g_settings.cmdShow);
+    // The tree had no size yet when the folder shown at start was selected.
+    if (CurrentNode()) SendMessageA(g_main.tree, TVM_ENSUREVISIBLE, 0, (LPARAM)CurrentNode());
     UpdateWindow(hwnd);
 }
 

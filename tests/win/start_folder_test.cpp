@@ -45,16 +45,25 @@ TEST(StartFolderTest, AFolderIsShownAtStartAnythingElseLeavesTheFirstFixedDisk) 
     vt::TempDir dir;
     const std::string album = dir.Path("Long Album Name");
     ASSERT_TRUE(CreateDirectoryA(album.c_str(), nullptr));
+    for (int i = 0; i < 40; i++)  // siblings below it in the tree, more than the tree shows
+        CreateDirectoryA(dir.Path("Next " + std::to_string(100 + i)).c_str(), nullptr);
     vt::WriteBytes(album + "\\01 one.mp3", vt::MpegFrames(vt::kMp3Header128, 3));
     vt::WriteBytes(album + "\\02 two.mp3", vt::MpegFrames(vt::kMp3Header128, 3));
     char shortAlbum[kPathSize] = "";
     GetShortPathNameA(album.c_str(), shortAlbum, kPathSize);
 
     // The window made with the folder, as the program's entry makes it.
-    ASSERT_TRUE(OpenMainWindow(false, (album + "\\").c_str()));
+    ASSERT_TRUE(OpenMainWindow(true, (album + "\\").c_str()));
     EXPECT_EQ(PathText(), album);
     EXPECT_EQ(CurrentPath(), album);
     EXPECT_EQ(Names(), (std::vector<std::string>{"01 one.mp3", "02 two.mp3"}));
+    // Its node is in view once the window is shown, deep as it lies.
+    RECT node = {};
+    *(HTREEITEM*)&node = CurrentNode();
+    EXPECT_TRUE(SendMessageA(g_main.tree, TVM_GETITEMRECT, TRUE, (LPARAM)&node));
+    RECT tree = {};
+    GetClientRect(g_main.tree, &tree);
+    EXPECT_TRUE(node.top >= 0 && node.bottom <= tree.bottom) << node.top << " " << tree.bottom;
 
     // The other forms through the tree built again: a window costs seconds under Wine.
     struct Case {
