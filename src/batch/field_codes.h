@@ -4,7 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include "shell/messages.h"
+#include "base/messages.h"
 #include "tags/audio_file.h"
 
 // The twelve ID3v2 frames the program knows by name.

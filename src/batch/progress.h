@@ -15,8 +15,8 @@ struct ProgressWindow {
     int shownPixel;  // the filled width the bar shows now
 };
 
-// Where the runs show their progress: the main window's status bar, and the file list.
-void SetBatchWindows(HWND mainWindow, HWND statusBar, HWND fileList);
+// Where the runs show their progress: the main window and its status bar.
+void SetBatchWindows(HWND mainWindow, HWND statusBar);
 
 // Starts a run: wait cursor, text in status-bar part 2, bar over part 3 with range 0..count.
 ProgressWindow BeginProgress(const char* textUtf8, int count);
@@ -37,10 +37,3 @@ OpenOutcome OpenForWriting(AudioFile* audio, const char* path, const char* name,
                            const char* captionUtf8);
 // Write-error prompt for a file whose write failed: 1 goes on with the next file, 0 stops.
 int ContinueAfterWriteError(const char* name, HWND owner, const char* captionUtf8);
-
-// Next selected row of the file list after row (-1 starts from the top), or -1.
-int NextSelectedRow(int row);
-// Number of selected rows of the file list.
-int SelectedRowCount();
-// Redraws the file list's visible rows.
-void RedrawVisibleRows();

@@ -2,35 +2,26 @@
 // alive by handling one message per file. A close request during a run ends the run after the
 // current file and is then carried out, so the program neither ignores it nor goes on working
 // without its window.
-#include "progress.h"
+#include "batch/progress.h"
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include "base/controls.h"
+#include "base/messages.h"
+#include "base/prompt.h"
 #include "batch/paths.h"
-#include "messages.h"
-#include "prompt.h"
-#include "text_convert.h"
 
 namespace {
 
-const int kStatusPartText = 2;  // part 0 lists the folder, part 1 the selection
-const int kStatusPartBar = 3;
 const int kBarInset = 2;
 
 HWND g_mainWindow = nullptr;
 HWND g_statusBar = nullptr;
-HWND g_fileList = nullptr;
 int g_activeRuns = 0;
 int g_closePending = 0;
 int g_quitPending = 0;
 int g_quitCode = 0;
-
-void SetStatusText(int part, const char* textUtf8) {
-    if (!g_statusBar) return;
-    std::wstring text = Utf8ToWide(textUtf8);
-    SendMessageW(g_statusBar, SB_SETTEXTW, (WPARAM)part, (LPARAM)text.c_str());
-}
 
 int MainWindowGone() { return g_mainWindow && !IsWindow(g_mainWindow); }
 
@@ -48,19 +39,18 @@ void AdvanceBar(ProgressWindow* progress) {
 
 }  // namespace
 
-void SetBatchWindows(HWND mainWindow, HWND statusBar, HWND fileList) {
+void SetBatchWindows(HWND mainWindow, HWND statusBar) {
     g_mainWindow = mainWindow;
     g_statusBar = statusBar;
-    g_fileList = fileList;
 }
 
 ProgressWindow BeginProgress(const char* textUtf8, int count) {
     ProgressWindow progress = {};
     g_activeRuns++;
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    SetStatusText(kStatusPartText, textUtf8);
+    SetStatusTextUtf8(g_statusBar, kStatusActivity, textUtf8);
     RECT part = {};
-    if (g_statusBar) SendMessageW(g_statusBar, SB_GETRECT, kStatusPartBar, (LPARAM)&part);
+    if (g_statusBar) SendMessageW(g_statusBar, SB_GETRECT, kStatusProgress, (LPARAM)&part);
     progress.bar =
         CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, part.left + kBarInset,
                         part.top + kBarInset, part.right - part.left - 2 * kBarInset,
@@ -96,7 +86,7 @@ int StepProgress(ProgressWindow* progress) {
 }
 
 void EndProgress(ProgressWindow* progress) {
-    if (!MainWindowGone()) SetStatusText(kStatusPartText, "");
+    if (!MainWindowGone()) SetStatusTextUtf8(g_statusBar, kStatusActivity, "");
     if (progress->bar && IsWindow(progress->bar)) DestroyWindow(progress->bar);
     progress->bar = nullptr;
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
@@ -138,24 +128,4 @@ int ContinueAfterWriteError(const char* name, HWND owner, const char* captionUtf
     int answer = ShowPromptW(owner, FormatWithAnsi(Msg(kMsgWriteErrorPrompt), name), captionUtf8,
                              MB_YESNO | MB_ICONQUESTION);
     return answer == IDYES;
-}
-
-int NextSelectedRow(int row) {
-    if (!g_fileList) return -1;
-    return (int)SendMessageA(g_fileList, LVM_GETNEXTITEM, (WPARAM)row,
-                             MAKELPARAM(LVNI_SELECTED, 0));
-}
-
-int SelectedRowCount() {
-    return g_fileList ? (int)SendMessageA(g_fileList, LVM_GETSELECTEDCOUNT, 0, 0) : 0;
-}
-
-void RedrawVisibleRows() {
-    if (!g_fileList) return;
-    int top = (int)SendMessageA(g_fileList, LVM_GETTOPINDEX, 0, 0);
-    int perPage = (int)SendMessageA(g_fileList, LVM_GETCOUNTPERPAGE, 0, 0);
-    int count = (int)SendMessageA(g_fileList, LVM_GETITEMCOUNT, 0, 0);
-    int last = top + perPage;
-    if (last > count - 1) last = count - 1;
-    if (last >= top) SendMessageA(g_fileList, LVM_REDRAWITEMS, (WPARAM)top, (LPARAM)last);
 }

@@ -4,12 +4,13 @@
 #include <windows.h>
 #include <windowsx.h>
 
+#include "base/messages.h"
 #include "batch/copy_tags_logic.h"
 #include "batch/progress.h"
+#include "browser/file_list.h"
 #include "pages/batch_pages.h"
 #include "pages/page_common.h"
-#include "resource_ids.h"
-#include "shell/messages.h"
+#include "resources/resource_ids.h"
 
 namespace {
 

@@ -3,12 +3,13 @@
 // to a whole selection while each file keeps its own other fields.
 #include <windows.h>
 
+#include "base/controls.h"
+#include "base/messages.h"
+#include "browser/browser.h"
 #include "browser/file_list.h"
 #include "pages/page_common.h"
 #include "pages/tag_edits.h"
-#include "resource_ids.h"
-#include "shell/main_window.h"
-#include "shell/messages.h"
+#include "resources/resource_ids.h"
 
 namespace {
 

@@ -7,16 +7,17 @@
 
 #include <cstring>
 
+#include "base/controls.h"
+#include "base/messages.h"
+#include "base/prompt.h"
+#include "base/text_convert.h"
 #include "batch/make_tags_logic.h"
 #include "batch/paths.h"
 #include "batch/progress.h"
+#include "browser/browser.h"
 #include "browser/file_list.h"
 #include "pages/batch_pages.h"
-#include "resource_ids.h"
-#include "shell/main_window.h"
-#include "shell/messages.h"
-#include "shell/prompt.h"
-#include "shell/text_convert.h"
+#include "resources/resource_ids.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ int SystemEqualsNoCase(const char* a, const char* b, size_t length) {
 
 void ShowHiddenAbout(HWND page) {
     SetDlgItemTextA(page, IDC_MAKE_MASK, "");
-    ShellAboutW(g_main.hwnd, Utf8ToWide(kProductTitle).c_str(),
+    ShellAboutW(GetAncestor(page, GA_ROOT), Utf8ToWide(kProductTitle).c_str(),
                 Utf8ToWide(Msg(kMsgHiddenPhraseAbout)).c_str(), nullptr);
 }
 
@@ -54,7 +55,7 @@ FileResult MakeTagsForRow(HWND page, int row, const char* mask, MakeTagsTargets 
     ReadId3v2(&audio);
     if (!MakeTagsFromStem(&audio, mask, stem, targets, SystemEqualsNoCase)) {
         int answer =
-            ShowPromptW(g_main.hwnd, FormatWithAnsi(Msg(kMsgMaskMismatchPrompt), path, mask),
+            ShowPromptW(GetAncestor(page, GA_ROOT), FormatWithAnsi(Msg(kMsgMaskMismatchPrompt), path, mask),
                         caption, MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer != IDYES) {
             Release(&audio);

@@ -6,9 +6,6 @@
 
 #include "tags/audio_file.h"
 
-// The row a page shows: the selected and focused row, else the first selected one, else -1.
-int ShownRow();
-
 // Fills a genre drop-down with the 148 names and the empty entry, each carrying its number,
 // and selects the empty entry.
 void FillGenreList(HWND combo);

@@ -4,10 +4,11 @@
 #include <commctrl.h>
 #include <cstring>
 
+#include "base/controls.h"
 #include "batch/paths.h"
 #include "batch/progress.h"
+#include "browser/browser.h"
 #include "browser/file_list.h"
-#include "shell/main_window.h"
 #include "tags/genres.h"
 
 namespace {
@@ -15,13 +16,6 @@ const COLORREF kMarkBack = RGB(255, 0, 0);
 const COLORREF kMarkText = RGB(255, 255, 255);
 HBRUSH g_markBrush = nullptr;  // lives as long as the program: every page uses it
 }  // namespace
-
-int ShownRow() {
-    if (!g_main.list) return -1;
-    int row = (int)SendMessageA(g_main.list, LVM_GETNEXTITEM, (WPARAM)-1,
-                                MAKELPARAM(LVNI_SELECTED | LVNI_FOCUSED, 0));
-    return row >= 0 ? row : NextSelectedRow(-1);
-}
 
 void FillGenreList(HWND combo) {
     for (int n = 0; n < kGenreCount; n++) {

@@ -7,16 +7,17 @@
 
 #include <cstring>
 
+#include "base/controls.h"
+#include "base/messages.h"
+#include "base/prompt.h"
+#include "base/text_convert.h"
 #include "batch/paths.h"
 #include "batch/progress.h"
 #include "batch/rename_logic.h"
+#include "browser/browser.h"
 #include "browser/file_list.h"
 #include "pages/batch_pages.h"
-#include "resource_ids.h"
-#include "shell/main_window.h"
-#include "shell/messages.h"
-#include "shell/prompt.h"
-#include "shell/text_convert.h"
+#include "resources/resource_ids.h"
 
 namespace {
 
@@ -48,15 +49,12 @@ void UpdateMovedRow(int row, const char* folder, const char* newPath) {
     char name[kPathSize];
     lstrcpynA(name, newPath, kPathSize);
     NameOfPath(name);
-    LVITEMA item = {};
-    item.iSubItem = 0;
-    item.pszText = name;
-    SendMessageA(g_main.list, LVM_SETITEMTEXTA, row, (LPARAM)&item);
+    SetRowName(row, name);
 }
 
 // 1 to go on with the next file, 0 when the run ends. A name that was refused before any move
 // (too long, or leaving the folder) is reported like one the file system refused.
-int RenameRow(int row, const char* mask, const char* folder) {
+int RenameRow(HWND page, int row, const char* mask, const char* folder) {
     char path[kPathSize], newPath[kPathSize] = "";
     if (!RowPath(CurrentNode(), row, path)) return 1;
     FileRow* record = RowData(row);
@@ -72,7 +70,7 @@ int RenameRow(int row, const char* mask, const char* folder) {
         return 1;
     }
     int answer =
-        ShowPromptW(g_main.hwnd, FormatWithAnsi(Msg(kMsgRenameFailedContinue), path, newPath),
+        ShowPromptW(GetAncestor(page, GA_ROOT), FormatWithAnsi(Msg(kMsgRenameFailedContinue), path, newPath),
                     Msg(kMsgRenamingFiles), MB_YESNO | MB_ICONQUESTION);
     return answer == IDYES;
 }
@@ -87,7 +85,7 @@ int RenameFiles(HWND page) {
     ProgressWindow progress = BeginProgress(Msg(kMsgRenamingFiles), SelectedRowCount());
     for (int row = NextSelectedRow(-1); row >= 0; row = NextSelectedRow(row)) {
         if (!StepProgress(&progress)) break;
-        if (!RenameRow(row, mask, folder)) break;
+        if (!RenameRow(page, row, mask, folder)) break;
     }
     // Rows whose texts changed repaint themselves; the others did not change.
     EndProgress(&progress);

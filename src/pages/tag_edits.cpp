@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/messages.h"
 #include "batch/field_codes.h"
-#include "shell/messages.h"
 #include "tags/genres.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // is shown with its buttons but does not play.
 #include "playback/plugin_host.h"
 
-#include "resource_ids.h"
+#include "resources/resource_ids.h"
 
 Player g_player;
 

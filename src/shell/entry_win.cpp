@@ -1,10 +1,10 @@
 // Program entry: splash, hidden strings, main window at its stored placement (showing the folder
 // named on the command line, if any), message loop.
+#include "base/scramble.h"
+#include "resources/resource_ids.h"
 #include "shell/command_line.h"
 #include "shell/main_window.h"
-#include "shell/scramble.h"
 #include "tags/audio_file.h"
-#include "resource_ids.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     HWND splash = ShowSplash(instance);

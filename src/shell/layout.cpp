@@ -1,5 +1,5 @@
 // Pane placement and splitter limits of the main window.
-#include "layout.h"
+#include "shell/layout.h"
 
 #include <algorithm>
 

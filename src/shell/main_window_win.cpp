@@ -1,24 +1,23 @@
 // The main window: start-up steps, the creation sequence of every child, the window procedure,
 // layout and splitters, the language switch and the shutdown sequence.
-#include "main_window.h"
+#include "shell/main_window.h"
 
 #include <windowsx.h>
 
 #include "about/about.h"
-#include "batch/columns.h"
+#include "base/messages.h"
+#include "base/prompt.h"
+#include "base/scramble.h"
+#include "base/text_convert.h"
 #include "batch/progress.h"
 #include "browser/browser.h"
-#include "browser/file_list.h"
-#include "commands.h"
-#include "layout.h"
-#include "messages.h"
+#include "browser/columns.h"
 #include "pages/pages.h"
-#include "prompt.h"
 #include "playback/plugin_host.h"
-#include "resource_ids.h"
-#include "scramble.h"
-#include "settings_store.h"
-#include "text_convert.h"
+#include "resources/resource_ids.h"
+#include "shell/app_settings.h"
+#include "shell/commands.h"
+#include "shell/layout.h"
 
 MainWindowState g_main;
 
@@ -158,7 +157,28 @@ void CreateToolTips() {
     g_main.tooltip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP, CW_USEDEFAULT,
                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, g_main.hwnd,
                                      nullptr, g_main.instance, nullptr);
+    SetToolTipControl(g_main.tooltip);
     InstallToolTips(kToolTipsAdd);
+}
+
+HWND CurrentPage() { return g_main.page; }
+
+// The browser and the batch runs get the windows they work in, once.
+void HandOverWindows() {
+    BrowserWindows browser = {};
+    browser.instance = g_main.instance;
+    browser.mainWindow = g_main.hwnd;
+    browser.list = g_main.list;
+    browser.listImages = g_main.listImages;
+    browser.tree = g_main.tree;
+    browser.treeImages = g_main.treeImages;
+    browser.pathBox = g_main.pathBox;
+    browser.pathEdit = g_main.pathEdit;
+    browser.statusBar = g_main.statusBar;
+    browser.panel = g_main.panel;
+    browser.currentPage = CurrentPage;
+    SetBrowserWindows(browser);
+    SetBatchWindows(g_main.hwnd, g_main.statusBar);
 }
 
 // --- window procedure ---------------------------------------------------------------------
@@ -180,7 +200,7 @@ BOOL OnCreate(HWND hwnd, LPCREATESTRUCT create) {
     CreateStatusBar();
     g_main.panel = CreatePlaybackPanel(hwnd);
     CreateToolTips();
-    SetBatchWindows(hwnd, g_main.statusBar, g_main.list);
+    HandOverWindows();
     LoadSettings(hwnd);
     BuildColumns();
     SendMessageW(hwnd, WM_COMMAND, CMD_LANGUAGE_ENGLISH + LanguageIndex(), 0);
@@ -201,7 +221,9 @@ void OnDestroy(HWND) {
         SetWindowLongPtrA(g_main.list, GWLP_WNDPROC, (LONG_PTR)g_main.savedListProc);
     if (g_main.tree && g_main.savedTreeProc)
         SetWindowLongPtrA(g_main.tree, GWLP_WNDPROC, (LONG_PTR)g_main.savedTreeProc);
-    SetBatchWindows(nullptr, nullptr, nullptr);
+    SetBatchWindows(nullptr, nullptr);
+    SetBrowserWindows(BrowserWindows{});
+    SetToolTipControl(nullptr);
     PostQuitMessage(0);
 }
 
@@ -456,29 +478,6 @@ void SwitchLanguage(int command) {
     RedrawVisibleRows();
 }
 
-void SetControlToolTip(HWND control, const char* textUtf8, ToolTipMode mode) {
-    if (!g_main.tooltip || !control) return;
-    std::wstring text = Utf8ToWide(textUtf8);
-    TOOLINFOW info = {};
-    info.cbSize = sizeof(info);
-    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    info.hwnd = control;
-    info.uId = (UINT_PTR)control;
-    info.hinst = g_main.instance;
-    info.lpszText = &text[0];
-    SendMessageW(g_main.tooltip, mode == kToolTipsAdd ? TTM_ADDTOOLW : TTM_SETTOOLINFOW, 0,
-                 (LPARAM)&info);
-}
-
-void RemoveControlToolTip(HWND control) {
-    if (!g_main.tooltip || !control) return;
-    TOOLINFOW info = {};
-    info.cbSize = sizeof(info);
-    info.hwnd = control;
-    info.uId = (UINT_PTR)control;
-    SendMessageW(g_main.tooltip, TTM_DELTOOLW, 0, (LPARAM)&info);
-}
-
 int InstallToolTips(ToolTipMode mode) {
     HWND panelButton[3] = {};
     const int panelIds[3] = {IDC_PLAY, IDC_PAUSE, IDC_STOP};
@@ -497,28 +496,4 @@ int InstallToolTips(ToolTipMode mode) {
                  {panelButton[2], kMsgTipStop}};
     for (const auto& tool : tools) SetControlToolTip(tool.control, Msg(tool.text), mode);
     return 1;
-}
-
-HBITMAP IconToBitmap(HINSTANCE instance, int iconId) {
-    HICON icon = (HICON)LoadImageW(instance, MAKEINTRESOURCEW(iconId), IMAGE_ICON, 0, 0, 0);
-    if (!icon) return nullptr;
-    ICONINFO info = {};
-    GetIconInfo(icon, &info);
-    BITMAP bm = {};
-    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bm), &bm);
-    int cx = bm.bmWidth, cy = info.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
-    if (info.hbmColor) DeleteObject(info.hbmColor);
-    if (info.hbmMask) DeleteObject(info.hbmMask);
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, cx, cy);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    RECT rc = {0, 0, cx, cy};
-    FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNFACE));
-    DrawIconEx(dc, 0, 0, icon, cx, cy, 0, nullptr, DI_NORMAL);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
-    DestroyIcon(icon);
-    return bitmap;
 }

@@ -1,14 +1,14 @@
 // The page host: a plain window with scroll bars that holds one modeless page dialog, so a
 // page larger than the space left for it can be scrolled.
-#include "page_host.h"
+#include "shell/page_host.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
 
-#include "layout.h"
-#include "messages.h"
-#include "resource_ids.h"
-#include "text_convert.h"
+#include "base/messages.h"
+#include "base/text_convert.h"
+#include "resources/resource_ids.h"
+#include "shell/layout.h"
 
 namespace {
 

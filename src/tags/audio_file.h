@@ -4,7 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include "file_io.h"
+#include "tags/file_io.h"
 
 const int kPathSize = 512;  // paths and texts: 511 bytes and a terminator
 

@@ -1,8 +1,8 @@
 // The MPEG audio frame header, the bit-rate tables and the search for frames.
 #include <cstring>
 
-#include "audio_file.h"
-#include "tag_internal.h"
+#include "tags/audio_file.h"
+#include "tags/tag_internal.h"
 
 namespace {
 

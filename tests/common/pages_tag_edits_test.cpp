@@ -7,7 +7,7 @@
 
 #include "batch/field_codes.h"
 #include "pages/tag_edits.h"
-#include "shell/messages.h"
+#include "base/messages.h"
 #include "test_support.h"
 
 using namespace vt;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "resource_ids.h"
+#include "base/scramble.h"
+#include "resources/resource_ids.h"
 #include "resources/version.h"
-#include "shell/scramble.h"
 #include "test_support.h"
 
 namespace {

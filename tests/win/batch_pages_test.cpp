@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "batch/paths.h"
+#include "browser/browser.h"
 #include "browser/file_list.h"
 #include "shell/main_window.h"
-#include "shell/messages.h"
-#include "shell/prompt.h"
-#include "shell/scramble.h"
-#include "shell/text_convert.h"
-#include "resource_ids.h"
+#include "base/messages.h"
+#include "base/prompt.h"
+#include "base/scramble.h"
+#include "base/text_convert.h"
+#include "resources/resource_ids.h"
 #include "test_support.h"
 #include "window_test_support.h"
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "batch/columns.h"
+#include "browser/columns.h"
 #include "browser/browser.h"
 #include "browser/file_list.h"
 #include "shell/main_window.h"
-#include "shell/messages.h"
-#include "shell/prompt.h"
-#include "shell/settings_store.h"
-#include "resource_ids.h"
+#include "base/messages.h"
+#include "base/prompt.h"
+#include "shell/app_settings.h"
+#include "resources/resource_ids.h"
 #include "test_support.h"
 #include "window_test_support.h"
 
@@ -321,7 +321,7 @@ TEST_F(BrowserTest, SelectionSummaryFollowsTheSelection) {
     Command(CMD_REMOVE_SELECTION);
     EXPECT_TRUE(SelectedRows().empty());
     EXPECT_EQ(StatusText(1), L"Selected: 0 Files - 0 Bytes");
-    EXPECT_EQ(g_selection.currentRow, -1);
+    EXPECT_EQ(g_browser.selection.currentRow, -1);
 }
 
 TEST_F(BrowserTest, SelectAllInvertAndRemove) {

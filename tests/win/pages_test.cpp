@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "batch/field_codes.h"
+#include "browser/browser.h"
 #include "browser/file_list.h"
 #include "shell/main_window.h"
-#include "shell/messages.h"
-#include "shell/prompt.h"
-#include "resource_ids.h"
+#include "base/messages.h"
+#include "base/prompt.h"
+#include "resources/resource_ids.h"
 #include "test_support.h"
 #include "window_test_support.h"
 

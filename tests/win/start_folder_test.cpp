@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "browser/browser.h"
-#include "browser/file_list.h"
 #include "shell/main_window.h"
 #include "test_support.h"
 #include "window_test_support.h"

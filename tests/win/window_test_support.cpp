@@ -4,8 +4,8 @@
 #include <commctrl.h>
 
 #include "shell/main_window.h"
-#include "shell/scramble.h"
-#include "resource_ids.h"
+#include "base/scramble.h"
+#include "resources/resource_ids.h"
 
 void Pump() {
     MSG msg;

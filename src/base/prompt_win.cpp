@@ -1,7 +1,7 @@
 // The one door for message boxes, so a test can stand in for the user.
-#include "prompt.h"
+#include "base/prompt.h"
 
-#include "text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 PromptHandler g_promptHandler = nullptr;

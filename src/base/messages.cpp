@@ -1,5 +1,5 @@
 // The table of message pairs. Portable: window code reaches it only through messages.h.
-#include "shell/messages.h"
+#include "base/messages.h"
 
 namespace {
 
