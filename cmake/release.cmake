@@ -7,7 +7,7 @@
 find_program(VELMORA_MAKENSIS makensis)
 find_program(VELMORA_ZIP zip)
 if(NOT VELMORA_MAKENSIS OR NOT VELMORA_ZIP)
-  message(STATUS "makensis or zip missing (tools/install-deps installs them): no release targets")
+  message(WARNING "makensis or zip missing (tools/install-deps installs them): no release targets")
   return()
 endif()
 
