@@ -46,7 +46,7 @@ int NameStaysInFolder(const char* name) {
 int ExpandRenameMask(const char* mask, const AudioFile* audio, const char* oldPath,
                      std::string* out) {
     out->clear();
-    int whole = 1;
+    int found = 0;
     // A text as long as this buffer may have been cut, and is too long for any name anyway.
     char text[kPathSize];
     for (size_t i = 0; mask[i]; ++i) {
@@ -58,7 +58,8 @@ int ExpandRenameMask(const char* mask, const AudioFile* audio, const char* oldPa
                 memcpy(unit, text, (size_t)length + 1);
                 length = ProgramTextToFileText(unit, text, sizeof text);
             }
-            if (length >= kPathSize - 1) whole = 0;
+            if (length >= kPathSize - 1) found |= kExpandTextCut;
+            if (memchr(text, kSlash, (size_t)length)) found |= kExpandSlashInTag;
             out->append(text, (size_t)length);
             ++i;
         } else {
@@ -70,7 +71,7 @@ int ExpandRenameMask(const char* mask, const AudioFile* audio, const char* oldPa
         if (IsSeparator(*c)) name = c + 1;
     const char* extension = strrchr(name, kDot);
     if (extension) out->append(extension);
-    return whole;
+    return found;
 }
 
 RenameStatus BuildRenameName(const char* mask, const AudioFile* audio, const char* oldPath,
@@ -78,9 +79,10 @@ RenameStatus BuildRenameName(const char* mask, const AudioFile* audio, const cha
     if (cap == 0) return kRenameTooLong;
     out[0] = 0;
     std::string name;
-    if (!ExpandRenameMask(mask, audio, oldPath, &name) || name.size() >= cap) return kRenameTooLong;
+    int found = ExpandRenameMask(mask, audio, oldPath, &name);
+    if ((found & kExpandTextCut) || name.size() >= cap) return kRenameTooLong;
     memcpy(out, name.c_str(), name.size() + 1);
-    return kRenameReady;
+    return (found & kExpandSlashInTag) ? kRenameSlashInTag : kRenameReady;
 }
 
 RenameStatus BuildRenamePath(const char* mask, const AudioFile* audio, const char* oldPath,
@@ -88,7 +90,7 @@ RenameStatus BuildRenamePath(const char* mask, const AudioFile* audio, const cha
     newPath[0] = 0;
     char name[kRenameNameSize];
     RenameStatus status = BuildRenameName(mask, audio, oldPath, name, sizeof name);
-    if (status != kRenameReady) return status;
+    if (status == kRenameTooLong) return status;
     if (!NameStaysInFolder(name)) return kRenameOutsideFolder;
     char relative[kPathSize];
     if (subfolder && subfolder[0]) {
@@ -97,7 +99,8 @@ RenameStatus BuildRenamePath(const char* mask, const AudioFile* audio, const cha
         strcpy(relative, name);
     }
     if (!JoinPath(newPath, folder, relative)) return kRenameTooLong;
-    return kRenameReady;
+    if (strlen(newPath) > (size_t)kRenameMaxPath) return kRenameTooLong;
+    return status;
 }
 
 void RenameTargetShown(const char* mask, const AudioFile* audio, const char* oldPath,

@@ -8,36 +8,49 @@
 
 // A new name, the mask's part plus the old extension, is held in this many bytes.
 const int kRenameNameSize = 256;
+// The longest new full path: files are opened by paths of at most 259 characters (the system's
+// path limit with its terminator), so a longer one would leave a file the program cannot open.
+const int kRenameMaxPath = 259;
 
 enum RenameStatus {
     kRenameReady,  // the new full path is ready for the move
-    kRenameTooLong,  // the name or the full path does not fit its buffer
+    kRenameTooLong,  // the name does not fit its buffer, or the full path is too long
     kRenameOutsideFolder,  // the name would put the file outside the folder it is shown in
+    kRenameSlashInTag,  // a code's text holds a '/', which would act as a folder separator
 };
 
 // 1 when name, relative to a folder, stays in that folder or below it: no drive or colon, no
 // leading backslash or slash, no component of dots (and spaces) such as "..".
 int NameStaysInFolder(const char* name);
 
+// What ExpandRenameMask met in the texts of the codes.
+enum ExpandFound {
+    kExpandTextCut = 1,  // a text too long to be taken whole (the name holds it cut)
+    kExpandSlashInTag = 2,  // a '/' in a text
+};
 // New name of a file however long: every marker of mask replaced by its column text for audio,
 // every other character kept, then the extension of oldPath (from the last '.' of its last
-// component). 0 when a code's text was too long to be taken whole (out then holds it cut).
+// component). Returns the ExpandFound flags of what it met.
 int ExpandRenameMask(const char* mask, const AudioFile* audio, const char* oldPath,
                      std::string* out);
 
 // The new name of ExpandRenameMask written to out (cap bytes); kRenameTooLong, never a cut
-// name, when it does not fit.
+// name, when it does not fit. A '/' in a code's text gives kRenameSlashInTag with the whole
+// name in out: a tag text may not make folders the way a backslash does (a '/' typed into the
+// mask itself is kept like a backslash).
 RenameStatus BuildRenameName(const char* mask, const AudioFile* audio, const char* oldPath,
                              char* out, size_t cap);
 
 // Full new path (kPathSize bytes): folder (the shown folder), then subfolder (the row's folder
 // below it, nullptr or empty for none), then the name built from mask. The file never leaves
-// the shown folder: a name that would is refused with kRenameOutsideFolder.
+// the shown folder: a name that would is refused with kRenameOutsideFolder. A path longer than
+// kRenameMaxPath gives kRenameTooLong. newPath holds the refused path for kRenameSlashInTag
+// and for a path that is only too long to open, and is empty for the other refusals.
 RenameStatus BuildRenamePath(const char* mask, const AudioFile* audio, const char* oldPath,
                              const char* folder, const char* subfolder, char* newPath);
 
 // For the failure prompt: the full path the rename would have given (folder, subfolder, the
-// name built from mask), also when it was refused as too long or as leaving the folder; cut
-// with "..." when it does not fit out (kPathSize bytes).
+// name built from mask), also when it was refused; cut with "..." when it does not fit out
+// (kPathSize bytes).
 void RenameTargetShown(const char* mask, const AudioFile* audio, const char* oldPath,
                        const char* folder, const char* subfolder, char* out);

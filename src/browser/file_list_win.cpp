@@ -215,9 +215,7 @@ void SetBrowserWindows(const BrowserWindows& windows) { g_browser.windows = wind
 
 const char* ListFolder() { return g_browser.listFolder; }
 
-void SetListFolder(const char* folder) {
-    lstrcpynA(g_browser.listFolder, folder, kPathSize);
-}
+void SetListFolder(const char* folder) { lstrcpynA(g_browser.listFolder, folder, kPathSize); }
 
 int RowRelativePath(int row, char* out) {
     out[0] = 0;

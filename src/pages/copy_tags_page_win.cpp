@@ -43,25 +43,26 @@ CopyJob JobOfPage(HWND page) {
     return job;
 }
 
-// One opened file; 0 when its write failed (the file then stays as it was).
-int CopyFileTags(AudioFile* audio, const void* context) {
+// One opened file; its write, when it fails, leaves the file as it was.
+StepOutcome CopyFileTags(RunFile* file, void* context) {
     const CopyJob* job = (const CopyJob*)context;
+    AudioFile* audio = &file->audio;
     ReadId3v1(audio);
     ReadId3v2(audio);
     if (job->fromV1) {
-        if (!CopyId3v1ToId3v2(audio, job->fields)) return 0;
-        return WriteId3v2(audio);
+        if (!CopyId3v1ToId3v2(audio, job->fields)) return kStepWriteFailed;
+        return OutcomeOfWrite(WriteId3v2(audio));
     }
     if (job->toV1) {
         CopyId3v2ToId3v1(audio, job->fields);
-        return WriteId3v1(audio);
+        return OutcomeOfWrite(WriteId3v1(audio));
     }
-    return 1;
+    return kStepDone;
 }
 
 void CopyTags(HWND page) {
-    const CopyJob job = JobOfPage(page);
-    RunOverSelection(page, Msg(kMsgCopyingTags), CopyFileTags, &job);
+    CopyJob job = JobOfPage(page);
+    RunOverSelection(page, Msg(kMsgCopyingTags), kRunWrites, CopyFileTags, &job);
 }
 
 // --- messages -----------------------------------------------------------------------------

@@ -26,8 +26,6 @@ namespace {
 const int kImageSize = 16;
 const int kImageListInitial = 5;
 const int kImageListGrow = 1;
-const int kSplashIconControl = 1201;
-const int kNoIdentifier = 0;
 
 HIMAGELIST NewImageList() {
     return ImageList_Create(kImageSize, kImageSize, ILC_COLOR32 | ILC_MASK, kImageListInitial,
@@ -149,7 +147,9 @@ void CreateTabsAndPage() {
 
 void CreateStatusBar() {
     g_main.statusBar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE, "", g_main.hwnd, IDC_STATUS_BAR);
-    int edges[kStatusParts] = {0, 0, 0, -1};
+    // Every part but the last is placed by the first layout; the last reaches the right edge.
+    int edges[kStatusParts] = {};
+    edges[kStatusParts - 1] = -1;
     if (g_main.statusBar) SendMessageW(g_main.statusBar, SB_SETPARTS, kStatusParts, (LPARAM)edges);
 }
 
@@ -183,7 +183,7 @@ void HandOverWindows() {
 
 // --- window procedure ---------------------------------------------------------------------
 
-BOOL OnCreate(HWND hwnd, LPCREATESTRUCT) {
+BOOL OnCreate(HWND hwnd, LPCREATESTRUCT create) {
     g_main.hwnd = hwnd;
     if (!InstallPlugins()) {
         ShowPrompt(hwnd, "CRC Check Failed\r\n\r\nProgram code has been modified...",
@@ -206,7 +206,7 @@ BOOL OnCreate(HWND hwnd, LPCREATESTRUCT) {
     if (g_main.statusBar && !g_settings.showStatusBar) ShowWindow(g_main.statusBar, SW_HIDE);
     BuildColumns();
     SendMessageW(hwnd, WM_COMMAND, CMD_LANGUAGE_ENGLISH + LanguageIndex(), 0);
-    BuildFolderTree();
+    BuildFolderTree((const char*)create->lpCreateParams);
     if (g_settings.firstRun) {
         PostMessageW(hwnd, WM_COMMAND, CMD_ABOUT, 0);
         g_settings.firstRun = 0;
@@ -366,7 +366,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
 INT_PTR CALLBACK SplashProc(HWND hwnd, UINT msg, WPARAM, LPARAM) {
     if (msg != WM_INITDIALOG) return FALSE;
     HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP));
-    SendDlgItemMessageW(hwnd, kSplashIconControl, STM_SETICON, (WPARAM)icon, 0);
+    SendDlgItemMessageW(hwnd, IDC_SPLASH_ICON, STM_SETICON, (WPARAM)icon, 0);
     RECT rc;
     GetWindowRect(hwnd, &rc);
     int x = (GetSystemMetrics(SM_CXFULLSCREEN) - (rc.right - rc.left)) / 2;
@@ -388,7 +388,8 @@ int RegisterMainWindowClass(HINSTANCE instance) {
     wc.lpfnWndProc = MainWindowProc;
     wc.hInstance = instance;
     wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_APP));
-    wc.hIconSm = (HICON)LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, 16, 16, 0);
+    wc.hIconSm = (HICON)LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, kImageSize,
+                                   kImageSize, 0);
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     wc.lpszMenuName = MAKEINTRESOURCEA(ResourceNumber(IDR_MAIN_MENU));
@@ -397,15 +398,18 @@ int RegisterMainWindowClass(HINSTANCE instance) {
     return GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-HWND CreateMainWindow(HINSTANCE instance) {
+HWND CreateMainWindow(HINSTANCE instance, const char* startFolder) {
     g_main.instance = instance;
     return CreateWindowExA(0, MainClassName(), kProductTitle, WS_OVERLAPPEDWINDOW, 0, 0,
-                           CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+                           CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance,
+                           (void*)startFolder);
 }
 
 void ShowAtStoredPlacement(HWND hwnd) {
     MoveWindow(hwnd, g_settings.x, g_settings.y, g_settings.cx, g_settings.cy, FALSE);
     ShowWindow(hwnd, (int)g_settings.cmdShow);
+    // The tree had no size yet when the folder shown at start was selected.
+    if (CurrentNode()) SendMessageA(g_main.tree, TVM_ENSUREVISIBLE, 0, (LPARAM)CurrentNode());
     UpdateWindow(hwnd);
 }
 

@@ -35,22 +35,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum Tab { kTabId3v1 = 0, kTabId3v2 = 1, kTabMakeTags = 2, kTabCopyTags = 3, kTabRename = 4 };
-
-int RowCount() { return (int)SendMessageA(g_main.list, LVM_GETITEMCOUNT, 0, 0); }
-
-std::string RowName(int row) {
-    char text[kPathSize] = {};
-    LVITEMA item = {};
-    item.pszText = text;
-    item.cchTextMax = kPathSize;
-    SendMessageA(g_main.list, LVM_GETITEMTEXTA, row, (LPARAM)&item);
-    return text;
-}
-
 std::vector<std::string> RowNames() {
     std::vector<std::string> names;
-    for (int row = 0; row < RowCount(); row++) names.push_back(RowName(row));
+    for (int row = 0; row < RowCount(); row++) names.push_back(RowText(row));
     return names;
 }
 
@@ -121,12 +108,6 @@ void ClickHeading(int column) {
 }
 
 void Click(int id) { SendDlgItemMessageA(g_main.page, id, BM_CLICK, 0, 0); }
-
-std::wstring StatusText(int part) {
-    wchar_t text[256] = {};
-    SendMessageW(g_main.statusBar, SB_GETTEXTW, part, (LPARAM)text);
-    return text;
-}
 
 // ---- what the user does meanwhile -------------------------------------------------------
 
@@ -234,9 +215,9 @@ LRESULT CALLBACK CountRunPaints(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-std::vector<std::wstring> g_prompts;
+std::vector<std::wstring> g_runPrompts;
 int RecordPrompt(HWND, const std::wstring& text, const std::wstring&, UINT) {
-    g_prompts.push_back(text);
+    g_runPrompts.push_back(text);
     return IDCANCEL;
 }
 
@@ -271,7 +252,7 @@ std::string RowAgainstFile(int row) {
 
 void ExpectRowsMatchTheirFiles() {
     for (int row = 0; row < RowCount(); row++)
-        EXPECT_EQ("", RowAgainstFile(row)) << "row " << row << " " << RowName(row);
+        EXPECT_EQ("", RowAgainstFile(row)) << "row " << row << " " << RowText(row);
 }
 
 // Every file below root with its bytes.
@@ -322,7 +303,7 @@ class RunGuardTest : public ::testing::Test {
         if (LanguageIndex() != 0) SendMessageW(g_main.hwnd, WM_COMMAND, CMD_LANGUAGE_ENGLISH, 0);
         lstrcpyA(g_settings.columnsMask, "iT");
         BuildColumns();
-        g_prompts.clear();
+        g_runPrompts.clear();
         g_dialogs.clear();
         SetPromptHandler(RecordPrompt);
         dialogTimer = SetTimer(nullptr, 0, 50, AnswerDialogs);
@@ -332,7 +313,7 @@ class RunGuardTest : public ::testing::Test {
         SetPumpInterval(kPumpIntervalMs);
         Pump();
         ShowTab(kTabId3v1);
-        EXPECT_TRUE(g_prompts.empty());
+        EXPECT_TRUE(g_runPrompts.empty());
         EXPECT_TRUE(g_dialogs.empty()) << g_dialogs.front();
     }
     // Starts recording what a run does: its activity texts and the list's paints.
@@ -429,7 +410,7 @@ TEST_F(RunGuardTest, SortOfThousandsOfRowsRefusesEverything) {
     HTREEITEM other = SiblingNamed("other");
     ASSERT_NE(nullptr, other);
     Select({5, 700});
-    std::set<std::string> selected = {RowName(5), RowName(700)};
+    std::set<std::string> selected = {RowText(5), RowText(700)};
     const auto before = Listing(dir.Dir());
     HWND page = g_main.page;
 
@@ -457,7 +438,7 @@ TEST_F(RunGuardTest, SortOfThousandsOfRowsRefusesEverything) {
         ASSERT_EQ(title, FrameTextOf(&RowData(row)->audio, "TIT2")) << "row " << row;
     }
     std::set<std::string> selectedAfter;
-    for (int row : SelectedRows()) selectedAfter.insert(RowName(row));
+    for (int row : SelectedRows()) selectedAfter.insert(RowText(row));
     EXPECT_EQ(selected, selectedAfter);
     ExpectRowsMatchTheirFiles();
     EXPECT_TRUE(before == Listing(dir.Dir()));
@@ -588,7 +569,7 @@ TEST_P(RunGuardKinds, RunEndsOverTheFilesItStartedWith) {
     for (int n : kSelected) {
         std::string path = kind.pathAfter(dir, n);
         EXPECT_EQ("", kind.check(path, n)) << kind.name << ", file " << n;
-        EXPECT_EQ(fs::path(path).filename().string(), RowName(n)) << kind.name;
+        EXPECT_EQ(fs::path(path).filename().string(), RowText(n)) << kind.name;
         expected.erase(ShownFile(dir, n));
         after.erase(path);
     }
