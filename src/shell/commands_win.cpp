@@ -16,6 +16,7 @@
 #include "browser/columns.h"
 #include "browser/file_list.h"
 #include "browser/size_summary.h"
+#include "playback/sound_setup.h"
 #include "resources/resource_ids.h"
 #include "shell/app_settings.h"
 #include "shell/main_window.h"
@@ -262,10 +263,15 @@ void OnItemChanged(const NMLISTVIEW* change) {
 void HandleCommand(HWND hwnd, int command) {
     switch (command) {
         case CMD_EXIT: SendMessageW(hwnd, WM_CLOSE, 0, 0); break;
-        // About, Options and Sound setup arrive with their own dialogs' code.
+        // About and Options arrive with their own dialogs' code.
         case CMD_ABOUT: break;
         case CMD_OPTIONS: break;
-        case CMD_SOUND_SETUP: break;
+        case CMD_SOUND_SETUP: ShowSoundSetup(hwnd); break;
+        // Play and Stop go to the playback panel, which plays the list's current row.
+        case IDC_PLAY:
+        case IDC_STOP:
+            if (g_main.panel) SendMessageW(g_main.panel, WM_COMMAND, command, 0);
+            break;
         case CMD_VIEW_STATUS_BAR: OnToggleStatusBar(hwnd); break;
         case CMD_VIEW_PATH: OnTogglePath(hwnd); break;
         case CMD_COLUMNS: ShowColumnsDialog(hwnd); break;
