@@ -67,10 +67,11 @@ int Measure(const char* label, int seconds) {
     const int played = PlayerPosition(g_player) - positionStart;
     const int still = PlayerIsPlaying(g_player) != 0;
     const double share = 100.0 * cpu / wall;
-    printf("%s: %.2f%% of one core (%.3f s of CPU over %.1f s, %.1f s of sound played%s)"
-           "   target < %.0f%%  %s\n",
-           label, share, cpu, wall, played / 1000.0, still ? "" : ", ended early", kTargetShare,
-           share < kTargetShare ? "ok" : "SLOW");
+    printf(
+        "%s: %.2f%% of one core (%.3f s of CPU over %.1f s, %.1f s of sound played%s)"
+        "   target < %.0f%%  %s\n",
+        label, share, cpu, wall, played / 1000.0, still ? "" : ", ended early", kTargetShare,
+        share < kTargetShare ? "ok" : "SLOW");
     fflush(stdout);
     return still;
 }

@@ -26,17 +26,27 @@ struct PanelWindow {
     uint32_t length;  // milliseconds of the file on display
     int sliderMargin;  // pixels between the slider's right edge and the panel's
     WNDPROC sliderProc;  // the trackbar's own procedure
-    HBITMAP bitmaps[kButtons];
+    HBITMAP bitmaps[kButtons];  // the icons on the button face
+    HBITMAP disabled[kButtons];  // the icons on white, which a disabled button greys in shape
 };
 PanelWindow g_panel;
 
 HWND Slider(HWND panel) { return GetDlgItem(panel, IDC_PLAY_POSITION); }
 
+// Enables or disables button i with the bitmap that reads in that state.
+void EnableButton(HWND panel, int i, bool enable) {
+    HWND button = GetDlgItem(panel, kButtonIds[i]);
+    HBITMAP image = enable ? g_panel.bitmaps[i] : g_panel.disabled[i];
+    if (image && (HBITMAP)SendMessageW(button, BM_GETIMAGE, IMAGE_BITMAP, 0) != image)
+        SendMessageW(button, BM_SETIMAGE, IMAGE_BITMAP, (LPARAM)image);
+    EnableWindow(button, enable);
+}
+
 void ShowState(HWND panel, PanelState state) {
     const PanelControls c = ControlsOfState(state);
-    EnableWindow(GetDlgItem(panel, IDC_PLAY), c.play);
-    EnableWindow(GetDlgItem(panel, IDC_PAUSE), c.pause);
-    EnableWindow(GetDlgItem(panel, IDC_STOP), c.stop);
+    EnableButton(panel, 0, c.play);
+    EnableButton(panel, 1, c.pause);
+    EnableButton(panel, 2, c.stop);
     EnableWindow(Slider(panel), c.slider);
     EnableWindow(GetDlgItem(panel, IDC_PLAY_TIME), c.timeText);
 }
@@ -174,8 +184,10 @@ LRESULT CALLBACK SliderProc(HWND slider, UINT msg, WPARAM wParam, LPARAM lParam)
 
 BOOL OnInitDialog(HWND panel) {
     const HINSTANCE instance = (HINSTANCE)GetWindowLongPtrW(panel, GWLP_HINSTANCE);
+    const COLORREF kWhite = RGB(255, 255, 255);
     for (int i = 0; i < kButtons; ++i) {
         g_panel.bitmaps[i] = IconToBitmap(instance, kButtonIcons[i]);
+        g_panel.disabled[i] = IconToBitmapOn(instance, kButtonIcons[i], kWhite);
         if (g_panel.bitmaps[i])
             SendDlgItemMessageW(panel, kButtonIds[i], BM_SETIMAGE, IMAGE_BITMAP,
                                 (LPARAM)g_panel.bitmaps[i]);
@@ -211,6 +223,7 @@ void OnDestroy(HWND panel) {
     for (int i = 0; i < kButtons; ++i) {
         SendDlgItemMessageW(panel, kButtonIds[i], BM_SETIMAGE, IMAGE_BITMAP, 0);
         if (g_panel.bitmaps[i]) DeleteObject(g_panel.bitmaps[i]);
+        if (g_panel.disabled[i]) DeleteObject(g_panel.disabled[i]);
     }
     g_panel = PanelWindow{};
 }
