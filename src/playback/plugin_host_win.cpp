@@ -11,7 +11,7 @@
 
 #include "base/scramble.h"
 #include "batch/paths.h"
-#include "plugin_payloads.h"
+#include "playback/plugin_payloads.h"
 #include "playback/plugin_payload.h"
 #include "playback/plugin_records.h"
 #include "resources/resource_ids.h"
