@@ -244,20 +244,24 @@ constexpr MessageEntry kMessages[] = {
     {kMsgSelectedMegabytes,
      {"Selected: %d Files - %d,%02d MB", "Выделено: %d Файлов - %d,%02d МБ"}},
     {kMsgAboutText,
-     {"Velmora 1.2\r\n"
-      "Tag editor for MPEG audio files\r\n"
-      "(.mp3, .mp2, .mp1).\r\n"
+     {"Velmora %s\r\n"
+      "Tag editor for MPEG audio files (.mp3, .mp2, .mp1)\r\n"
       "\r\n"
-      "Edits ID3v1 and ID3v2 tags, makes tags from file names and renames files from tags.\r\n"
+      "Edits ID3v1 and ID3v2 tags, fills tags from file names, renames files from their tags "
+      "and plays them. A file is never damaged: anything that moves its audio is written "
+      "beside it and swapped in only when complete.\r\n"
       "\r\n"
-      "Written by the Velmora team.",
-      "Velmora 1.2\r\n"
-      "Редактор тэгов звуковых файлов MPEG\r\n"
-      "(.mp3, .mp2, .mp1).\r\n"
+      "Design, code, icons and tests: the Velmora developers.\r\n"
+      "Thank you for trusting us with your music.",
+      "Velmora %s\r\n"
+      "Редактор тэгов звуковых файлов MPEG (.mp3, .mp2, .mp1)\r\n"
       "\r\n"
-      "Правит тэги ID3v1 и ID3v2, создает тэги из имен файлов и переименовывает файлы по тэгам.\r\n"
+      "Правит тэги ID3v1 и ID3v2, создает тэги из имен файлов, переименовывает файлы по "
+      "тэгам и проигрывает их. Файл не портится никогда: все, что сдвигает звук, пишется "
+      "рядом и заменяет файл, только когда готово.\r\n"
       "\r\n"
-      "Написано командой Velmora."}},
+      "Замысел, код, значки и тесты: разработчики Velmora.\r\n"
+      "Спасибо, что доверили нам свою музыку."}},
 };
 
 constexpr bool TableFollowsEnum() {

@@ -103,7 +103,7 @@ enum MessageId {
     kMsgSelectedKilobytes,
     kMsgSelectedMegabytes,
 
-    // The authors' text of the About box.
+    // The authors' text of the About box, "%s" = the version ("1.2").
     kMsgAboutText,
 
     kMsgCount
