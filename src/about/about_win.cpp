@@ -227,6 +227,8 @@ bool Shrink(const CreditsRun* run, int w, int h) {
     for (int i = 0; i < w / 2 && i < h / 2; i++) {
         if (Stopped(run)) return false;
         SetWindowRgn(run->mainWindow, CreateRectRgn(i, i, w - i, h - i), TRUE);
+        // The window repaints what the new region shows first, so the edge stays on top.
+        RedrawWindow(run->mainWindow, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
         HDC dc = GetWindowDC(run->mainWindow);
         if (dc) {
             RECT edge = {i, i, w - i, h - i};

@@ -247,20 +247,18 @@ constexpr MessageEntry kMessages[] = {
      {"Velmora %s\r\n"
       "Tag editor for MPEG audio files (.mp3, .mp2, .mp1)\r\n"
       "\r\n"
-      "Edits ID3v1 and ID3v2 tags, fills tags from file names, renames files from their tags "
-      "and plays them. A file is never damaged: anything that moves its audio is written "
-      "beside it and swapped in only when complete.\r\n"
+      "Edits ID3v1 and ID3v2 tags, makes them from file names, renames and plays files, "
+      "and never damages them.\r\n"
       "\r\n"
-      "Design, code, icons and tests: the Velmora developers.\r\n"
+      "Made by the Velmora developers.\r\n"
       "Thank you for trusting us with your music.",
       "Velmora %s\r\n"
       "Редактор тэгов звуковых файлов MPEG (.mp3, .mp2, .mp1)\r\n"
       "\r\n"
-      "Правит тэги ID3v1 и ID3v2, создает тэги из имен файлов, переименовывает файлы по "
-      "тэгам и проигрывает их. Файл не портится никогда: все, что сдвигает звук, пишется "
-      "рядом и заменяет файл, только когда готово.\r\n"
+      "Правит тэги ID3v1 и ID3v2, создает их из имен файлов, переименовывает и проигрывает "
+      "файлы, никогда их не портя.\r\n"
       "\r\n"
-      "Замысел, код, значки и тесты: разработчики Velmora.\r\n"
+      "Сделано разработчиками Velmora.\r\n"
       "Спасибо, что доверили нам свою музыку."}},
 };
 
