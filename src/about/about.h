@@ -12,22 +12,12 @@ const int kPictureSwapKeys[kPictureSwapKeyCount] = {'V', 'E', 'L'};
 // that owns it.
 const UINT kMsgCreditsAbout = WM_APP + 0x71;
 
-// Transition effects that paint the main window back after the credits.
-enum CreditsEffect {
-    kEffectRandom = -1,  // the program's own choice, a new one each time
-    kEffectDissolve = 0,
-    kEffectVerticalBlinds = 1,
-    kEffectHorizontalBlinds = 2,
-    kEffectGrowingRectangle = 3,
-    kEffectCount = 4,
-};
-
 // The modal About box over owner in the current language (command 102, the first start).
 void ShowAboutBox(HWND owner);
 
 // Starts the credits animation of the main window on a thread of its own: the window shrinks
-// away, the About box opens, and the window is painted back with a transition effect. 0 when
-// an animation is still running or the thread cannot start.
+// away, the About box opens, and the window is painted back with one of four transition
+// effects chosen at random. 0 when an animation is still running or the thread cannot start.
 int StartCreditsAnimation(HWND mainWindow);
 // The main window's answer to kMsgCreditsAbout: the About box, after which the animation goes
 // on. Nothing when no animation waits for it.
@@ -35,8 +25,6 @@ void ShowCreditsAboutBox(HWND mainWindow);
 // Whether an animation thread is still running.
 int CreditsAnimationRunning();
 // Tells a running animation to stop at once, without touching the main window again, and waits
-// for its thread while answering the messages the thread sends this one. For the main
-// window's destruction; returns at once when nothing runs.
+// (5 seconds at most) for its thread while answering the messages the thread sends this one.
+// For the main window's destruction; returns at once when nothing runs.
 void StopCreditsAnimation();
-// The effect of the next animations (kEffectRandom: chosen at random each time).
-void SetCreditsEffect(int effect);

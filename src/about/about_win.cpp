@@ -32,6 +32,15 @@ const DWORD kBlindsStepMs = 10;
 const DWORD kGrowStepMs = 2;
 const DWORD kStopWaitMs = 5000;  // longest wait for a stopping animation thread
 
+// Transition effects that paint the main window back after the credits.
+enum CreditsEffect {
+    kEffectDissolve,
+    kEffectVerticalBlinds,
+    kEffectHorizontalBlinds,
+    kEffectGrowingRectangle,
+    kEffectCount
+};
+
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
 // --- About box ---------------------------------------------------------------------------
@@ -172,7 +181,6 @@ struct CreditsRun {
     HWND mainWindow;
     HANDLE stop;  // manual reset: the main window is going away
     HANDLE aboutClosed;  // auto reset: the About box of this run has closed
-    int effect;  // CreditsEffect
 };
 
 // User-interface thread only.
@@ -180,7 +188,6 @@ struct Credits {
     HANDLE thread;
     CreditsRun* run;
     int generation;  // tells a finished run from the next one
-    int effect = kEffectRandom;
 } g_credits;
 
 // The main window as it was when the animation began, in an off-screen bitmap.
@@ -316,8 +323,7 @@ void RunCredits(const CreditsRun* run) {
     if (goOn) {
         std::minstd_rand random(GetTickCount());
         GetWindowRect(main, &rc);
-        int effect = run->effect >= 0 ? run->effect : (int)(random() % kEffectCount);
-        goOn = PaintBack(run, image, rc.left, rc.top, effect);
+        goOn = PaintBack(run, image, rc.left, rc.top, (int)(random() % kEffectCount));
     }
     ReleaseImage(&image);
     // Told to stop: the window is being destroyed, and is left alone.
@@ -362,7 +368,6 @@ int StartCreditsAnimation(HWND mainWindow) {
     ForgetRun();
     CreditsRun* run = new CreditsRun{};
     run->mainWindow = mainWindow;
-    run->effect = g_credits.effect;
     run->stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     run->aboutClosed = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     g_credits.run = run;
@@ -403,8 +408,4 @@ void StopCreditsAnimation() {
     }
     if (CreditsAnimationRunning()) return;  // left to end with the process
     ForgetRun();
-}
-
-void SetCreditsEffect(int effect) {
-    g_credits.effect = effect >= 0 && effect < kEffectCount ? effect : kEffectRandom;
 }

@@ -94,7 +94,6 @@ class AboutTest : public ::testing::Test {
     }
     static void TearDownTestSuite() {
         HoldPictureKeys(false);
-        SetCreditsEffect(kEffectRandom);
         CloseMainWindow();
     }
     void SetUp() override {
@@ -207,7 +206,6 @@ TEST_F(AboutTest, GestureDuringTheSplitterDragPlaysTheCreditsToTheEnd) {
 // Destroying the main window while the credits play stops the thread at once, whether the
 // window is shrinking or the About box is open, and nothing is left running.
 TEST_F(AboutTest, ZzClosingWhileTheCreditsPlayNeitherHangsNorCrashes) {
-    SetCreditsEffect(kEffectGrowingRectangle);
     ASSERT_TRUE(StartCreditsAnimation(g_main.hwnd));
     EXPECT_FALSE(StartCreditsAnimation(g_main.hwnd));  // one at a time
     const DWORD start = GetTickCount();
