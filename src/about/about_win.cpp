@@ -12,13 +12,12 @@
 
 #include <windowsx.h>
 
-#include <cstring>
 #include <random>
-#include <string>
 
 #include "base/messages.h"
 #include "base/prompt.h"
 #include "resources/resource_ids.h"
+#include "resources/version.h"
 
 namespace {
 
@@ -56,12 +55,6 @@ struct AboutBox {
 
 AboutBox* BoxOfPicture(HWND picture) {
     return (AboutBox*)GetWindowLongPtrW(picture, GWLP_USERDATA);
-}
-
-// The version the About box names: the one the product title carries.
-std::string AboutVersion() {
-    const char* space = strrchr(kProductTitle, ' ');
-    return space ? space + 1 : kProductTitle;
 }
 
 bool PictureKeysHeld() {
@@ -130,9 +123,8 @@ BOOL OnAboutInit(HWND dialog, HWND, LPARAM param) {
                                   kIconSize, LR_SHARED);
     box->showBitmap = 0;
     CentreOnWorkArea(dialog);
-    std::string version = AboutVersion();
     SetDlgItemTextW(dialog, IDC_ABOUT_TEXT,
-                    FormatWithAnsi(Msg(kMsgAboutText), version.c_str()).c_str());
+                    FormatWithAnsi(Msg(kMsgAboutText), VELMORA_VERSION).c_str());
     if (box->picture) {
         SetWindowLongPtrW(box->picture, GWLP_USERDATA, (LONG_PTR)box);
         box->savedPictureProc =

@@ -13,6 +13,7 @@
 #include "base/settings.h"
 #include "base/text_convert.h"
 #include "resources/resource_ids.h"
+#include "resources/version.h"
 #include "shell/main_window.h"
 #include "window_test_support.h"
 
@@ -86,7 +87,7 @@ class AboutTest : public ::testing::Test {
     static void SetUpTestSuite() {
         ForgetFirstRun();
         g_firstStartAboutSeen = WithDialog(
-            nullptr, [] { ASSERT_TRUE(OpenMainWindow(true, true)); },
+            nullptr, [] { ASSERT_TRUE(OpenMainWindow(true, nullptr, true)); },
             [](HWND dialog) {
                 g_firstStartAboutSeen = GetWindow(dialog, GW_OWNER) == g_main.hwnd;
                 SendMessageW(dialog, WM_COMMAND, IDOK, 0);
@@ -142,8 +143,8 @@ TEST_F(AboutTest, Command102ShowsTheCreditsAndThePictureKeysSwapThePicture) {
             }));
         EXPECT_FALSE(IsWindow(box)) << language;  // closed, and the command came back
         EXPECT_EQ(captions[language], caption);
-        EXPECT_EQ(FormatWithAnsi(Msg(kMsgAboutText), "1.2"), text) << language;
-        EXPECT_EQ(0u, text.find(L"Velmora 1.2\r\n"));
+        EXPECT_EQ(FormatWithAnsi(Msg(kMsgAboutText), VELMORA_VERSION), text) << language;
+        EXPECT_EQ(0u, text.find(Utf8ToWide(kProductTitle) + L"\r\n"));  // "Velmora 1.2"
         EXPECT_EQ(LoadIconA(nullptr, IDI_QUESTION), icon);
         EXPECT_EQ(g_main.hwnd, owner);
         EXPECT_EQ((GetSystemMetrics(SM_CXFULLSCREEN) - (rc.right - rc.left)) / 2, rc.left);

@@ -17,10 +17,10 @@ void Pump() {
     }
 }
 
-bool OpenMainWindow(bool storedPlacement, bool firstStartAbout) {
+bool OpenMainWindow(bool storedPlacement, const char* startFolder, bool firstStartAbout) {
     UnscrambleHiddenStrings();
     if (!RegisterMainWindowClass(GetModuleHandleW(nullptr))) return false;
-    if (!CreateMainWindow(GetModuleHandleW(nullptr))) return false;
+    if (!CreateMainWindow(GetModuleHandleW(nullptr), startFolder)) return false;
     MSG msg;
     if (!firstStartAbout && PeekMessageW(&msg, g_main.hwnd, WM_COMMAND, WM_COMMAND, PM_NOREMOVE) &&
         LOWORD(msg.wParam) == CMD_ABOUT)

@@ -9,10 +9,12 @@
 // Dispatches every message waiting in the thread's queue.
 void Pump();
 // Makes the hidden strings plain, registers the class and creates and shows the main window,
-// at its stored placement or as it was created; false when it could not be made. The About
-// box that a first start posts is taken out of the queue unless firstStartAbout asks for it,
-// so that a suite does not stop at a dialog it did not expect.
-bool OpenMainWindow(bool storedPlacement, bool firstStartAbout = false);
+// at its stored placement or as it was created, with the folder given at start (as the command
+// line gives it to the entry); false when it could not be made. The About box that a first
+// start posts is taken out of the queue unless firstStartAbout asks for it, so that a suite
+// does not stop at a dialog it did not expect.
+bool OpenMainWindow(bool storedPlacement, const char* startFolder = nullptr,
+                    bool firstStartAbout = false);
 // Destroys the main window, if it is still there, and dispatches what that leaves.
 void CloseMainWindow();
 // Selects the rows (all others deselected), focuses the first, and tells the page.
