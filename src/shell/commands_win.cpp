@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "about/about.h"
 #include "base/messages.h"
 #include "base/prompt.h"
 #include "base/text_convert.h"
@@ -20,6 +21,7 @@
 #include "resources/resource_ids.h"
 #include "shell/app_settings.h"
 #include "shell/main_window.h"
+#include "shell/options.h"
 
 namespace {
 
@@ -263,9 +265,8 @@ void OnItemChanged(const NMLISTVIEW* change) {
 void HandleCommand(HWND hwnd, int command) {
     switch (command) {
         case CMD_EXIT: SendMessageW(hwnd, WM_CLOSE, 0, 0); break;
-        // About and Options arrive with their own dialogs' code.
-        case CMD_ABOUT: break;
-        case CMD_OPTIONS: break;
+        case CMD_ABOUT: ShowAboutBox(hwnd); break;
+        case CMD_OPTIONS: ShowOptionsDialog(hwnd); break;
         case CMD_SOUND_SETUP: ShowSoundSetup(hwnd); break;
         // Play and Stop go to the playback panel, which plays the list's current row.
         case IDC_PLAY:

@@ -215,6 +215,7 @@ BOOL OnCreate(HWND hwnd, LPCREATESTRUCT create) {
 }
 
 void OnDestroy(HWND) {
+    StopCreditsAnimation();
     // The Sound setup dialog, owned by this window, is gone by now; the Player follows it.
     ShutDownPlayer();
     RemovePluginFiles();
@@ -290,11 +291,24 @@ void OnClose(HWND hwnd) {
     DestroyWindow(hwnd);
 }
 
-void OnMouseMove(HWND hwnd, int x, int y, UINT) {
+// The Z is complete: the drag ends, the tree takes a third of the width, and the credits play.
+void FinishGesture(HWND hwnd, const RECT& client) {
+    g_main.dragVertical = 0;
+    g_main.dragHorizontal = 0;
+    ReleaseCapture();
+    g_settings.width = client.right / 3;
+    RunLayout();
+    StartCreditsAnimation(hwnd);
+}
+
+void OnMouseMove(HWND hwnd, int x, int y, UINT keyFlags) {
     RECT client;
     GetClientRect(hwnd, &client);
     if (g_main.dragVertical) {
-        GestureStep(x, y);
+        if (GestureStep(&g_main.gesture, x, y, (keyFlags & MK_CONTROL) != 0)) {
+            FinishGesture(hwnd, client);
+            return;
+        }
         int width = DragTreeWidth(g_settings.width, g_main.lastX, x, client.right);
         if (width >= 0) {
             g_settings.width = width;
@@ -360,6 +374,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             HANDLE_MSG(hwnd, WM_MOUSEMOVE, OnMouseMove);
             HANDLE_MSG(hwnd, WM_LBUTTONDOWN, OnLButtonDown);
             HANDLE_MSG(hwnd, WM_LBUTTONUP, OnLButtonUp);
+        case kMsgCreditsAbout: ShowCreditsAboutBox(hwnd); return 0;
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
