@@ -25,16 +25,13 @@ Id3v1Field V1FieldOf(int field) {
     }
 }
 
-const uint32_t kV2Frames[kV2PageFieldCount] = {
-    kFrameTRCK, kFrameTIT2, kFrameTPE1, kFrameTALB, kFrameTYER, kFrameCOMM,
-    kFrameTCOM, kFrameTOPE, kFrameTCOP, kFrameWXXX, kFrameTENC, kFrameTCON,
-};
-
-void SetFrameText(AudioFile* audio, int index, uint32_t identifier, const char* text) {
-    if (identifier == kFrameCOMM) SetCommentFrame(audio, index, text);
-    else if (identifier == kFrameWXXX) SetUrlFrame(audio, index, text);
-    else SetTextFrame(audio, index, identifier, text);
-}
+// The page's fields are the known frames in their order.
+static_assert(kV2PageFieldCount == kKnownFrameCount, "one field per known frame");
+static_assert(kKnownFrames[kV2PageTrack] == kFrameTRCK &&
+                  kKnownFrames[kV2PageComment] == kFrameCOMM &&
+                  kKnownFrames[kV2PageUrl] == kFrameWXXX &&
+                  kKnownFrames[kV2PageGenre] == kFrameTCON,
+              "the page's fields follow the known frames");
 
 void Copy(char* out, size_t cap, const char* text) {
     if (!out || cap == 0) return;
@@ -68,13 +65,13 @@ void TrimId3v1(AudioFile* audio) {
 }
 
 uint32_t V2FieldFrame(int field) {
-    return field >= 0 && field < kV2PageFieldCount ? kV2Frames[field] : 0;
+    return field >= 0 && field < kV2PageFieldCount ? kKnownFrames[field] : 0;
 }
 
 int ApplyId3v2Edits(AudioFile* audio, const Id3v2Edits* edits) {
     int made = 1;
     for (int field = 0; field < kV2PageFieldCount; field++) {
-        uint32_t identifier = kV2Frames[field];
+        uint32_t identifier = kKnownFrames[field];
         int index = FindFrame(audio, identifier, 1);
         if (index < 0) {
             made = 0;
@@ -88,7 +85,7 @@ int ApplyId3v2Edits(AudioFile* audio, const Id3v2Edits* edits) {
 int TrimId3v2(AudioFile* audio) {
     int changed = 0;
     for (int field = 0; field < kV2TextFieldCount; field++) {
-        uint32_t identifier = kV2Frames[field];
+        uint32_t identifier = kKnownFrames[field];
         int index = FindFrame(audio, identifier, 0);
         if (index < 0) continue;
         const Id3v2Frame* frame = &audio->frames[index];

@@ -80,6 +80,39 @@ constexpr uint32_t FrameId(const char (&id)[5]) {
            (uint32_t)(uint8_t)id[2] << 16 | (uint32_t)(uint8_t)id[3] << 24;
 }
 
+// The twelve frames the program knows by name.
+const uint32_t kFrameTRCK = FrameId("TRCK");
+const uint32_t kFrameTIT2 = FrameId("TIT2");
+const uint32_t kFrameTPE1 = FrameId("TPE1");
+const uint32_t kFrameTALB = FrameId("TALB");
+const uint32_t kFrameTYER = FrameId("TYER");
+const uint32_t kFrameCOMM = FrameId("COMM");
+const uint32_t kFrameTCOM = FrameId("TCOM");
+const uint32_t kFrameTOPE = FrameId("TOPE");
+const uint32_t kFrameTCOP = FrameId("TCOP");
+const uint32_t kFrameWXXX = FrameId("WXXX");
+const uint32_t kFrameTENC = FrameId("TENC");
+const uint32_t kFrameTCON = FrameId("TCON");
+
+const int kKnownFrameCount = 12;
+// The known frames in the order of the ID3v2 page's fields, in which a batch run also makes
+// sure they exist.
+constexpr uint32_t kKnownFrames[kKnownFrameCount] = {
+    kFrameTRCK, kFrameTIT2, kFrameTPE1, kFrameTALB, kFrameTYER, kFrameCOMM,
+    kFrameTCOM, kFrameTOPE, kFrameTCOP, kFrameWXXX, kFrameTENC, kFrameTCON,
+};
+// 1 when identifier is one of the twelve known frames.
+int IsKnownFrame(uint32_t identifier);
+
+// How a frame's body holds its text.
+enum FrameKind {
+    kFrameKindText,  // encoding, text
+    kFrameKindComment,  // encoding, language, description, text (COMM)
+    kFrameKindUrl,  // encoding, description, address (WXXX)
+};
+// Kind of a frame: COMM and WXXX by name, every other frame read as a text frame.
+FrameKind FrameKindOf(uint32_t identifier);
+
 // Empties the record without freeing anything; the handle is not touched. Returns 1.
 int Reset(AudioFile* audio);
 // Opens path read-write, or read-only (readOnly 1) when requireWrite is 0 and writing fails.
@@ -138,6 +171,9 @@ int FindFrameText(const AudioFile* audio, uint32_t identifier, char* out, size_t
 void SetTextFrame(AudioFile* audio, int index, uint32_t identifier, const char* text);
 void SetCommentFrame(AudioFile* audio, int index, const char* text);
 void SetUrlFrame(AudioFile* audio, int index, const char* text);
+// Replaces a frame's body through the setter of its kind (SetCommentFrame for COMM,
+// SetUrlFrame for WXXX, SetTextFrame for the others).
+void SetFrameText(AudioFile* audio, int index, uint32_t identifier, const char* text);
 // Writes the tag as ID3v2.3.0 at the head of the file, in place when it fits, else through a new
 // file swapped in; 0 when it could not (the file then as it was, or for an in-place write, its
 // audio untouched); 0 also for a truncated tag.

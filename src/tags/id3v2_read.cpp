@@ -16,7 +16,7 @@
 #include <cstring>
 
 #include "tags/audio_file.h"
-#include "tags/tag_internal.h"
+#include "tags/id3v2_format.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ const uint32_t kTagIdentifier = (uint32_t)'I' | (uint32_t)'D' << 8 | (uint32_t)'
 void SetNoTagDefaults(AudioFile* audio) {
     memset(&audio->id3v2, 0, sizeof audio->id3v2);
     audio->id3v2.identifier = kTagIdentifier;
-    audio->id3v2.version[0] = 3;
-    audio->id3v2.version[1] = 0;
+    audio->id3v2.version[0] = kWrittenMajor;
+    audio->id3v2.version[1] = kWrittenRevision;
     audio->id3v2.tagSize = kDefaultTagSize;
 }
 
@@ -64,10 +64,6 @@ int PushFrame(AudioFile* audio, uint32_t identifier, uint16_t flags, const uint8
     return 1;
 }
 
-uint32_t IdOf(const uint8_t* p) {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-
 bool IdChar(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 // ---- ID3v2.3 ---------------------------------------------------------------------------
@@ -76,39 +72,34 @@ void ParseV23(AudioFile* audio, const uint8_t* tag, uint32_t bound) {
     Id3v2Header* h = &audio->id3v2;
     uint32_t counter = 0;
     if (h->flags & kId3FlagExtended) {
-        uint8_t ext[14] = {0};  // bytes the tag lacks read as zero
-        memcpy(ext, tag, bound < 14 ? bound : 14);
-        h->extendedSize = Be32(ext);
-        h->extendedFlags = Be16(ext + 4);
-        h->paddingSize = Be32(ext + 6);
-        counter = 10;
-        if (h->extendedFlags & 0x8000) {
-            h->crc = Be32(ext + 10);
-            counter = 14;
+        uint8_t ext[kExt23LengthWithCrc] = {0};  // bytes the tag lacks read as zero
+        memcpy(ext, tag, bound < sizeof ext ? bound : sizeof ext);
+        h->extendedSize = Be32(ext + kExt23Size);
+        h->extendedFlags = Be16(ext + kExt23Flags);
+        h->paddingSize = Be32(ext + kExt23Padding);
+        counter = kExt23Length;
+        if (h->extendedFlags & kExt23FlagCrc) {
+            h->crc = Be32(ext + kExt23Crc);
+            counter = kExt23LengthWithCrc;
         }
     }
     while (counter < bound) {
         // A header or body that does not fit in what was read ends the parse, as a frame
         // that runs past the tag's end does.
-        if (bound - counter < 10) break;
+        if (bound - counter < kFrameHeaderSize) break;
         const uint8_t* p = tag + counter;
-        uint32_t identifier = IdOf(p);
-        if (identifier == 0) break;  // padding
-        uint32_t size = Be32(p + 4);
-        if (size > bound - counter - 10) break;
-        if (!PushFrame(audio, identifier, Be16(p + 8), p + 10, size)) break;
-        counter += 10 + size;
+        FrameHead head = DecodeFrameHead(p, 3);
+        if (head.identifier == 0) break;  // padding
+        if (head.size > bound - counter - kFrameHeaderSize) break;
+        if (!PushFrame(audio, head.identifier, head.flags, p + kFrameHeaderSize, head.size)) break;
+        counter += kFrameHeaderSize + head.size;
     }
 }
 
 // ---- ID3v2.4 ----------------------------------------------------------------------------
 
-// 2.4 frame flags and their 2.3 places.
-const uint16_t kV24TagAlter = 0x4000, kV24FileAlter = 0x2000, kV24ReadOnly = 0x1000;
-const uint16_t kV24Grouping = 0x0040, kV24Compressed = 0x0008, kV24Encrypted = 0x0004;
-const uint16_t kV24Unsync = 0x0002, kV24DataLength = 0x0001;
-const uint16_t kV23TagAlter = 0x8000, kV23FileAlter = 0x4000, kV23ReadOnly = 0x2000;
-const uint16_t kV23Compressed = 0x0080, kV23Encrypted = 0x0040, kV23Grouping = 0x0020;
+// The 2.4 data-length indicator and the 2.3 decompressed size: four bytes each.
+const uint32_t kDataLengthSize = 4;
 
 // Turns one 2.4 frame into its 2.3 form and appends it; 0 when memory ran out.
 int PushV24Frame(AudioFile* audio, uint32_t identifier, uint16_t flags, const uint8_t* body,
@@ -136,9 +127,9 @@ int PushV24Frame(AudioFile* audio, uint32_t identifier, uint16_t flags, const ui
         else ok = false;
     }
     if (flags & kV24DataLength) {
-        if (at + 4 <= size) {
+        if (at + kDataLengthSize <= size) {
             dataLength = Syncsafe32(work + at);
-            at += 4;
+            at += kDataLengthSize;
         } else ok = false;
     }
     if ((flags & kV24Compressed) && !(flags & kV24DataLength)) ok = false;
@@ -154,7 +145,7 @@ int PushV24Frame(AudioFile* audio, uint32_t identifier, uint16_t flags, const ui
     uint32_t extra = 0;
     if (ok && (flags & kV24Compressed)) {
         v23 |= kV23Compressed;
-        extra += 4;
+        extra += kDataLengthSize;
     }
     if (ok && (flags & kV24Encrypted)) {
         v23 |= kV23Encrypted;
@@ -181,7 +172,7 @@ int PushV24Frame(AudioFile* audio, uint32_t identifier, uint16_t flags, const ui
         uint32_t o = 0;
         if (ok && (flags & kV24Compressed)) {
             PutBe32(out, dataLength);
-            o += 4;
+            o += kDataLengthSize;
         }
         if (ok && (flags & kV24Encrypted)) out[o++] = method;
         if (ok && (flags & kV24Grouping)) out[o++] = group;
@@ -206,27 +197,28 @@ void ParseV24(AudioFile* audio, const uint8_t* tag, uint32_t bound) {
     uint32_t counter = 0;
     if (h->flags & kId3FlagExtended) {
         // Some taggers set the flag and write no extended header: a frame follows at once.
-        bool frameFollows =
-            bound >= 4 && IdChar(tag[0]) && IdChar(tag[1]) && IdChar(tag[2]) && IdChar(tag[3]);
+        bool frameFollows = bound >= kFrameIdSize && IdChar(tag[0]) && IdChar(tag[1]) &&
+                            IdChar(tag[2]) && IdChar(tag[3]);
         if (!frameFollows) {
-            if (bound < 6) return;
-            uint32_t size = Syncsafe32(tag);  // 2.4 counts the size field itself
-            if (size < 6 || size > bound) return;
+            if (bound < kExt24MinLength) return;
+            uint32_t size = Syncsafe32(tag + kExt24Size);  // 2.4 counts the size field itself
+            if (size < kExt24MinLength || size > bound) return;
             h->extendedSize = size;
-            h->extendedFlags = tag[5];
+            h->extendedFlags = tag[kExt24Flags];
             counter = size;
         }
     }
     const int tagUnsync = (h->flags & kId3FlagUnsync) != 0;
     while (counter < bound) {
-        if (bound - counter < 10) break;
+        if (bound - counter < kFrameHeaderSize) break;
         const uint8_t* p = tag + counter;
-        uint32_t identifier = IdOf(p);
-        if (identifier == 0) break;
-        uint32_t size = Syncsafe32(p + 4);
-        if (size > bound - counter - 10) break;
-        if (!PushV24Frame(audio, identifier, Be16(p + 8), p + 10, size, tagUnsync)) break;
-        counter += 10 + size;
+        FrameHead head = DecodeFrameHead(p, 4);
+        if (head.identifier == 0) break;
+        if (head.size > bound - counter - kFrameHeaderSize) break;
+        if (!PushV24Frame(audio, head.identifier, head.flags, p + kFrameHeaderSize, head.size,
+                          tagUnsync))
+            break;
+        counter += kFrameHeaderSize + head.size;
     }
 }
 
@@ -256,35 +248,41 @@ const V22Name kV22Names[] = {
     {"TSC", "TSOC"},
 };
 
-const char* V23NameOf(const uint8_t* v22) {
+// The 2.3 identifier of a 2.2 frame, or 0 when it has none.
+uint32_t V23IdentifierOf(const uint8_t* v22) {
     for (const V22Name& n : kV22Names)
-        if (memcmp(n.v22, v22, 3) == 0) return n.v23;
-    return nullptr;
+        if (memcmp(n.v22, v22, kFrame22IdSize) == 0) return FrameId(n.v23);
+    return 0;
 }
 
 // PIC (encoding, 3-letter image format, type, description, data) to APIC (encoding,
 // MIME type and zero, type, description, data).
+enum PicOffset { kPicEncoding = 0, kPicFormat = 1, kPicType = 4 };
+const uint32_t kPicFormatSize = 3;
+
 int PushPicture(AudioFile* audio, const uint8_t* body, uint32_t size) {
-    if (size < 4) return PushFrame(audio, FrameId("APIC"), 0, body, size);
+    if (size < kPicType) return PushFrame(audio, FrameId("APIC"), 0, body, size);
     char mime[16] = "image/";
-    char format[4] = {(char)body[1], (char)body[2], (char)body[3], 0};
-    if (memcmp(format, "JPG", 3) == 0) {
+    char format[kPicFormatSize + 1] = {};
+    memcpy(format, body + kPicFormat, kPicFormatSize);
+    if (memcmp(format, "JPG", kPicFormatSize) == 0) {
         strcat(mime, "jpeg");
-    } else if (memcmp(format, "-->", 3) == 0) {
+    } else if (memcmp(format, "-->", kPicFormatSize) == 0) {
         strcpy(mime, "-->");  // a link instead of a picture, as 2.3 writes it too
     } else {
         size_t n = strlen(mime);
-        for (int i = 0; i < 3 && format[i]; ++i)
+        for (uint32_t i = 0; i < kPicFormatSize && format[i]; ++i)
             mime[n++] = (char)(format[i] >= 'A' && format[i] <= 'Z' ? format[i] + 32 : format[i]);
         mime[n] = 0;
     }
+    // APIC: the encoding byte, the MIME type with its terminator, then PIC's bytes from the type.
     uint32_t mimeLength = (uint32_t)strlen(mime) + 1;
-    uint32_t outSize = size - 3 + mimeLength;
+    uint32_t outSize = 1 + mimeLength + (size - kPicType);
     uint8_t* out = (uint8_t*)TagAlloc(outSize);
     if (!out) return 0;
-    out[0] = body[0];
+    out[0] = body[kPicEncoding];
     memcpy(out + 1, mime, mimeLength);
-    memcpy(out + 1 + mimeLength, body + 4, size - 4);
+    memcpy(out + 1 + mimeLength, body + kPicType, size - kPicType);
     int index = AddFrame(audio);
     if (index < 0) {
         TagFree(out);
@@ -302,18 +300,18 @@ void ParseV22(AudioFile* audio, const uint8_t* tag, uint32_t bound) {
     if (audio->id3v2.flags & kId3FlagExtended) return;
     uint32_t counter = 0;
     while (counter < bound) {
-        if (bound - counter < 6) break;
+        if (bound - counter < kFrame22HeaderSize) break;
         const uint8_t* p = tag + counter;
-        if (p[0] == 0 && p[1] == 0 && p[2] == 0) break;  // padding
-        uint32_t size = Be24(p + 3);
-        if (size > bound - counter - 6) break;
-        const uint8_t* body = p + 6;
-        if (memcmp(p, "PIC", 3) == 0) {
-            if (!PushPicture(audio, body, size)) break;
-        } else if (const char* name = V23NameOf(p)) {
-            if (!PushFrame(audio, IdOf((const uint8_t*)name), 0, body, size)) break;
+        FrameHead head = DecodeFrame22Head(p);
+        if (head.identifier == 0) break;  // padding
+        if (head.size > bound - counter - kFrame22HeaderSize) break;
+        const uint8_t* body = p + kFrame22HeaderSize;
+        if (memcmp(p + kFrame22IdBytes, "PIC", kFrame22IdSize) == 0) {
+            if (!PushPicture(audio, body, head.size)) break;
+        } else if (uint32_t identifier = V23IdentifierOf(p + kFrame22IdBytes)) {
+            if (!PushFrame(audio, identifier, 0, body, head.size)) break;
         }
-        counter += 6 + size;
+        counter += kFrame22HeaderSize + head.size;
     }
 }
 
@@ -403,29 +401,11 @@ int FindFrame(AudioFile* audio, uint32_t identifier, int create) {
     for (uint32_t i = 0; i < audio->frameCount; ++i)
         if (audio->frames[i].identifier == identifier) return (int)i;
     if (!create) return -1;
-
-    static const uint8_t kComment[] = {0x00, 0x00, 0x4D, 0x41, 0x00};
-    static const uint8_t kUrl[] = {0x00, 0x00};
-    static const uint8_t kText[] = {0x00};
-    static const uint32_t kTextIds[] = {
-        FrameId("TPE1"), FrameId("TIT2"), FrameId("TALB"), FrameId("TRCK"), FrameId("TCON"),
-        FrameId("TENC"), FrameId("TOPE"), FrameId("TCOM"), FrameId("TCOP"), FrameId("TYER")};
-    const uint8_t* body = nullptr;
-    uint32_t size = 0;
-    if (identifier == FrameId("COMM")) {
-        body = kComment;
-        size = sizeof kComment;
-    } else if (identifier == FrameId("WXXX")) {
-        body = kUrl;
-        size = sizeof kUrl;
-    } else {
-        for (uint32_t id : kTextIds)
-            if (id == identifier) {
-                body = kText;
-                size = sizeof kText;
-            }
-    }
-    if (!PushFrame(audio, identifier, 0, body, size)) return -1;
+    // A known frame starts with the bytes its kind puts before an empty text; any other
+    // frame starts without a body.
+    FramePrefix empty = {nullptr, 0};
+    if (IsKnownFrame(identifier)) empty = PrefixOf(FrameKindOf(identifier));
+    if (!PushFrame(audio, identifier, 0, empty.bytes, empty.size)) return -1;
     return (int)audio->frameCount - 1;
 }
 
@@ -434,9 +414,8 @@ int FrameText(const AudioFile* audio, int index, char* out, size_t cap) {
     out[0] = 0;
     if (!audio || index < 0 || (uint32_t)index >= audio->frameCount) return 0;
     const Id3v2Frame* frame = &audio->frames[index];
-    uint32_t offset = frame->identifier == FrameId("COMM")   ? 5
-                      : frame->identifier == FrameId("WXXX") ? 2
-                                                             : 1;
+    // The text starts after the bytes the program writes before it (an empty description).
+    uint32_t offset = PrefixOf(FrameKindOf(frame->identifier)).size;
     if (!frame->data || frame->size <= offset) return 0;
     const uint8_t* text = frame->data + offset;
     size_t n = 0, room = frame->size - offset;

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "tags/audio_file.h"
-#include "tags/tag_internal.h"
+#include "tags/id3v2_format.h"
 
 namespace {
 
@@ -22,16 +22,17 @@ const uint32_t kCopyBlock = 256 * 1024;  // the audio moves through a buffer thi
 
 // ---- the setters' bodies ----------------------------------------------------------------
 
-void SetBody(AudioFile* audio, int index, uint32_t identifier, const uint8_t* prefix,
-             uint32_t prefixSize, const char* text) {
+// The body of a frame of the identifier's kind: the kind's prefix, then the text's bytes.
+void SetBody(AudioFile* audio, int index, uint32_t identifier, FrameKind kind, const char* text) {
     if (!audio || index < 0 || (uint32_t)index >= audio->frameCount) return;
     size_t length = text ? strlen(text) : 0;
     if (length > 0x7FFFFFF0u) return;
-    uint32_t size = prefixSize + (uint32_t)length;
+    FramePrefix prefix = PrefixOf(kind);
+    uint32_t size = prefix.size + (uint32_t)length;
     uint8_t* body = (uint8_t*)TagAlloc(size);
     if (!body) return;  // memory ran out: the frame keeps its old body
-    memcpy(body, prefix, prefixSize);
-    if (length) memcpy(body + prefixSize, text, length);
+    memcpy(body, prefix.bytes, prefix.size);
+    if (length) memcpy(body + prefix.size, text, length);
     Id3v2Frame* frame = &audio->frames[index];
     TagFree(frame->data);
     frame->identifier = identifier;
@@ -133,17 +134,14 @@ int ReplaceWithPieces(AudioFile* audio, const Piece* pieces, int count) {
 uint8_t* BuildTag(const AudioFile* audio, uint32_t tagSize) {
     uint8_t* tag = (uint8_t*)TagAlloc((size_t)kId3HeaderSize + tagSize);  // padding zeroed
     if (!tag) return nullptr;
-    memcpy(tag, "ID3\x03\x00\x00", 6);
-    PutSyncsafe32(tag + 6, tagSize);
+    EncodeTagHead(tag, tagSize);
     uint8_t* p = tag + kId3HeaderSize;
     for (uint32_t i = 0; i < audio->frameCount; ++i) {
         const Id3v2Frame& frame = audio->frames[i];
         if (!Written(frame)) continue;
-        memcpy(p, &frame.identifier, 4);  // the four bytes as held
-        PutBe32(p + 4, frame.size);
-        PutBe16(p + 8, frame.flags);
-        memcpy(p + 10, frame.data, frame.size);
-        p += 10 + frame.size;
+        EncodeFrameHead(frame, p);
+        memcpy(p + kFrameHeaderSize, frame.data, frame.size);
+        p += kFrameHeaderSize + frame.size;
     }
     return tag;
 }
@@ -151,18 +149,23 @@ uint8_t* BuildTag(const AudioFile* audio, uint32_t tagSize) {
 }  // namespace
 
 void SetTextFrame(AudioFile* audio, int index, uint32_t identifier, const char* text) {
-    static const uint8_t kPrefix[] = {0x00};
-    SetBody(audio, index, identifier, kPrefix, sizeof kPrefix, text);
+    SetBody(audio, index, identifier, kFrameKindText, text);
 }
 
 void SetCommentFrame(AudioFile* audio, int index, const char* text) {
-    static const uint8_t kPrefix[] = {0x00, 0x00, 0x4D, 0x41, 0x00};
-    SetBody(audio, index, FrameId("COMM"), kPrefix, sizeof kPrefix, text);
+    SetBody(audio, index, kFrameCOMM, kFrameKindComment, text);
 }
 
 void SetUrlFrame(AudioFile* audio, int index, const char* text) {
-    static const uint8_t kPrefix[] = {0x00, 0x00};
-    SetBody(audio, index, FrameId("WXXX"), kPrefix, sizeof kPrefix, text);
+    SetBody(audio, index, kFrameWXXX, kFrameKindUrl, text);
+}
+
+void SetFrameText(AudioFile* audio, int index, uint32_t identifier, const char* text) {
+    switch (FrameKindOf(identifier)) {
+        case kFrameKindComment: SetCommentFrame(audio, index, text); return;
+        case kFrameKindUrl: SetUrlFrame(audio, index, text); return;
+        case kFrameKindText: SetTextFrame(audio, index, identifier, text); return;
+    }
 }
 
 int WriteId3v2(AudioFile* audio) {
@@ -203,8 +206,9 @@ int WriteId3v2(AudioFile* audio) {
     if (!ok) return 0;
     Id3v2Header* h = &audio->id3v2;
     memset(h, 0, sizeof *h);
-    memcpy(&h->identifier, "ID3", 3);
-    h->version[0] = 3;
+    memcpy(&h->identifier, "ID3", kId3MarkerSize);
+    h->version[0] = kWrittenMajor;
+    h->version[1] = kWrittenRevision;
     h->tagSize = (uint32_t)tagSize;
     return 1;
 }

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "tags/audio_file.h"
-#include "tags/tag_internal.h"
+#include "tags/id3v2_format.h"
 
 namespace {
 
@@ -82,7 +82,8 @@ int ScanFrames(AudioFile* audio, int wanted, int missLimit) {
     if (winLen >= 3 && memcmp(window, "ID3", 3) == 0) {
         // The scan reads the four size bytes even when fewer are there; missing ones are 0.
         uint8_t size[4] = {0, 0, 0, 0};
-        for (uint32_t i = 0; i < 4 && 6 + i < winLen; ++i) size[i] = window[6 + i];
+        for (uint32_t i = 0; i < 4 && kTagSizeBytes + i < winLen; ++i)
+            size[i] = window[kTagSizeBytes + i];
         pos = (uint64_t)TagSizeField(size) + kId3HeaderSize;  // a footer is not skipped
     }
 

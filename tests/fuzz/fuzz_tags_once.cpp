@@ -26,13 +26,6 @@ const uint32_t kTextCap = kPathSize;
 // Miss limits the program really uses (list refresh, folder scan, info page) and the smallest.
 const int kMissLimits[] = {1, 128, 256, 10240};
 
-// The twelve frames the pages know.
-const uint32_t kKnownFrames[] = {
-    FrameId("TRCK"), FrameId("TIT2"), FrameId("TPE1"), FrameId("TALB"),
-    FrameId("TYER"), FrameId("TCON"), FrameId("COMM"), FrameId("TCOM"),
-    FrameId("TOPE"), FrameId("TCOP"), FrameId("WXXX"), FrameId("TENC"),
-};
-
 // One frame as the engine holds it or as a written tag stores it.
 struct Frame {
     uint32_t identifier;
