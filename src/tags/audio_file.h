@@ -46,11 +46,15 @@ struct Id3v2Header {
     uint32_t identifier;  // "ID3" in its first three bytes (memory order)
     uint8_t version[2];  // major, revision
     uint8_t flags;  // only 0x40 (extended header) is acted on
-    uint32_t tagSize;  // bytes after the 10-byte header
+    uint32_t tagSize;  // bytes after the 10-byte header that are the tag: frames and zero padding
     uint32_t extendedSize;
     uint16_t extendedFlags;
     uint32_t paddingSize;
     uint32_t crc;
+    // Where the bytes after the tag start in the file (0: no tag), as ReadId3v2 found it or a
+    // write left it; ScanFrames starts there while audioStartKnown is 1.
+    uint32_t audioStart;
+    uint8_t audioStartKnown;
 };
 
 struct Id3v2Frame {

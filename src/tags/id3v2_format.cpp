@@ -17,6 +17,9 @@ void DecodeTagHead(const uint8_t* bytes, uint32_t have, TagHead* head) {
     head->revision = bytes[kTagRevision];
     head->flags = bytes[kTagFlags];
     head->size = TagSizeField(bytes + kTagSizeBytes);
+    head->sizeValid = ((bytes[kTagSizeBytes] | bytes[kTagSizeBytes + 1] | bytes[kTagSizeBytes + 2] |
+                        bytes[kTagSizeBytes + 3]) &
+                       0x80) == 0;
     head->audioStart = (uint64_t)kId3HeaderSize + head->size;
     if (head->major == 4 && (head->flags & kId3FlagFooter)) head->audioStart += kId3FooterSize;
 }
@@ -27,15 +30,6 @@ void EncodeTagHead(uint8_t* bytes, uint32_t tagSize) {
     bytes[kTagRevision] = kWrittenRevision;
     bytes[kTagFlags] = 0;
     PutSyncsafe32(bytes + kTagSizeBytes, tagSize);
-}
-
-int ReadTagHead(FileHandle file, TagHead* head) {
-    uint8_t bytes[kId3HeaderSize];
-    uint32_t got = 0;
-    memset(head, 0, sizeof *head);
-    if (!ReadAt(file, 0, bytes, sizeof bytes, &got)) return 0;
-    DecodeTagHead(bytes, got, head);
-    return 1;
 }
 
 // ---- frame header ----------------------------------------------------------------------------
@@ -78,10 +72,10 @@ FrameHead DecodeFrame22Head(const uint8_t* bytes) {
 
 namespace {
 
-// Encoding 0, then for COMM the language bytes and for COMM and WXXX the terminator of an
+// Encoding 0, then for COMM the language code "eng" and for COMM and WXXX the terminator of an
 // empty description.
 const uint8_t kTextPrefix[] = {0x00};
-const uint8_t kCommentPrefix[] = {0x00, 0x00, 0x4D, 0x41, 0x00};
+const uint8_t kCommentPrefix[] = {0x00, 'e', 'n', 'g', 0x00};
 const uint8_t kUrlPrefix[] = {0x00, 0x00};
 static_assert(sizeof kTextPrefix == kTextStart, "the text follows the encoding byte");
 static_assert(sizeof kCommentPrefix == kCommentDescription + 1, "language, empty description");

@@ -35,7 +35,8 @@ struct TagHead {
     int present;  // the file starts with "ID3" and the 10 header bytes are there
     int cut;  // the file starts with "ID3" but ends within the 10 header bytes
     uint8_t major, revision, flags;
-    uint32_t size;  // decoded as the header's tag size
+    int sizeValid;  // the size bytes are seven-bit bytes (no top bit set)
+    uint32_t size;  // the header's tag size; after LocateTag, the size the tag really has
     uint64_t audioStart;  // first byte after the tag (and after a 2.4 footer); 0 when none
 };
 
@@ -43,8 +44,24 @@ struct TagHead {
 void DecodeTagHead(const uint8_t* bytes, uint32_t have, TagHead* head);
 // Encodes the header the program writes: "ID3", 3, 0, no flags, tagSize in seven-bit bytes.
 void EncodeTagHead(uint8_t* bytes, uint32_t tagSize);
-// Reads and decodes the header of the open file; 0 when the reading failed.
-int ReadTagHead(FileHandle file, TagHead* head);
+
+// Where a tag really ends. The tag is its header, its frames and the zero bytes after them up to
+// its declared size; bytes that are not zero after the frames (a size that some tagger got too
+// large, with the audio inside it) are not the tag, and head->audioStart points at the first of
+// them. A size whose bytes have a top bit set bounds nothing: the frames are read as far as they
+// go. A valid size that reaches past the end of the file keeps audioStart there, so that the
+// writers refuse a truncated tag.
+//
+// LoadTag reads the tag of the open file (fileSize bytes), given the first `have` bytes of the
+// file already read from offset 0 with the file positioned right after them; it parses the
+// frames into audio, or only measures them when audio is null, and sets head->size and
+// head->audioStart. 0 when a read failed or memory ran out (what was read is parsed all the
+// same, head->audioStart then as declared).
+int LoadTag(FileHandle file, uint32_t fileSize, const uint8_t* first, uint32_t have, TagHead* head,
+            AudioFile* audio);
+// Reads the header of the open file (fileSize bytes) and, for a tag, LoadTag's measure of it;
+// 0 when that could not be read.
+int LocateTag(FileHandle file, uint32_t fileSize, TagHead* head);
 
 // ---- extended header, after the tag header when kId3FlagExtended is set ---------------------
 
@@ -110,6 +127,10 @@ void EncodeFrameHead(const Id3v2Frame& frame, uint8_t* bytes);
 FrameHead DecodeFrame22Head(const uint8_t* bytes);
 
 // ---- what comes before the text in each kind of frame ----------------------------------------
+
+// Text encodings: 0 the ANSI code page, 1 UTF-16 with a byte-order mark, 2 UTF-16 big-endian,
+// 3 UTF-8.
+const uint8_t kLastEncoding = 3;
 
 // Text frame: encoding, then the text.
 enum TextFrameOffset { kTextEncoding = 0, kTextStart = 1 };

@@ -42,9 +42,30 @@ uint32_t Deunsynchronise(uint8_t* bytes, uint32_t length) {
     return out;
 }
 
-// Appends a frame holding a copy of body; 0 when memory ran out.
+// How many unsynchronised bytes give the first `restored` bytes back (a zero after a 0xFF at
+// the end counted with it).
+uint32_t UnsynchronisedLength(const uint8_t* bytes, uint32_t length, uint32_t restored) {
+    uint32_t in = 0;
+    for (uint32_t out = 0; out < restored && in < length; ++out, ++in)
+        if (bytes[in] == 0xFF && in + 1 < length && bytes[in + 1] == 0x00) ++in;
+    return in;
+}
+
+// Frame identifiers are capital letters and digits; a 2.3 tag written with 2.2 names ends
+// them with a zero byte. Anything else after the frames (an MPEG frame header, text some
+// tagger left behind) is not a frame and ends the tag.
+bool IdChar(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+bool ValidIdentifier(const uint8_t* p, uint32_t length) {
+    for (uint32_t i = 0; i < length; ++i)
+        if (!IdChar(p[i]) && !(i == 3 && i + 1 == length && p[i] == 0)) return false;
+    return true;
+}
+
+// Appends a frame holding a copy of body (nothing when only measuring, audio null); 0 when
+// memory ran out.
 int PushFrame(AudioFile* audio, uint32_t identifier, uint16_t flags, const uint8_t* body,
               uint32_t size) {
+    if (!audio) return 1;
     uint8_t* data = nullptr;
     if (size > 0) {
         data = (uint8_t*)TagAlloc(size);
@@ -64,16 +85,15 @@ int PushFrame(AudioFile* audio, uint32_t identifier, uint16_t flags, const uint8
     return 1;
 }
 
-bool IdChar(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-
 // ---- ID3v2.3 ---------------------------------------------------------------------------
 
-void ParseV23(AudioFile* audio, const uint8_t* tag, uint32_t bound) {
-    Id3v2Header* h = &audio->id3v2;
+// Each parser reads the frames of tag (bound bytes after the header) into audio, or only
+// measures them when audio is null, and returns how many bytes the frames took.
+uint32_t ParseV23(AudioFile* audio, Id3v2Header* h, const uint8_t* tag, uint32_t bound) {
     uint32_t counter = 0;
     if (h->flags & kId3FlagExtended) {
         uint8_t ext[kExt23LengthWithCrc] = {0};  // bytes the tag lacks read as zero
-        memcpy(ext, tag, bound < sizeof ext ? bound : sizeof ext);
+        if (bound) memcpy(ext, tag, bound < sizeof ext ? bound : sizeof ext);
         h->extendedSize = Be32(ext + kExt23Size);
         h->extendedFlags = Be16(ext + kExt23Flags);
         h->paddingSize = Be32(ext + kExt23Padding);
@@ -90,10 +110,12 @@ void ParseV23(AudioFile* audio, const uint8_t* tag, uint32_t bound) {
         const uint8_t* p = tag + counter;
         FrameHead head = DecodeFrameHead(p, 3);
         if (head.identifier == 0) break;  // padding
+        if (!ValidIdentifier(p + kFrameIdBytes, kFrameIdSize)) break;
         if (head.size > bound - counter - kFrameHeaderSize) break;
         if (!PushFrame(audio, head.identifier, head.flags, p + kFrameHeaderSize, head.size)) break;
         counter += kFrameHeaderSize + head.size;
     }
+    return counter < bound ? counter : bound;
 }
 
 // ---- ID3v2.4 ----------------------------------------------------------------------------
@@ -104,6 +126,7 @@ const uint32_t kDataLengthSize = 4;
 // Turns one 2.4 frame into its 2.3 form and appends it; 0 when memory ran out.
 int PushV24Frame(AudioFile* audio, uint32_t identifier, uint16_t flags, const uint8_t* body,
                  uint32_t size, int tagUnsync) {
+    if (!audio) return 1;
     uint8_t* work = nullptr;
     if (size > 0) {
         work = (uint8_t*)TagAlloc(size);
@@ -192,17 +215,16 @@ int PushV24Frame(AudioFile* audio, uint32_t identifier, uint16_t flags, const ui
     return 1;
 }
 
-void ParseV24(AudioFile* audio, const uint8_t* tag, uint32_t bound) {
-    Id3v2Header* h = &audio->id3v2;
+uint32_t ParseV24(AudioFile* audio, Id3v2Header* h, const uint8_t* tag, uint32_t bound) {
     uint32_t counter = 0;
     if (h->flags & kId3FlagExtended) {
         // Some taggers set the flag and write no extended header: a frame follows at once.
         bool frameFollows = bound >= kFrameIdSize && IdChar(tag[0]) && IdChar(tag[1]) &&
                             IdChar(tag[2]) && IdChar(tag[3]);
         if (!frameFollows) {
-            if (bound < kExt24MinLength) return;
+            if (bound < kExt24MinLength) return 0;
             uint32_t size = Syncsafe32(tag + kExt24Size);  // 2.4 counts the size field itself
-            if (size < kExt24MinLength || size > bound) return;
+            if (size < kExt24MinLength || size > bound) return 0;
             h->extendedSize = size;
             h->extendedFlags = tag[kExt24Flags];
             counter = size;
@@ -214,12 +236,14 @@ void ParseV24(AudioFile* audio, const uint8_t* tag, uint32_t bound) {
         const uint8_t* p = tag + counter;
         FrameHead head = DecodeFrameHead(p, 4);
         if (head.identifier == 0) break;
+        if (!ValidIdentifier(p + kFrameIdBytes, kFrameIdSize)) break;
         if (head.size > bound - counter - kFrameHeaderSize) break;
         if (!PushV24Frame(audio, head.identifier, head.flags, p + kFrameHeaderSize, head.size,
                           tagUnsync))
             break;
         counter += kFrameHeaderSize + head.size;
     }
+    return counter;
 }
 
 // ---- ID3v2.2 ----------------------------------------------------------------------------
@@ -261,6 +285,7 @@ enum PicOffset { kPicEncoding = 0, kPicFormat = 1, kPicType = 4 };
 const uint32_t kPicFormatSize = 3;
 
 int PushPicture(AudioFile* audio, const uint8_t* body, uint32_t size) {
+    if (!audio) return 1;
     if (size < kPicType) return PushFrame(audio, FrameId("APIC"), 0, body, size);
     char mime[16] = "image/";
     char format[kPicFormatSize + 1] = {};
@@ -295,15 +320,16 @@ int PushPicture(AudioFile* audio, const uint8_t* body, uint32_t size) {
     return 1;
 }
 
-void ParseV22(AudioFile* audio, const uint8_t* tag, uint32_t bound) {
+uint32_t ParseV22(AudioFile* audio, Id3v2Header* h, const uint8_t* tag, uint32_t bound) {
     // Flag 0x40 means a compressed tag in 2.2, with no method defined: nothing readable.
-    if (audio->id3v2.flags & kId3FlagExtended) return;
+    if (h->flags & kId3FlagExtended) return 0;
     uint32_t counter = 0;
     while (counter < bound) {
         if (bound - counter < kFrame22HeaderSize) break;
         const uint8_t* p = tag + counter;
         FrameHead head = DecodeFrame22Head(p);
         if (head.identifier == 0) break;  // padding
+        if (!ValidIdentifier(p + kFrame22IdBytes, kFrame22IdSize)) break;
         if (head.size > bound - counter - kFrame22HeaderSize) break;
         const uint8_t* body = p + kFrame22HeaderSize;
         if (memcmp(p + kFrame22IdBytes, "PIC", kFrame22IdSize) == 0) {
@@ -313,11 +339,88 @@ void ParseV22(AudioFile* audio, const uint8_t* tag, uint32_t bound) {
         }
         counter += kFrame22HeaderSize + head.size;
     }
+    return counter;
 }
 
 }  // namespace
 
 // ---- the frame list interface-------------------------------------------------------------
+
+int LoadTag(FileHandle file, uint32_t fileSize, const uint8_t* first, uint32_t have, TagHead* head,
+            AudioFile* audio) {
+    if (!head->present) return 1;
+    Id3v2Header scratch;  // the extended header's fields when only measuring
+    memset(&scratch, 0, sizeof scratch);
+    scratch.flags = head->flags;
+    Id3v2Header* h = audio ? &audio->id3v2 : &scratch;
+
+    // The tag's bytes after the header, as many as the file holds (never more, whatever the
+    // size field claims): what was read already plus, for a large tag, one more read.
+    uint32_t available = have > kId3HeaderSize ? have - kId3HeaderSize : 0;
+    uint64_t inFile = fileSize > kId3HeaderSize ? fileSize - kId3HeaderSize : 0;
+    if (inFile < available) inFile = available;
+    uint64_t bound = head->sizeValid ? head->size : kId3MaxTagSize;
+    uint32_t length = (uint32_t)(bound < inFile ? bound : inFile);
+    uint8_t* tag = nullptr;
+    if (length > 0 && !(tag = (uint8_t*)TagAlloc(length))) return 0;
+    uint32_t got = length < available ? length : available;
+    if (got) memcpy(tag, first + kId3HeaderSize, got);
+    int ok = 1;
+    if (got < length) {
+        uint32_t more = 0;
+        ok = FileRead(file, tag + got, length - got, &more) && more == length - got;
+        got += more;
+    }
+
+    // 2.2 and 2.3 unsynchronise the whole tag: the frames are read from a restored copy and
+    // their end found again in the bytes as stored.
+    uint32_t framesEnd = 0;
+    if (head->major != 4 && (head->flags & kId3FlagUnsync) && got > 0) {
+        uint8_t* restored = (uint8_t*)TagAlloc(got);
+        if (!restored) {
+            TagFree(tag);
+            return 0;
+        }
+        memcpy(restored, tag, got);
+        uint32_t n = Deunsynchronise(restored, got);
+        uint32_t used =
+            head->major == 2 ? ParseV22(audio, h, restored, n) : ParseV23(audio, h, restored, n);
+        framesEnd = UnsynchronisedLength(tag, got, used);
+        TagFree(restored);
+    } else if (head->major == 4) {
+        framesEnd = ParseV24(audio, h, tag, got);
+    } else if (head->major == 2) {
+        framesEnd = ParseV22(audio, h, tag, got);
+    } else {
+        framesEnd = ParseV23(audio, h, tag, got);
+    }
+    uint32_t end = framesEnd;
+    while (end < got && tag[end] == 0) ++end;  // the padding
+    TagFree(tag);
+    if (!ok) return 0;
+
+    if (end < length) {
+        // Bytes after the frames and the padding: not the tag, unless a valid size says that
+        // the tag goes on past the end of the file (a truncated tag, which nothing writes).
+        if (!(head->sizeValid && head->audioStart > fileSize)) {
+            head->size = end;
+            head->audioStart = kId3HeaderSize + end;
+        }
+    } else if (!head->sizeValid) {
+        head->size = length;
+        head->audioStart = kId3HeaderSize + length;
+    }
+    return 1;
+}
+
+int LocateTag(FileHandle file, uint32_t fileSize, TagHead* head) {
+    uint8_t bytes[kId3HeaderSize];
+    uint32_t got = 0;
+    memset(head, 0, sizeof *head);
+    if (!ReadAt(file, 0, bytes, sizeof bytes, &got)) return 0;
+    DecodeTagHead(bytes, got, head);
+    return LoadTag(file, fileSize, bytes, got, head, nullptr);
+}
 
 int ReadId3v2(AudioFile* audio) {
     if (!audio) return 0;
@@ -332,7 +435,10 @@ int ReadId3v2(AudioFile* audio) {
     if (!ReadAt(audio->handle, 0, first, want, &got)) return 0;
     TagHead head;
     DecodeTagHead(first, got, &head);
-    if (!head.present) return 0;  // no tag, or a header cut short: the no-tag defaults
+    if (!head.present) {  // no tag, or a header cut short: the no-tag defaults
+        audio->id3v2.audioStartKnown = !head.cut;
+        return 0;
+    }
 
     Id3v2Header* h = &audio->id3v2;
     memset(h, 0, sizeof *h);
@@ -340,32 +446,10 @@ int ReadId3v2(AudioFile* audio) {
     h->version[0] = head.major;
     h->version[1] = head.revision;
     h->flags = head.flags;
+    int measured = LoadTag(audio->handle, audio->fileSize, first, got, &head, audio);
     h->tagSize = head.size;
-
-    // The tag's bytes after the header, as many as the file holds (never more, whatever the
-    // size field claims): what was read already plus, for a large tag, one more read.
-    uint32_t available = got - kId3HeaderSize;
-    uint64_t inFile = audio->fileSize > kId3HeaderSize ? audio->fileSize - kId3HeaderSize : 0;
-    if (inFile < available) inFile = available;
-    uint32_t length = (uint32_t)(head.size < inFile ? head.size : inFile);
-    if (length == 0) return 1;
-    uint8_t* tag = (uint8_t*)TagAlloc(length);
-    if (!tag) return 1;
-    uint32_t have = length < available ? length : available;
-    memcpy(tag, first + kId3HeaderSize, have);
-    if (have < length) {
-        uint32_t more = 0;
-        if (FileRead(audio->handle, tag + have, length - have, &more)) have += more;
-    }
-
-    if (head.major == 4) {
-        ParseV24(audio, tag, have);
-    } else {
-        if (h->flags & kId3FlagUnsync) have = Deunsynchronise(tag, have);
-        if (head.major == 2) ParseV22(audio, tag, have);
-        else ParseV23(audio, tag, have);
-    }
-    TagFree(tag);
+    h->audioStart = head.audioStart < 0xFFFFFFFFull ? (uint32_t)head.audioStart : 0xFFFFFFFFu;
+    h->audioStartKnown = (uint8_t)measured;
     return 1;
 }
 
@@ -396,10 +480,26 @@ int DeleteFrame(AudioFile* audio, int index) {
     return index;
 }
 
+namespace {
+
+// The program cannot read the text of a frame with an encoding byte it does not know, nor of
+// one whose body is compressed or encrypted.
+bool Interpretable(const Id3v2Frame& frame) {
+    if (frame.flags & (kV23Compressed | kV23Encrypted)) return false;
+    return frame.size > 0 && frame.data[kTextEncoding] <= kLastEncoding;
+}
+
+}  // namespace
+
 int FindFrame(AudioFile* audio, uint32_t identifier, int create) {
     if (!audio) return -1;
-    for (uint32_t i = 0; i < audio->frameCount; ++i)
-        if (audio->frames[i].identifier == identifier) return (int)i;
+    // Comments and addresses may repeat: one the program cannot read is left alone, never
+    // taken for the one it shows and writes.
+    bool repeats = FrameKindOf(identifier) != kFrameKindText;
+    for (uint32_t i = 0; i < audio->frameCount; ++i) {
+        const Id3v2Frame& frame = audio->frames[i];
+        if (frame.identifier == identifier && (!repeats || Interpretable(frame))) return (int)i;
+    }
     if (!create) return -1;
     // A known frame starts with the bytes its kind puts before an empty text; any other
     // frame starts without a body.

@@ -35,6 +35,9 @@ void SetBody(AudioFile* audio, int index, uint32_t identifier, FrameKind kind, c
     if (length) memcpy(body + prefix.size, text, length);
     Id3v2Frame* frame = &audio->frames[index];
     TagFree(frame->data);
+    // The new body is plain: a compression, encryption or group flag would make readers take
+    // it for something else.
+    frame->flags &= (uint16_t) ~(kV23Compressed | kV23Encrypted | kV23Grouping);
     frame->identifier = identifier;
     frame->data = body;
     frame->size = size;
@@ -179,7 +182,7 @@ int WriteId3v2(AudioFile* audio) {
     // Where the audio starts now, from the file itself.
     TagHead head;
     uint32_t size = 0;
-    if (!ReadTagHead(audio->handle, &head) || !FileGetSize(audio->handle, &size)) return 0;
+    if (!FileGetSize(audio->handle, &size) || !LocateTag(audio->handle, size, &head)) return 0;
     // A truncated tag (header cut short, or a size beyond the file): where the audio starts
     // cannot be told, so nothing is written.
     if (head.cut || (head.present && head.audioStart > size)) return 0;
@@ -210,6 +213,8 @@ int WriteId3v2(AudioFile* audio) {
     h->version[0] = kWrittenMajor;
     h->version[1] = kWrittenRevision;
     h->tagSize = (uint32_t)tagSize;
+    h->audioStart = tagBytes;
+    h->audioStartKnown = 1;
     return 1;
 }
 
@@ -217,16 +222,20 @@ int RemoveId3v2(AudioFile* audio) {
     if (!audio || audio->readOnly || !audio->handle) return 0;
     TagHead head;
     uint32_t size = 0;
-    if (!ReadTagHead(audio->handle, &head) || !FileGetSize(audio->handle, &size)) return 0;
+    if (!FileGetSize(audio->handle, &size) || !LocateTag(audio->handle, size, &head)) return 0;
     if (head.cut) return 0;
-    if (!head.present) {
+    if (head.present) {
+        // A size that reaches beyond the file leaves no way to tell where the audio starts.
+        if (head.audioStart > size) return 0;
+        Piece piece = {kFromFile, nullptr, (uint32_t)head.audioStart,
+                       size - (uint32_t)head.audioStart};
+        if (!ReplaceWithPieces(audio, &piece, 1)) return 0;
+    } else {
         audio->fileSize = size;
-        return 1;
     }
-    // A size that reaches beyond the file leaves no way to tell where the audio starts.
-    if (head.audioStart > size) return 0;
-    Piece piece = {kFromFile, nullptr, (uint32_t)head.audioStart, size - (uint32_t)head.audioStart};
-    return ReplaceWithPieces(audio, &piece, 1);
+    audio->id3v2.audioStart = 0;
+    audio->id3v2.audioStartKnown = 1;
+    return 1;
 }
 
 int MakeRoom(AudioFile* audio, uint32_t start, uint32_t grow) {
@@ -239,5 +248,7 @@ int MakeRoom(AudioFile* audio, uint32_t start, uint32_t grow) {
     Piece pieces[3] = {{kFromFile, nullptr, 0, start},
                        {kZeros, nullptr, 0, grow},
                        {kFromFile, nullptr, start, size - start}};
-    return ReplaceWithPieces(audio, pieces, 3);
+    if (!ReplaceWithPieces(audio, pieces, 3)) return 0;
+    audio->id3v2.audioStartKnown = 0;  // the bytes moved: ScanFrames looks at the file again
+    return 1;
 }

@@ -324,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(Identifiers, InitialBodies,
                                            InitialCase{"TCON", {0}}, InitialCase{"TENC", {0}},
                                            InitialCase{"TOPE", {0}}, InitialCase{"TCOM", {0}},
                                            InitialCase{"TCOP", {0}}, InitialCase{"TYER", {0}},
-                                           InitialCase{"COMM", {0, 0, 0x4D, 0x41, 0}},
+                                           InitialCase{"COMM", {0, 'e', 'n', 'g', 0}},
                                            InitialCase{"WXXX", {0, 0}}, InitialCase{"APIC", {}},
                                            InitialCase{"TXXX", {}}));
 

@@ -58,7 +58,7 @@ TEST(Setters, Bodies) {
     EXPECT_EQ(FrameId("TALB"), f->frames[t].identifier);
     EXPECT_EQ(TextBody("Album"), Body(f->frames[t]));
     EXPECT_EQ(FrameId("COMM"), f->frames[c].identifier);
-    EXPECT_EQ((Bytes{0, 0, 0x4D, 0x41, 0, 'a', 'b', 'c'}), Body(f->frames[c]));
+    EXPECT_EQ((Bytes{0, 'e', 'n', 'g', 0, 'a', 'b', 'c'}), Body(f->frames[c]));
     EXPECT_EQ(FrameId("WXXX"), f->frames[u].identifier);
     EXPECT_EQ(Cat({Bytes{0, 0}, Str("http://a")}), Body(f->frames[u]));
     SetTextFrame(f.get(), t, FrameId("TIT2"), "");
@@ -256,6 +256,109 @@ TEST(TruncatedTag, WriteAndRemoveRefuse) {
         EXPECT_EQ(content, x.disk());
         x.ExpectOnlyTheFile();
     }
+}
+
+// ---- a declared size holding more than the tag --------------------------------------------
+
+// The first frame of the audio, found with a miss limit of 1: exactly where the scan starts.
+bool FirstFrameFoundWhereTheAudioStarts(AudioFile* audio) {
+    return ScanFrames(audio, 1, 1) == 1 && audio->mpeg.layer == 3 && audio->mpeg.bitRate == 128000;
+}
+
+bool PlaysFromTheDisk(const std::string& path) {
+    Audio r;
+    return Open(r.get(), path.c_str(), 0) && FirstFrameFoundWhereTheAudioStarts(r.get());
+}
+
+class OverlongTags : public ::testing::TestWithParam<OverlongTagFile> {};
+
+TEST_P(OverlongTags, ReadEndsTheTagWhereItsFramesAndPaddingEnd) {
+    const OverlongTagFile& c = GetParam();
+    Fixture x(c.file, 0);
+    EXPECT_TRUE(FirstFrameFoundWhereTheAudioStarts(x.f.get())) << "before any read of the tag";
+    ASSERT_EQ(1, ReadId3v2(x.f.get()));
+    EXPECT_EQ(c.file.size() - c.audio.size() - 10, x.f->id3v2.tagSize);
+    EXPECT_EQ(0, FindFrame(x.f.get(), kFrameTIT2, 0));
+    EXPECT_TRUE(FirstFrameFoundWhereTheAudioStarts(x.f.get())) << "after ReadId3v2";
+}
+
+TEST_P(OverlongTags, SaveKeepsTheAudioAfterTheNewTag) {
+    const OverlongTagFile& c = GetParam();
+    Fixture x(c.file);
+    SetTextFrame(x.f.get(), FindFrame(x.f.get(), kFrameTCOM, 1), kFrameTCOM, "Bach");
+    ASSERT_EQ(1, WriteId3v2(x.f.get()));
+    Bytes now = x.disk();
+    ASSERT_GE(now.size(), c.audio.size());
+    EXPECT_EQ(c.audio, Slice(now, now.size() - c.audio.size())) << "audio bytes changed";
+    EXPECT_EQ(now.size() - c.audio.size(), 10 + x.f->id3v2.tagSize) << "something between";
+    EXPECT_TRUE(PlaysFromTheDisk(x.path));
+    EXPECT_TRUE(FirstFrameFoundWhereTheAudioStarts(x.f.get())) << "the record after the write";
+    Audio r;
+    ASSERT_EQ(1, Open(r.get(), x.path.c_str(), 0));
+    ASSERT_EQ(1, ReadId3v2(r.get()));
+    EXPECT_EQ("Bach", FrameTextOf(r.get(), "TCOM"));
+    x.ExpectOnlyTheFile();
+    // A second save fits in place.
+    SetTextFrame(x.f.get(), FindFrame(x.f.get(), kFrameTCOM, 1), kFrameTCOM, "Bach, J. S.");
+    ASSERT_EQ(1, WriteId3v2(x.f.get()));
+    EXPECT_EQ(now.size(), x.disk().size());
+    EXPECT_EQ(c.audio, Slice(x.disk(), now.size() - c.audio.size()));
+}
+
+TEST_P(OverlongTags, RemovalAndReWriteTakeOnlyTheFramesAndThePadding) {
+    const OverlongTagFile& c = GetParam();
+    Fixture x(c.file);
+    ASSERT_EQ(1, RemoveId3v2(x.f.get()));
+    EXPECT_EQ(c.audio, x.disk());
+    EXPECT_TRUE(FirstFrameFoundWhereTheAudioStarts(x.f.get()));
+    // ReWrite: the frames read before the removal go back as a fresh tag.
+    ASSERT_EQ(1, WriteId3v2(x.f.get()));
+    Bytes now = x.disk();
+    EXPECT_EQ(c.audio, Slice(now, now.size() - c.audio.size()));
+    EXPECT_TRUE(PlaysFromTheDisk(x.path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OverlongTags, ::testing::ValuesIn(OverlongTagFiles()),
+                         [](const ::testing::TestParamInfo<OverlongTagFile>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!isalnum((unsigned char)ch)) ch = '_';
+                             return name;
+                         });
+
+TEST(OverlongTag, ZeroBytesUpToTheDeclaredEndAreStillPadding) {
+    Bytes audio = EncoderAudio(3);
+    Fixture x(Cat({Tag(3, 0, Frame23("TIT2", TextBody("T")), 500), audio}));
+    EXPECT_EQ(500u, x.f->id3v2.tagSize);
+    SetTextFrame(x.f.get(), 0, kFrameTIT2, "Title");
+    ASSERT_EQ(1, WriteId3v2(x.f.get()));
+    EXPECT_EQ(Cat({Tag(3, 0, Frame23("TIT2", TextBody("Title")), 500), audio}), x.disk());
+}
+
+// ---- frames the engine does not interpret -------------------------------------------------
+
+TEST(Setters, ANewBodyDropsTheCompressionEncryptionAndGroupFlags) {
+    Audio f;
+    int t = AddFrame(f.get());
+    f->frames[t].flags = 0x20E0;  // read-only status kept; compressed, encrypted, grouped
+    SetTextFrame(f.get(), t, kFrameTIT2, "plain");
+    EXPECT_EQ(0x2000, f->frames[t].flags);
+    EXPECT_EQ(TextBody("plain"), Body(f->frames[t]));
+}
+
+TEST(WriteId3v2, FramesThatCannotBeReadAsTextGoBackByteForByte) {
+    Bytes audio = EncoderAudio(3);
+    Bytes odd = UninterpretableFrames();
+    Fixture x(Cat({Tag(3, 0, Cat({odd, Frame23("TIT2", TextBody("T"))}), 400), audio}));
+    SetTextFrame(x.f.get(), FindFrame(x.f.get(), kFrameTCOM, 1), kFrameTCOM, "Bach");
+    // The comment the program shows and writes is not the one it cannot read.
+    EXPECT_EQ(-1, FindFrame(x.f.get(), kFrameCOMM, 0));
+    SetCommentFrame(x.f.get(), FindFrame(x.f.get(), kFrameCOMM, 1), "Nice");
+    ASSERT_EQ(1, WriteId3v2(x.f.get()));
+    EXPECT_EQ(odd, Slice(x.disk(), 10, odd.size()));
+    Bytes comment = Frame23("COMM", Cat({Bytes{0}, Str("eng"), Bytes{0}, Str("Nice")}));
+    EXPECT_EQ(comment, Slice(x.disk(), 10 + odd.size() + 12 + 15, comment.size()));
+    EXPECT_EQ(audio, Slice(x.disk(), 410));
 }
 
 // ---- RemoveId3v2 ------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // was read, a tag that grows, and both removals, each checked against the bytes on disk.
 // Shared by the libFuzzer target and the native suite's replay of the corpora; both include
 // this file, so it is never compiled on its own.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -81,8 +82,9 @@ static int StartsWithId3(const Bytes& file) {
     return file.size() >= 3 && file[0] == 'I' && file[1] == 'D' && file[2] == '3';
 }
 
-// Where the audio starts in a file image, when that is beyond doubt: 0 without a tag, else
-// header plus a well-formed size that lies inside the file. 0 result = no firm answer.
+// Where the audio starts at the latest in a file image, when that is beyond doubt: 0 without a
+// tag, else header plus a well-formed size that lies inside the file (the tag may end sooner,
+// where its frames and padding end). 0 result = no firm answer.
 static int AudioStart(const Bytes& file, uint32_t* start) {
     if (!StartsWithId3(file)) {
         *start = 0;
@@ -98,6 +100,12 @@ static int AudioStart(const Bytes& file, uint32_t* start) {
     if (kTagHeaderSize + size > file.size()) return 0;
     *start = kTagHeaderSize + size;
     return 1;
+}
+
+// 1 when part is the end of whole, byte for byte.
+static int IsTailOf(const Bytes& part, const Bytes& whole) {
+    return part.size() <= whole.size() &&
+           std::equal(part.begin(), part.end(), whole.end() - (long)part.size());
 }
 
 static uint32_t BigEndian32(const uint8_t* p) {
@@ -235,12 +243,13 @@ static const char* WriteTagChecked(AudioFile* audio, const char* path) {
     } else if (!IsSubsequence(stored, expected)) {
         return "WriteId3v2 stored a frame it did not hold";
     }
+    // Behind the new tag comes a tail of the old file: everything behind the declared tag,
+    // and more when bytes inside the declared size were not the tag.
+    Bytes newAudio(after.begin() + tagEnd, after.end());
+    if (!IsTailOf(newAudio, before)) return "WriteId3v2 changed the audio behind the tag";
     uint32_t audioStart;
-    if (AudioStart(before, &audioStart)) {
-        Bytes oldAudio(before.begin() + audioStart, before.end());
-        Bytes newAudio(after.begin() + tagEnd, after.end());
-        if (oldAudio != newAudio) return "WriteId3v2 changed the audio behind the tag";
-    }
+    if (AudioStart(before, &audioStart) && newAudio.size() < before.size() - audioStart)
+        return "WriteId3v2 dropped audio behind the tag";
     return nullptr;
 }
 
@@ -269,10 +278,10 @@ static const char* RemoveTagChecked(AudioFile* audio, const char* path) {
     int removed = RemoveId3v2(audio);
     Bytes after = ReadWhole(path);
     if (!removed) return after == before ? nullptr : "RemoveId3v2 returned 0 and changed the file";
+    if (!IsTailOf(after, before)) return "RemoveId3v2 changed the bytes it kept";
     uint32_t audioStart;
-    if (!AudioStart(before, &audioStart)) return nullptr;
-    if (after != Bytes(before.begin() + audioStart, before.end()))
-        return "RemoveId3v2 cut the wrong bytes";
+    if (AudioStart(before, &audioStart) && after.size() < before.size() - audioStart)
+        return "RemoveId3v2 cut into the audio";
     return nullptr;
 }
 
