@@ -226,13 +226,15 @@ static const char* CheckRead(AudioFile* audio, size_t inputSize) {
 }
 
 // WriteId3v2 on the open record, checked against the file before and after.
-static const char* WriteTagChecked(AudioFile* audio, const char* path) {
+// *written (if given) tells whether the write happened.
+static const char* WriteTagChecked(AudioFile* audio, const char* path, int* written = nullptr) {
     Bytes before = ReadWhole(path);
     int sourceVersion = StartsWithId3(before) && before.size() > 3 ? before[3] : 3;
     std::vector<Frame> expected = WritableFrames(audio);
-    int written = WriteId3v2(audio);
+    int done = WriteId3v2(audio);
+    if (written) *written = done;
     Bytes after = ReadWhole(path);
-    if (!written) return after == before ? nullptr : "WriteId3v2 returned 0 and changed the file";
+    if (!done) return after == before ? nullptr : "WriteId3v2 returned 0 and changed the file";
 
     std::vector<Frame> stored;
     uint32_t tagEnd = 0;
@@ -332,7 +334,8 @@ static const char* RunOnce(const uint8_t* data, size_t size) {
 
     // Write back exactly what was read.
     if ((fault = OpenAndRead(&audio, path, size))) return Release(&audio), fault;
-    if (!(fault = WriteTagChecked(&audio, path))) fault = WriteBlockChecked(&audio, path);
+    int written = 0;
+    if (!(fault = WriteTagChecked(&audio, path, &written))) fault = WriteBlockChecked(&audio, path);
     Release(&audio);
     if (fault) return fault;
 
@@ -340,7 +343,7 @@ static const char* RunOnce(const uint8_t* data, size_t size) {
     Bytes file = ReadWhole(path);
     std::vector<Frame> stored;
     uint32_t tagEnd;
-    if (StartsWithId3(file) && !ParseWrittenTag(file, &stored, &tagEnd)) {
+    if (written && !ParseWrittenTag(file, &stored, &tagEnd)) {
         if ((fault = OpenAndRead(&audio, path, file.size()))) return Release(&audio), fault;
         int same = SameFrames(WritableFrames(&audio), stored, 1);
         Release(&audio);

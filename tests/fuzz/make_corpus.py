@@ -126,6 +126,17 @@ def seeds():
     yield "short_tag_file", b"TAG" + b"short"
     yield "id3_three_bytes", b"ID3"
     yield "truncated_tag", tag(3, USUAL23)[:40]
+    # Not a frame identifier after the header, and a size past the end until an ID3v1 block
+    # is appended: the write is refused, the header then looks like a written one.
+    yield "v23_invalid_frame_id", (b"ID3\x03\x00\x00" + bytes([0, 0, 1, 5]) + b"T\x00A\x00" +
+                                   bytes([0, 0, 0, 0x22, 0, 0, 0x22, 0, 0x93, 0, 6, 0, 0, 0]) +
+                                   b"HellIT")
+    # The audio inside a declared size: after 21 bytes of frames, and after size bytes that
+    # are not seven-bit bytes.
+    yield "v23_size_holds_audio", tag(3, frame23("TIT2", text("Ten chars!")), padding=0,
+                                      size=syncsafe(400)) + AUDIO
+    yield "v23_size_top_bits_audio", tag(3, frame23("TIT2", text("T")), padding=0,
+                                         size=bytes([0, 0, 0x80, 0x80])) + AUDIO
 
 
 def main():
