@@ -88,15 +88,12 @@ int TrimId3v2(AudioFile* audio) {
         uint32_t identifier = kKnownFrames[field];
         int index = FindFrame(audio, identifier, 0);
         if (index < 0) continue;
-        const Id3v2Frame* frame = &audio->frames[index];
-        // The setters store ANSI text: a frame in another encoding would come back as
-        // garbage, so only ANSI frames are trimmed.
-        if (!frame->data || frame->size == 0 || frame->data[0] != 0) continue;
-        // One byte more than the trim's buffer tells a text that would be cut from one that
-        // fits; a cut text is left alone rather than shortened.
-        char text[kTrimTextSize + 1];
-        size_t before = (size_t)FrameText(audio, index, text, sizeof text);
-        if (before >= (size_t)kTrimTextSize) continue;
+        // Only a text that sets back whole is trimmed: one cut to the trim's buffer, with a
+        // character the code page lacks, or with more values after it is left alone.
+        char text[kTrimTextSize];
+        int length = FrameTextRoundTrips(audio, index, text, sizeof text);
+        if (length < 0) continue;
+        size_t before = (size_t)length;
         // Setting a frame back rewrites its whole body, so untouched frames are not set.
         if (TrimTrailingSpaces(text) == before) continue;
         SetFrameText(audio, index, identifier, text);

@@ -164,14 +164,23 @@ int ReadId3v2(AudioFile* audio);
 int AddFrame(AudioFile* audio);
 // Removes the frame at index (-1 = the last); returns index removed, or -1 when refused.
 int DeleteFrame(AudioFile* audio, int index);
-// Index of the first frame with that identifier; with create, appends one with its initial body.
+// Index of the first frame with that identifier (for COMM and WXXX: the first that can be read
+// and has an empty description, as others are data of other programs); with create, appends
+// one with its initial body when there is none (a TYER takes the year of a TDRC frame).
 int FindFrame(AudioFile* audio, uint32_t identifier, int create);
-// Text of frame index (offset 1, 5 for COMM, 2 for WXXX, up to a zero byte) into out; its length.
+// Text of frame index into out in the ANSI code page, read by the frame's encoding (for COMM
+// and WXXX after the description) up to its terminator, "?" for a character the code page
+// lacks; the empty text for a frame that cannot be read. Its length (cut to cap - 1).
 int FrameText(const AudioFile* audio, int index, char* out, size_t cap);
-// Text of the first frame with that identifier into out; -1 when there is no such frame.
+// FrameText when setting that text back (SetFrameText) keeps every character: the text is
+// whole in out, in the code page, and nothing but zero bytes follows it; else -1.
+int FrameTextRoundTrips(const AudioFile* audio, int index, char* out, size_t cap);
+// Text of the frame FindFrame finds into out; for TYER without one, the year of a TDRC frame;
+// -1 when there is no such frame.
 int FindFrameText(const AudioFile* audio, uint32_t identifier, char* out, size_t cap);
-// Replace a frame's body with encoding 0 and text (text frames, COMM, WXXX); index past the end is
-// ignored.
+// Replace a frame's body with text (text frames, COMM in English with an empty description,
+// WXXX with an empty description): encoding 0 when the text is plain ASCII, else UTF-16 with a
+// byte-order mark (a WXXX address stays bytes); index past the end is ignored.
 void SetTextFrame(AudioFile* audio, int index, uint32_t identifier, const char* text);
 void SetCommentFrame(AudioFile* audio, int index, const char* text);
 void SetUrlFrame(AudioFile* audio, int index, const char* text);

@@ -3,6 +3,7 @@
 // bytes that come before the text in each kind of frame.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "tags/audio_file.h"
 #include "tags/tag_internal.h"
@@ -129,8 +130,14 @@ FrameHead DecodeFrame22Head(const uint8_t* bytes);
 // ---- what comes before the text in each kind of frame ----------------------------------------
 
 // Text encodings: 0 the ANSI code page, 1 UTF-16 with a byte-order mark, 2 UTF-16 big-endian,
-// 3 UTF-8.
-const uint8_t kLastEncoding = 3;
+// 3 UTF-8. ID3v2.3 has only the first two.
+enum TextEncoding : uint8_t {
+    kEncodingAnsi = 0,
+    kEncodingUtf16 = 1,
+    kEncodingUtf16Be = 2,
+    kEncodingUtf8 = 3,
+};
+const uint8_t kLastEncoding = kEncodingUtf8;
 
 // Text frame: encoding, then the text.
 enum TextFrameOffset { kTextEncoding = 0, kTextStart = 1 };
@@ -148,3 +155,46 @@ struct FramePrefix {
     uint32_t size;
 };
 FramePrefix PrefixOf(FrameKind kind);
+
+// ---- texts (id3v2_text.cpp) ------------------------------------------------------------------
+
+// Frames of ID3v2.4 dates and their ID3v2.3 counterparts.
+const uint32_t kFrameTDRC = FrameId("TDRC");  // recording time, yyyy-MM-ddTHH:mm:ss
+const uint32_t kFrameTDOR = FrameId("TDOR");  // original release time
+const uint32_t kFrameTDAT = FrameId("TDAT");  // ddMM
+const uint32_t kFrameTIME = FrameId("TIME");  // HHmm
+const uint32_t kFrameTORY = FrameId("TORY");  // original release year
+const size_t kYearDigits = 4;
+
+// Length of the encoded string at bytes (at most length bytes), without its terminator: one
+// zero byte for encodings 0 and 3, two aligned ones for 1 and 2. *next (when given) receives
+// the offset after the terminator, or length when there is none.
+uint32_t EncodedLength(const uint8_t* bytes, uint32_t length, uint8_t encoding, uint32_t* next);
+// An encoded string without its terminator as UTF-16; byte-order marks are read and dropped,
+// encoding 0 is converted from the ANSI code page.
+std::u16string DecodeString(const uint8_t* bytes, uint32_t length, uint8_t encoding);
+// An ANSI text as the program writes it, without a terminator: the bytes with encoding 0 when
+// they are plain ASCII, else UTF-16 with a byte-order mark (encoding 1). *encoding receives
+// which.
+std::string EncodedText(const char* text, uint8_t* encoding);
+// An empty string with its terminator in that encoding (UTF-16 keeps its byte-order mark).
+std::string EmptyString(uint8_t encoding);
+
+// Where a frame keeps its text, by its kind: offsets in the body.
+struct TextSpan {
+    uint8_t encoding;
+    uint32_t descriptionStart, descriptionLength;  // COMM and WXXX
+    uint32_t textStart, textLength;  // without the terminator
+};
+// 0 when the program cannot read the frame: an encoding it does not know, a compressed or
+// encrypted body, a comment too short for its language.
+int FindTextSpan(const Id3v2Frame& frame, TextSpan* span);
+// 1 when a comment's or address's description is empty (no characters, or a byte-order mark).
+int EmptyDescription(const Id3v2Frame& frame, const TextSpan& span);
+// The year of a date (its leading digits, at most four) into out; its length.
+int CopyYear(const char* date, char* out, size_t cap);
+
+// The body of a 2.4 frame with its texts of encoding 2 or 3 in encoding 1, lossless, the rest
+// byte for byte; 0 (out unspecified) for a frame without such texts or of a layout the
+// program does not know, which then stays as it is.
+int ToV23Encoding(uint32_t identifier, const uint8_t* body, uint32_t size, std::string* out);

@@ -14,6 +14,7 @@
 //   parsing; 2.4 frames one by one.
 // The tag is read in one go after its header, never more than the file holds.
 #include <cstring>
+#include <string>
 
 #include "tags/audio_file.h"
 #include "tags/id3v2_format.h"
@@ -184,6 +185,14 @@ int PushV24Frame(AudioFile* audio, uint32_t identifier, uint16_t flags, const ui
         if (flags & kV24Grouping) v23 |= kV23Grouping;
     }
     uint32_t rest = size - at;
+    const uint8_t* restBytes = work ? work + at : nullptr;
+    // Texts in encodings 2.3 does not have go into UTF-16, when the body can be read at all.
+    std::string converted;
+    if (ok && !(flags & (kV24Compressed | kV24Encrypted)) &&
+        ToV23Encoding(identifier, restBytes, rest, &converted)) {
+        restBytes = (const uint8_t*)converted.data();
+        rest = (uint32_t)converted.size();
+    }
     uint32_t outSize = extra + rest;
     uint8_t* out = nullptr;
     if (outSize > 0) {
@@ -199,7 +208,7 @@ int PushV24Frame(AudioFile* audio, uint32_t identifier, uint16_t flags, const ui
         }
         if (ok && (flags & kV24Encrypted)) out[o++] = method;
         if (ok && (flags & kV24Grouping)) out[o++] = group;
-        if (rest) memcpy(out + o, work + at, rest);
+        if (rest) memcpy(out + o, restBytes, rest);
     }
     TagFree(work);
     int index = AddFrame(audio);
@@ -213,6 +222,59 @@ int PushV24Frame(AudioFile* audio, uint32_t identifier, uint16_t flags, const ui
     frame->flags = v23;
     frame->data = out;
     return 1;
+}
+
+// Inserts a frame of plain text at index, the frames from there one further; 0 when memory ran
+// out.
+int InsertTextFrame(AudioFile* audio, uint32_t index, uint32_t identifier, const char* text) {
+    if (index > audio->frameCount || !PushFrame(audio, identifier, 0, nullptr, 0)) return 0;
+    Id3v2Frame added = audio->frames[audio->frameCount - 1];
+    memmove(&audio->frames[index + 1], &audio->frames[index],
+            (audio->frameCount - 1 - index) * sizeof(Id3v2Frame));
+    audio->frames[index] = added;
+    SetTextFrame(audio, (int)index, identifier, text);
+    return 1;
+}
+
+bool Digits(const char* text, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
+// The dates of ID3v2.4 in the frames of ID3v2.3: the recording time (yyyy-MM-ddTHH:mm) becomes
+// the year, and the day and the time when it holds them (TYER, TDAT ddMM, TIME HHmm); the
+// original release time becomes the original year (TORY). A tag that has the 2.3 frame
+// already keeps both as they are.
+void DatesToV23(AudioFile* audio) {
+    char date[kPathSize], year[kYearDigits + 1];
+    int index = FindFrame(audio, kFrameTDRC, 0);
+    if (index >= 0 && FindFrame(audio, kFrameTYER, 0) < 0) {
+        size_t length = (size_t)FrameText(audio, index, date, sizeof date);
+        if (CopyYear(date, year, sizeof year) == (int)kYearDigits) {
+            SetTextFrame(audio, index, kFrameTYER, year);
+            // yyyy-MM-dd: TDAT ddMM; then THH:mm: TIME HHmm.
+            int hasDay = length >= 10 && date[4] == '-' && date[7] == '-' && Digits(date + 5, 2) &&
+                         Digits(date + 8, 2);
+            int hasTime = hasDay && length >= 16 && date[10] == 'T' && date[13] == ':' &&
+                          Digits(date + 11, 2) && Digits(date + 14, 2);
+            uint32_t at = (uint32_t)index + 1;
+            if (hasDay && FindFrame(audio, kFrameTDAT, 0) < 0) {
+                char day[5] = {date[8], date[9], date[5], date[6], 0};
+                at += (uint32_t)InsertTextFrame(audio, at, kFrameTDAT, day);
+            }
+            if (hasTime && FindFrame(audio, kFrameTIME, 0) < 0) {
+                char time[5] = {date[11], date[12], date[14], date[15], 0};
+                InsertTextFrame(audio, at, kFrameTIME, time);
+            }
+        }
+    }
+    index = FindFrame(audio, kFrameTDOR, 0);
+    if (index >= 0 && FindFrame(audio, kFrameTORY, 0) < 0) {
+        FrameText(audio, index, date, sizeof date);
+        if (CopyYear(date, year, sizeof year) == (int)kYearDigits)
+            SetTextFrame(audio, index, kFrameTORY, year);
+    }
 }
 
 uint32_t ParseV24(AudioFile* audio, Id3v2Header* h, const uint8_t* tag, uint32_t bound) {
@@ -243,6 +305,7 @@ uint32_t ParseV24(AudioFile* audio, Id3v2Header* h, const uint8_t* tag, uint32_t
             break;
         counter += kFrameHeaderSize + head.size;
     }
+    if (audio) DatesToV23(audio);
     return counter;
 }
 
@@ -482,53 +545,33 @@ int DeleteFrame(AudioFile* audio, int index) {
 
 namespace {
 
-// The program cannot read the text of a frame with an encoding byte it does not know, nor of
-// one whose body is compressed or encrypted.
-bool Interpretable(const Id3v2Frame& frame) {
-    if (frame.flags & (kV23Compressed | kV23Encrypted)) return false;
-    return frame.size > 0 && frame.data[kTextEncoding] <= kLastEncoding;
+// The comment and the address the program shows and writes: the first with an empty
+// description among those it can read. Any other (iTunes' normalisation data, a described
+// link) belongs to another program.
+bool Shown(const Id3v2Frame& frame) {
+    TextSpan span;
+    return FindTextSpan(frame, &span) && EmptyDescription(frame, span);
 }
 
 }  // namespace
 
 int FindFrame(AudioFile* audio, uint32_t identifier, int create) {
     if (!audio) return -1;
-    // Comments and addresses may repeat: one the program cannot read is left alone, never
-    // taken for the one it shows and writes.
     bool repeats = FrameKindOf(identifier) != kFrameKindText;
     for (uint32_t i = 0; i < audio->frameCount; ++i) {
         const Id3v2Frame& frame = audio->frames[i];
-        if (frame.identifier == identifier && (!repeats || Interpretable(frame))) return (int)i;
+        if (frame.identifier == identifier && (!repeats || Shown(frame))) return (int)i;
     }
     if (!create) return -1;
+    // A year made where a TDRC frame holds the recording time starts from its year.
+    char year[kYearDigits + 1] = "";
+    if (identifier == kFrameTYER) FindFrameText(audio, kFrameTYER, year, sizeof year);
     // A known frame starts with the bytes its kind puts before an empty text; any other
     // frame starts without a body.
     FramePrefix empty = {nullptr, 0};
     if (IsKnownFrame(identifier)) empty = PrefixOf(FrameKindOf(identifier));
     if (!PushFrame(audio, identifier, 0, empty.bytes, empty.size)) return -1;
-    return (int)audio->frameCount - 1;
-}
-
-int FrameText(const AudioFile* audio, int index, char* out, size_t cap) {
-    if (!out || cap == 0) return 0;
-    out[0] = 0;
-    if (!audio || index < 0 || (uint32_t)index >= audio->frameCount) return 0;
-    const Id3v2Frame* frame = &audio->frames[index];
-    // The text starts after the bytes the program writes before it (an empty description).
-    uint32_t offset = PrefixOf(FrameKindOf(frame->identifier)).size;
-    if (!frame->data || frame->size <= offset) return 0;
-    const uint8_t* text = frame->data + offset;
-    size_t n = 0, room = frame->size - offset;
-    while (n < room && text[n] != 0) ++n;
-    if (n > cap - 1) n = cap - 1;
-    memcpy(out, text, n);
-    out[n] = 0;
-    return (int)n;
-}
-
-int FindFrameText(const AudioFile* audio, uint32_t identifier, char* out, size_t cap) {
-    if (out && cap) out[0] = 0;
-    int index = FindFrame(const_cast<AudioFile*>(audio), identifier, 0);
-    if (index < 0) return -1;
-    return FrameText(audio, index, out, cap);
+    int index = (int)audio->frameCount - 1;
+    if (year[0]) SetTextFrame(audio, index, kFrameTYER, year);
+    return index;
 }

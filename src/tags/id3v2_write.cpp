@@ -22,17 +22,25 @@ const uint32_t kCopyBlock = 256 * 1024;  // the audio moves through a buffer thi
 
 // ---- the setters' bodies ----------------------------------------------------------------
 
-// The body of a frame of the identifier's kind: the kind's prefix, then the text's bytes.
+// Gives frame index the body of its kind holding text, in the encoding the text needs: the
+// encoding byte, for COMM the language and for COMM and WXXX an empty description, then the
+// text (a WXXX address as its bytes).
 void SetBody(AudioFile* audio, int index, uint32_t identifier, FrameKind kind, const char* text) {
     if (!audio || index < 0 || (uint32_t)index >= audio->frameCount) return;
-    size_t length = text ? strlen(text) : 0;
-    if (length > 0x7FFFFFF0u) return;
-    FramePrefix prefix = PrefixOf(kind);
-    uint32_t size = prefix.size + (uint32_t)length;
+    if (!text) text = "";
+    if (strlen(text) > 0x7FFFFFF0u) return;
+    uint8_t encoding = kEncodingAnsi;
+    std::string encoded = kind == kFrameKindUrl ? std::string(text) : EncodedText(text, &encoding);
+    std::string head(1, (char)encoding);
+    if (kind == kFrameKindComment)
+        head.append((const char*)PrefixOf(kind).bytes + kCommentLanguage, kLanguageSize);
+    if (kind != kFrameKindText) head += EmptyString(encoding);
+    uint32_t size = (uint32_t)(head.size() + encoded.size());
+    if (size < head.size()) return;
     uint8_t* body = (uint8_t*)TagAlloc(size);
     if (!body) return;  // memory ran out: the frame keeps its old body
-    memcpy(body, prefix.bytes, prefix.size);
-    if (length) memcpy(body + prefix.size, text, length);
+    memcpy(body, head.data(), head.size());
+    if (!encoded.empty()) memcpy(body + head.size(), encoded.data(), encoded.size());
     Id3v2Frame* frame = &audio->frames[index];
     TagFree(frame->data);
     // The new body is plain: a compression, encryption or group flag would make readers take

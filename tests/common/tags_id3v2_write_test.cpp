@@ -201,10 +201,112 @@ TEST(WriteBack, Version24BecomesA23TagWithEveryFrame) {
     ASSERT_EQ(1, WriteId3v2(x.f.get()));
     int version = 0;
     EXPECT_EQ(Cat({Frame23("TIT2", TextBody("T")), Frame23("APIC", big, 0x8000),
-                   Frame23("TDRC", TextBody("2024"))}),
+                   Frame23("TYER", TextBody("2024"))}),
               FramesOnDisk(x.path, &version));
     EXPECT_EQ(3, version);
     EXPECT_EQ(audio, Slice(x.disk(), 4010));
+}
+
+Bytes Utf16Body(uint8_t encoding, const std::u16string& text) {
+    Bytes out = {encoding, 0xFF, 0xFE};
+    for (char16_t unit : text) {
+        out.push_back((uint8_t)unit);
+        out.push_back((uint8_t)(unit >> 8));
+    }
+    return out;
+}
+
+// Encodings 2 and 3 do not exist in 2.3: their texts go into UTF-16 with a byte-order mark,
+// without loss (characters of no code page included); the rest of each body stays.
+TEST(WriteBack, Version24TextsOfEncodings2And3BecomeUtf16) {
+    Bytes jpeg = Noise(200, 4);
+    struct {
+        const char* id;
+        Bytes v24, v23;
+    } cases[] = {
+        {"TIT2", Cat({Bytes{3}, Str("Bj\xC3\xB6rk \xE6\x9D\xB1")}),
+         Utf16Body(1, u"Bj\u00F6rk \u6771")},
+        {"TPE1", Cat({Bytes{2, 0, 'C', 0, 'a', 0, 'f', 0, 0xE9}}), Utf16Body(1, u"Caf\u00E9")},
+        {"TPE2", Cat({Bytes{3}, Str("A"), Bytes{0}, Str("B")}),
+         Cat({Utf16Body(1, u"A"), Bytes{0, 0, 0xFF, 0xFE, 'B', 0}})},
+        {"COMM", Cat({Bytes{3}, Str("eng"), Str("d"), Bytes{0}, Str("\xC3\xA9")}),
+         Cat({Bytes{1}, Str("eng"), Bytes{0xFF, 0xFE, 'd', 0, 0, 0, 0xFF, 0xFE, 0xE9, 0}})},
+        {"APIC", Cat({Bytes{3}, Str("image/jpeg"), Bytes{0, 3}, Str("\xC3\xA9"), Bytes{0}, jpeg}),
+         Cat({Bytes{1}, Str("image/jpeg"), Bytes{0, 3, 0xFF, 0xFE, 0xE9, 0, 0, 0}, jpeg})},
+        {"WXXX", Cat({Bytes{3}, Bytes{0}, Str("http://x")}),
+         Cat({Bytes{1, 0xFF, 0xFE, 0, 0}, Str("http://x")})},
+    };
+    for (const auto& c : cases) {
+        Fixture x(Cat({Tag(4, 0, Frame24(c.id, c.v24), 600), MpegFrames(kMp3Header128, 2)}));
+        ASSERT_EQ(1, WriteId3v2(x.f.get()));
+        EXPECT_EQ(Frame23(c.id, c.v23), FramesOnDisk(x.path)) << c.id;
+    }
+}
+
+// What cannot be read or is no text stays byte for byte: an unknown encoding, a compressed
+// body, frames of other layouts.
+TEST(WriteBack, Version24FramesThatAreNoReadableTextStayAsTheyCame) {
+    Bytes unknown = Cat({Bytes{5}, Str("abc")});
+    Bytes packed = Cat({Bytes{0x78, 0x9C}, Noise(20, 1)});
+    Bytes priv = Cat({Str("owner"), Bytes{0, 3}, Str("\xC3\xA9")});
+    Fixture x(Cat({Tag(4, 0,
+                       Cat({Frame24("TIT2", unknown),
+                            Frame24("TALB", Cat({Bytes{0, 0, 0, 30}, packed}), 0x0009),
+                            Frame24("PRIV", priv)}),
+                       600),
+                   MpegFrames(kMp3Header128, 2)}));
+    ASSERT_EQ(1, WriteId3v2(x.f.get()));
+    EXPECT_EQ(
+        Cat({Frame23("TIT2", unknown), Frame23("TALB", Cat({Bytes{0, 0, 0, 30}, packed}), 0x0080),
+             Frame23("PRIV", priv)}),
+        FramesOnDisk(x.path));
+}
+
+// TDRC gives TYER, with TDAT and TIME when it holds a day and a time; TDOR gives TORY. A tag
+// that has the 2.3 frame keeps the 2.4 one as it is.
+TEST(WriteBack, Version24DatesBecomeTheFramesOf23) {
+    struct {
+        const char* name;
+        Bytes v24, v23;
+        const char* year;
+    } cases[] = {
+        {"full date and time",
+         Cat({Frame24("TDRC", Cat({Bytes{3}, Str("2004-05-06T07:08:09")})),
+              Frame24("TIT2", TextBody("T"))}),
+         Cat({Frame23("TYER", TextBody("2004")), Frame23("TDAT", TextBody("0605")),
+              Frame23("TIME", TextBody("0708")), Frame23("TIT2", TextBody("T"))}),
+         "2004"},
+        {"day only", Frame24("TDRC", TextBody("1999-12-31")),
+         Cat({Frame23("TYER", TextBody("1999")), Frame23("TDAT", TextBody("3112"))}), "1999"},
+        {"year only, UTF-16", Frame24("TDRC", Utf16Body(1, u"1987")),
+         Frame23("TYER", TextBody("1987")), "1987"},
+        {"original release", Frame24("TDOR", TextBody("1971-03")),
+         Frame23("TORY", TextBody("1971")), ""},
+        {"no year in it", Frame24("TDRC", TextBody("soon")), Frame23("TDRC", TextBody("soon")), ""},
+        {"a TYER already there",
+         Cat({Frame24("TYER", TextBody("2001")), Frame24("TDRC", TextBody("2004-05-06"))}),
+         Cat({Frame23("TYER", TextBody("2001")), Frame23("TDRC", TextBody("2004-05-06"))}), "2001"},
+    };
+    for (const auto& c : cases) {
+        Fixture x(Cat({Tag(4, 0, c.v24, 600), MpegFrames(kMp3Header128, 2)}));
+        EXPECT_EQ(c.year, FrameTextOf(x.f.get(), "TYER")) << c.name;
+        ASSERT_EQ(1, WriteId3v2(x.f.get()));
+        EXPECT_EQ(c.v23, FramesOnDisk(x.path)) << c.name;
+    }
+}
+
+// A 2.3 tag with a TDRC frame (written by a tagger that mixed the versions) gives its year to
+// the year field, and a TYER made for it starts from that year.
+TEST(WriteBack, Version23TdrcGivesTheYear) {
+    Fixture x(Cat(
+        {Tag(3, 0, Frame23("TDRC", TextBody("2010-01-02")), 600), MpegFrames(kMp3Header128, 2)}));
+    char text[16];
+    EXPECT_EQ(4, FindFrameText(x.f.get(), kFrameTYER, text, sizeof text));
+    EXPECT_STREQ("2010", text);
+    EXPECT_EQ(-1, FindFrame(x.f.get(), kFrameTYER, 0));
+    int index = FindFrame(x.f.get(), kFrameTYER, 1);
+    EXPECT_EQ("2010", FrameTextOf(x.f.get(), "TYER"));
+    EXPECT_EQ(TextBody("2010"), Body(x.f->frames[index]));
 }
 
 TEST(WriteBack, Version24FooterIsCoveredByTheNewTag) {

@@ -213,6 +213,37 @@ Bytes UninterpretableFrames() {
                 Frame23("COMM", Cat({Bytes{7}, Str("engdesc"), Bytes{0}, Str("x")}))});
 }
 
+Bytes UnicodeTag(bool v24Utf8) {
+    if (v24Utf8) {
+        auto text = [](const std::string& utf8) { return Cat({Bytes{3}, Str(utf8)}); };
+        return Tag(4, 0,
+                   Cat({Frame24("TIT2", text("Bj\xC3\xB6rk")), Frame24("TPE1", text("Caf\xC3\xA9")),
+                        Frame24("TDRC", text("1997-09-22")),
+                        Frame24("COMM", Cat({Bytes{3}, Str("eng"), Str("iTunSMPB"), Bytes{0},
+                                             Str(" 00000000")})),
+                        Frame24("COMM", Cat({Bytes{3}, Str("eng"), Bytes{0}, Str("Nice")}))}),
+                   300);
+    }
+    auto utf16 = [](const std::u16string& text) {
+        Bytes out = {0xFF, 0xFE};
+        for (char16_t unit : text) {
+            out.push_back((uint8_t)unit);
+            out.push_back((uint8_t)(unit >> 8));
+        }
+        return out;
+    };
+    auto comment = [&](const std::u16string& description, const std::u16string& text) {
+        return Cat({Bytes{1}, Str("eng"), utf16(description), Bytes{0, 0}, utf16(text)});
+    };
+    return Tag(3, 0,
+               Cat({Frame23("TIT2", Cat({Bytes{1}, utf16(u"Bj\u00F6rk")})),
+                    Frame23("TPE1", Cat({Bytes{1}, utf16(u"Caf\u00E9")})),
+                    Frame23("TYER", Cat({Bytes{1}, utf16(u"1997")})),
+                    Frame23("COMM", comment(u"iTunNORM", u" 00000A2B")),
+                    Frame23("COMM", comment(u"", u"Nice"))}),
+               300);
+}
+
 Bytes Id3v1Block(const std::string& title, const std::string& artist, const std::string& album,
                  const std::string& year, const std::string& comment, int track, uint8_t genre) {
     Bytes out(128, 0);

@@ -87,6 +87,11 @@ std::vector<OverlongTagFile> OverlongTagFiles();
 // (TALB) and a comment with an unknown encoding; a save must keep them byte for byte.
 Bytes UninterpretableFrames();
 
+// A tag as today's taggers write it, with the title "Bj\xF6rk", the artist "Caf\xE9" (in code
+// page 1252), the year 1997 and a plain comment after a described one: ID3v2.3 in UTF-16 with
+// byte-order marks, or ID3v2.4 in UTF-8 with a recording time.
+Bytes UnicodeTag(bool v24Utf8);
+
 // An ID3v1 block.
 Bytes Id3v1Block(const std::string& title, const std::string& artist = "",
                  const std::string& album = "", const std::string& year = "",

@@ -542,6 +542,20 @@ TEST_F(Id3v2PageTest, FailedWriteAsksWhetherToGoOn) {
     }
 }
 
+// Tags of today's taggers: ID3v2.3 in UTF-16 and ID3v2.4 in UTF-8, the plain comment after a
+// described one, the 2.4 year in its recording time.
+TEST_F(Id3v2PageTest, TodaysTagsShowTheirTexts) {
+    Put("a.mp3", Cat({UnicodeTag(false), kAudio}));
+    Put("b.mp3", Cat({UnicodeTag(true), kAudio}));
+    for (int row : {0, 1}) {
+        Select({row});
+        EXPECT_EQ(L"Bj\u00F6rk", WideText(IDC_V2_TITLE)) << row;
+        EXPECT_EQ(L"Caf\u00E9", WideText(IDC_V2_ARTIST)) << row;
+        EXPECT_EQ(L"1997", WideText(IDC_V2_YEAR)) << row;
+        EXPECT_EQ(L"Nice", WideText(IDC_V2_COMMENT)) << row;
+    }
+}
+
 // The file plays: its first frame is found with a miss limit of 1, where the scan starts.
 bool PlaysFrom(const std::string& path) {
     Audio audio;
