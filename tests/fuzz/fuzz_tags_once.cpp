@@ -196,8 +196,10 @@ static const char* CheckRead(AudioFile* audio, size_t inputSize) {
         if (length < 0 || (size_t)length >= sizeof text || strlen(text) != (size_t)length)
             return "read: FrameText length does not match its text";
     }
-    // Bodies come from the file (de-unsynchronising only shrinks them).
-    if (bodies > inputSize) return "read: frame bodies larger than the file";
+    // Bodies come from the file: de-unsynchronising only shrinks them, and the texts of a 2.4
+    // tag that go from UTF-8 into UTF-16 take at most four bytes for each byte they had (an
+    // empty value gains a byte-order mark and a two-byte terminator).
+    if (bodies > 4 * (uint64_t)inputSize) return "read: frame bodies larger than the file";
     for (uint32_t id : kKnownFrames) {
         memset(text, 'x', sizeof text);
         int length = FindFrameText(audio, id, text, sizeof text);

@@ -154,6 +154,8 @@ def seeds():
                              frame24("TPE1", b"\x02" + "A".encode("utf-16-be") + b"\x00\x00" +
                                      "B".encode("utf-16-be")) +
                              frame24("COMM", comm(2, b"", "x".encode("utf-16-be")))) + AUDIO
+    # Empty UTF-8 values, each of which grows into a byte-order mark and a terminator.
+    yield "v24_utf8_empty_values", tag(4, frame24("TPE1", b"\x03" + bytes(60)), padding=0)
     yield "v23_odd_encodings", tag(3, frame23("TIT2", b"\x01" + "no mark".encode("utf-16-le")) +
                                    frame23("TPE1", b"\x03\xe6\x9d\xb1\xf0\x9f\x8e\xb5\xc3") +
                                    frame23("TALB", b"\x01\xff\xfeA") +
