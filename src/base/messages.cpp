@@ -64,6 +64,19 @@ constexpr MessageEntry kMessages[] = {
       "\"%s\"\r\n"
       "\r\n"
       "Продолжить?"}},
+    // The write-error prompt with the system's reason for the failure on the line after the
+    // name, where the read-only prompt names its cause.
+    {kMsgWriteErrorReasonPrompt,
+     {"Error writing to file:\r\n"
+      "\"%s\"\r\n"
+      "%s\r\n"
+      "\r\n"
+      "Continue anyway?",
+      "Ошибка записи в файл:\r\n"
+      "\"%s\"\r\n"
+      "%s\r\n"
+      "\r\n"
+      "Продолжить?"}},
     {kMsgInfoBytes, {"%ld bytes", "%ld байт"}},
     {kMsgInfoSeconds, {"%ld seconds", "%ld секунд"}},
     {kMsgInfoKbitFrames, {"%d kbit %d frames", "%d кбит %d кадров"}},

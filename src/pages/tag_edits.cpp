@@ -25,6 +25,9 @@ Id3v1Field V1FieldOf(int field) {
     }
 }
 
+// The track field takes the highest track number, 255.
+const int kV1TrackDigits = 3;
+
 // The page's fields are the known frames in their order.
 static_assert(kV2PageFieldCount == kKnownFrameCount, "one field per known frame");
 static_assert(kKnownFrames[kV2PageTrack] == kFrameTRCK &&
@@ -44,6 +47,12 @@ size_t TrimTrailingSpaces(char* text) {
     size_t n = strlen(text);
     while (n > 0 && text[n - 1] == ' ') text[--n] = 0;
     return n;
+}
+
+int V1PageFieldLimit(int field) {
+    if (field == kV1PageTrack) return kV1TrackDigits;
+    if (field < 0 || field >= kV1PageFieldCount || field == kV1PageGenre) return 0;
+    return Id3v1FieldWidth(V1FieldOf(field));
 }
 
 void ApplyId3v1Edits(AudioFile* audio, const Id3v1Edits* edits) {

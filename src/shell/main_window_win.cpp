@@ -26,8 +26,6 @@ namespace {
 const int kImageSize = 16;
 const int kImageListInitial = 5;
 const int kImageListGrow = 1;
-const int kSplashIconControl = 1201;
-const int kNoIdentifier = 0;
 
 HIMAGELIST NewImageList() {
     return ImageList_Create(kImageSize, kImageSize, ILC_COLOR32 | ILC_MASK, kImageListInitial,
@@ -149,7 +147,9 @@ void CreateTabsAndPage() {
 
 void CreateStatusBar() {
     g_main.statusBar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE, "", g_main.hwnd, IDC_STATUS_BAR);
-    int edges[kStatusParts] = {0, 0, 0, -1};
+    // Every part but the last is placed by the first layout; the last reaches the right edge.
+    int edges[kStatusParts] = {};
+    edges[kStatusParts - 1] = -1;
     if (g_main.statusBar) SendMessageW(g_main.statusBar, SB_SETPARTS, kStatusParts, (LPARAM)edges);
 }
 
@@ -364,7 +364,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
 INT_PTR CALLBACK SplashProc(HWND hwnd, UINT msg, WPARAM, LPARAM) {
     if (msg != WM_INITDIALOG) return FALSE;
     HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP));
-    SendDlgItemMessageW(hwnd, kSplashIconControl, STM_SETICON, (WPARAM)icon, 0);
+    SendDlgItemMessageW(hwnd, IDC_SPLASH_ICON, STM_SETICON, (WPARAM)icon, 0);
     RECT rc;
     GetWindowRect(hwnd, &rc);
     int x = (GetSystemMetrics(SM_CXFULLSCREEN) - (rc.right - rc.left)) / 2;
@@ -386,7 +386,8 @@ int RegisterMainWindowClass(HINSTANCE instance) {
     wc.lpfnWndProc = MainWindowProc;
     wc.hInstance = instance;
     wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_APP));
-    wc.hIconSm = (HICON)LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, 16, 16, 0);
+    wc.hIconSm = (HICON)LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, kImageSize,
+                                   kImageSize, 0);
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     wc.lpszMenuName = MAKEINTRESOURCEA(ResourceNumber(IDR_MAIN_MENU));

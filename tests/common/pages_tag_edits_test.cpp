@@ -35,6 +35,16 @@ Id3v1Edits V1Edits() {
     return edits;
 }
 
+// What the page lets the user type is what the block holds: the field widths, and three digits
+// for the highest track number.
+TEST(PagesId3v1Save, FieldLimitsAreTheBlockWidths) {
+    const int expected[kV1PageFieldCount] = {3, 30, 30, 30, 4, 0, 28};
+    for (int field = 0; field < kV1PageFieldCount; field++)
+        EXPECT_EQ(expected[field], V1PageFieldLimit(field)) << field;
+    EXPECT_EQ(0, V1PageFieldLimit(-1));
+    EXPECT_EQ(0, V1PageFieldLimit(kV1PageFieldCount));
+}
+
 TEST(PagesId3v1Save, OnlyTheMarkedFieldReachesEachFile) {
     TempDir dir;
     struct {
