@@ -6,11 +6,6 @@
 
 #include "tags/genres.h"
 
-const uint32_t kKnownFrames[kKnownFrameCount] = {
-    kFrameTRCK, kFrameTIT2, kFrameTPE1, kFrameTALB, kFrameTYER, kFrameCOMM,
-    kFrameTCOM, kFrameTOPE, kFrameTCOP, kFrameWXXX, kFrameTENC, kFrameTCON,
-};
-
 namespace {
 
 const FieldCode kCodes[] = {

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "tags/audio_file.h"
-#include "tags/tag_internal.h"
+#include "tags/id3v2_format.h"
 
 namespace {
 
@@ -79,11 +79,18 @@ int ScanFrames(AudioFile* audio, int wanted, int missLimit) {
     if (!ReadAt(audio->handle, 0, window, kScanWindow, &winLen)) return 0;
     if (winLen == 3) return 0;  // a file of exactly 3 bytes holds no frame
     uint64_t pos = 0;
-    if (winLen >= 3 && memcmp(window, "ID3", 3) == 0) {
-        // The scan reads the four size bytes even when fewer are there; missing ones are 0.
-        uint8_t size[4] = {0, 0, 0, 0};
-        for (uint32_t i = 0; i < 4 && 6 + i < winLen; ++i) size[i] = window[6 + i];
-        pos = (uint64_t)TagSizeField(size) + kId3HeaderSize;  // a footer is not skipped
+    if (audio->id3v2.audioStartKnown) {
+        pos = audio->id3v2.audioStart;  // ReadId3v2 or a write found where the tag ends
+    } else if (winLen >= 3 && memcmp(window, "ID3", 3) == 0) {
+        // The scan reads the header bytes even when fewer are there; missing ones are 0.
+        uint8_t header[kId3HeaderSize] = {};
+        memcpy(header, window, winLen < kId3HeaderSize ? winLen : kId3HeaderSize);
+        TagHead head;
+        DecodeTagHead(header, kId3HeaderSize, &head);
+        // Where the tag really ends; the file is positioned right after the window.
+        if (winLen >= kId3HeaderSize)
+            LoadTag(audio->handle, audio->fileSize, window, winLen, &head, nullptr);
+        pos = head.audioStart;
     }
 
     const int64_t stopAt = (int64_t)audio->fileSize - 3;

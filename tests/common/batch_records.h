@@ -1,5 +1,6 @@
 // In-memory audio records for the batch tests: tags are set directly, no disk is involved.
 #pragma once
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -25,10 +26,15 @@ struct Record {
     }
     // Sets (creating when missing) a known frame with the body layout its identifier uses.
     void Frame(uint32_t id, const char* text) {
-        int index = FindFrame(&audio, id, 1);
-        if (id == kFrameCOMM) SetCommentFrame(&audio, index, text);
-        else if (id == kFrameWXXX) SetUrlFrame(&audio, index, text);
-        else SetTextFrame(&audio, index, id, text);
+        SetFrameText(&audio, FindFrame(&audio, id, 1), id, text);
+    }
+    // Appends a frame with exactly these body bytes.
+    void RawFrame(uint32_t id, const std::string& body) {
+        int index = AddFrame(&audio);
+        audio.frames[index].identifier = id;
+        audio.frames[index].size = (uint32_t)body.size();
+        audio.frames[index].data = (uint8_t*)malloc(body.size());
+        memcpy(audio.frames[index].data, body.data(), body.size());
     }
     // Frame text, or "<none>" when the frame is absent.
     std::string FrameOf(uint32_t id) const {

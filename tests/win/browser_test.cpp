@@ -269,6 +269,21 @@ TEST_F(BrowserTest, CellTextsComeFromTheCachedTagsInBothLanguages) {
     EXPECT_EQ(Cell(0, 2), L"3906 \u041a\u0411");
 }
 
+// Tags of today's taggers (ID3v2.3 in UTF-16, ID3v2.4 in UTF-8) show their texts in the list.
+TEST_F(BrowserTest, TodaysTagTextsShowInTheList) {
+    vt::TempDir dir;
+    vt::WriteBytes(dir.Path("a.mp3"),
+                   vt::Cat({vt::UnicodeTag(false), vt::MpegFrames(vt::kMp3Header128, 3)}));
+    vt::WriteBytes(dir.Path("b.mp3"),
+                   vt::Cat({vt::UnicodeTag(true), vt::MpegFrames(vt::kMp3Header128, 3)}));
+    Show(Folder(dir));
+    ASSERT_EQ(RowCount(), 2);
+    for (int row = 0; row < 2; row++) {
+        EXPECT_EQ(Cell(row, 4), L"Caf\u00E9") << row;
+        EXPECT_EQ(Cell(row, 5), L"Bj\u00F6rk") << row;
+    }
+}
+
 TEST_F(BrowserTest, HeadingClickSortsNumericSizesAndTextualTracks) {
     vt::TempDir dir;
     lstrcpyA(g_settings.columnsMask, "i0");
