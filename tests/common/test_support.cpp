@@ -180,6 +180,35 @@ Bytes MpegFrames(uint32_t header, int count) {
     return out;
 }
 
+Bytes InfoFrame(uint32_t header, const char* tag, uint32_t frames, uint32_t bytes) {
+    MpegInfo info;
+    int length = DecodeFrameHeader(header, &info);
+    bool mpeg1 = (header >> 19 & 3) == 3, mono = (header >> 6 & 3) == 3;
+    bool vbri = strcmp(tag, "VBRI") == 0;
+    size_t at = vbri ? 36 : mpeg1 ? (mono ? 21 : 36) : (mono ? 13 : 21);
+    Bytes out;
+    PutBe(out, header, 4);
+    out.resize(at, 0);
+    out.insert(out.end(), tag, tag + 4);
+    if (vbri) {
+        PutBe(out, 1, 2);  // version
+        PutBe(out, 0, 2);  // delay
+        PutBe(out, 75, 2);  // quality
+        PutBe(out, bytes, 4);
+        PutBe(out, frames, 4);
+        PutBe(out, 0, 8);  // no table entries
+    } else {
+        PutBe(out, bytes ? 0x7 : 0x5, 4);
+        PutBe(out, frames, 4);
+        if (bytes) PutBe(out, bytes, 4);
+        for (int i = 0; i < 100; ++i) out.push_back((uint8_t)(i * 256 / 100));
+    }
+    if (length < 0 || out.size() > (size_t)length)
+        throw std::runtime_error("the information header does not fit the frame");
+    out.resize((size_t)length, 0);
+    return out;
+}
+
 Bytes Id3v1Block(const std::string& title, const std::string& artist, const std::string& album,
                  const std::string& year, const std::string& comment, int track, uint8_t genre) {
     Bytes out(128, 0);
