@@ -58,6 +58,15 @@ std::string TestDataDir() {
     return dir;
 }
 
+std::string FixturePath(const std::string& relative) {
+#ifdef VELMORA_FIXTURES_DIR
+    fs::path dir = VELMORA_FIXTURES_DIR;
+#else
+    fs::path dir = "tests/fixtures";
+#endif
+    return (dir / fs::path(relative)).make_preferred().string();
+}
+
 void WriteBytes(const std::string& path, const Bytes& bytes) {
     std::ofstream out(fs::path(path), std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("cannot write " + path);
@@ -196,7 +205,8 @@ Bytes InfoFrame(uint32_t header, const char* tag, uint32_t frames, uint32_t byte
         PutBe(out, 75, 2);  // quality
         PutBe(out, bytes, 4);
         PutBe(out, frames, 4);
-        PutBe(out, 0, 8);  // no table entries
+        PutBe(out, 0, 4);  // no table entries: their count, scale, size and frames each
+        PutBe(out, 0, 4);
     } else {
         PutBe(out, bytes ? 0x7 : 0x5, 4);
         PutBe(out, frames, 4);

@@ -33,6 +33,8 @@ class TempDir {
 
 // Folder of the shared real-world corpus (VELMORA_CORPUS_DIR).
 std::string TestDataDir();
+// Full path of a file under the repository's tests/fixtures (VELMORA_FIXTURES_DIR).
+std::string FixturePath(const std::string& relative);
 
 void WriteBytes(const std::string& path, const Bytes& bytes);
 Bytes ReadBytes(const std::string& path);
