@@ -145,8 +145,10 @@ void MpegInfoTexts(const AudioFile* audio, int framesFound, std::string out[kInf
     snprintf(text, sizeof text, "MPEG %d.%d layer %d", mpeg.versionCode / 10, minor, mpeg.layer);
     out[kInfoVersion] = text;
     if (mpeg.frameLength) {
-        snprintf(text, sizeof text, Msg(kMsgInfoKbitFrames), (int)(totals.bitRate / kBitsPerKbit),
-                 (int)totals.frames);
+        // An average is shown to the nearest kilobit: the frames of a constant 128 kbit/s
+        // stream average a little under 128000 bit/s, and it must not read 127.
+        snprintf(text, sizeof text, Msg(kMsgInfoKbitFrames),
+                 (int)((totals.bitRate + kBitsPerKbit / 2) / kBitsPerKbit), (int)totals.frames);
         out[kInfoBitRate] = text;
     }
     static const char* const kModes[] = {" Stereo", " Joint Stereo", " 2 Channel", " Mono"};

@@ -353,7 +353,7 @@ TEST(MpegInfoTexts, VariableBitRateFileShowsItsHeadersTotals) {
     const char* expected[kInfoBoxCount] = {"4140 bytes",
                                            "3 seconds",
                                            "MPEG 2.0 layer 3",
-                                           "9 kbit 86 frames",
+                                           "10 kbit 86 frames",
                                            "16000 Hz Mono",
                                            "No",
                                            "No",
@@ -362,6 +362,22 @@ TEST(MpegInfoTexts, VariableBitRateFileShowsItsHeadersTotals) {
                                            "No"};
     for (int box = 0; box < kInfoBoxCount; box++)
         EXPECT_EQ(expected[box], texts[box]) << "box " << box;
+}
+
+// A constant bit rate stream behind an encoder's Info frame: 100 frames of 417 bytes average
+// 127706 bit/s, shown to the nearest kilobit.
+TEST(MpegInfoTexts, AverageBitRateToTheNearestKilobit) {
+    TempDir dir;
+    WriteBytes(dir.Path("c.mp3"), Cat({InfoFrame(kMp3Header128, "Info", 100, 101 * 417),
+                                       MpegFrames(kMp3Header128, 100)}));
+    Audio audio;
+    ASSERT_EQ(1, Open(audio.get(), dir.Path("c.mp3").c_str(), 0));
+    int found = ScanFrames(audio.get(), 1, 10240);
+    Close(audio.get());
+    std::string texts[kInfoBoxCount];
+    MpegInfoTexts(audio.get(), found, texts);
+    EXPECT_EQ("2 seconds", texts[kInfoLength]);
+    EXPECT_EQ("128 kbit 100 frames", texts[kInfoBitRate]);
 }
 
 TEST(MpegInfoTexts, NoFrameShowsOnlyTheSize) {

@@ -601,7 +601,7 @@ TEST_F(MpegInfoPageTest, VariableBitRateFileShowsItsHeadersTotals) {
     Select({0});
     EXPECT_EQ(L"3 seconds", WideText(IDC_INFO_LENGTH));
     EXPECT_EQ(L"MPEG 2.0 layer 3", WideText(IDC_INFO_VERSION));
-    EXPECT_EQ(L"9 kbit 86 frames", WideText(IDC_INFO_BITRATE));
+    EXPECT_EQ(L"10 kbit 86 frames", WideText(IDC_INFO_BITRATE));
 }
 
 TEST_F(MpegInfoPageTest, NoSelectionEmptiesAndDisablesTheBoxes) {
