@@ -19,16 +19,16 @@
 #include <string>
 #include <vector>
 
-#include "batch/columns.h"
+#include "browser/columns.h"
 #include "batch/progress.h"
 #include "browser/browser.h"
 #include "browser/file_list.h"
-#include "resource_ids.h"
+#include "resources/resource_ids.h"
 #include "shell/main_window.h"
-#include "shell/messages.h"
-#include "shell/prompt.h"
-#include "shell/scramble.h"
-#include "shell/settings_store.h"
+#include "base/messages.h"
+#include "base/prompt.h"
+#include "base/scramble.h"
+#include "shell/app_settings.h"
 #include "tags/audio_file.h"
 #include "tags/file_io.h"
 #include "test_support.h"

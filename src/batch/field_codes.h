@@ -4,7 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include "shell/messages.h"
+#include "base/messages.h"
 #include "tags/audio_file.h"
 
 // The twelve ID3v2 frames the program knows by name.
@@ -49,7 +49,8 @@ const FieldCode* FindFieldCode(char code);
 int ColumnText(const char* subfolder, const AudioFile* audio, char code, char* out, size_t cap);
 // Column heading of code in the current language (UTF-8) into out; its length, 0 for a non-code.
 int ColumnTitle(char code, char* out, size_t cap);
-// 1 for the codes whose text holds a unit from the program's own (UTF-8) texts: i and h.
+// 1 for the codes whose text is a number followed by a unit from the program's own (UTF-8)
+// texts: i and h. Their columns sort by that number.
 int IsProgramTextCode(char code);
 // 1 for the codes whose columns are right-aligned (sizes and lengths).
 int IsColumnRightAligned(char code);

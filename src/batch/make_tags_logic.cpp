@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/scramble.h"
 #include "batch/field_codes.h"
-#include "shell/scramble.h"
 #include "tags/genres.h"
 
 namespace {

@@ -15,8 +15,8 @@ struct ProgressWindow {
     int shownPixel;  // the filled width the bar shows now
 };
 
-// Where the runs show their progress: the main window's status bar, and the file list.
-void SetBatchWindows(HWND mainWindow, HWND statusBar, HWND fileList);
+// Where the runs show their progress: the main window and its status bar.
+void SetBatchWindows(HWND mainWindow, HWND statusBar);
 
 // Starts a run: wait cursor, text in status-bar part 2, bar over part 3 with range 0..count.
 ProgressWindow BeginProgress(const char* textUtf8, int count);
@@ -32,15 +32,10 @@ int BatchRunActive();
 void RequestCloseAfterRun();
 
 enum OpenOutcome { kOpenOpened, kOpenSkip, kOpenStop };
-// Opens path for writing into audio, offering to clear the read-only attribute; name is shown.
+// Opens path for writing into audio. A file whose read-only attribute is set brings the offer
+// to clear it; any other failure, or a second one, the write-error prompt with the system's
+// reason. name is what the prompts show.
 OpenOutcome OpenForWriting(AudioFile* audio, const char* path, const char* name, HWND owner,
                            const char* captionUtf8);
 // Write-error prompt for a file whose write failed: 1 goes on with the next file, 0 stops.
 int ContinueAfterWriteError(const char* name, HWND owner, const char* captionUtf8);
-
-// Next selected row of the file list after row (-1 starts from the top), or -1.
-int NextSelectedRow(int row);
-// Number of selected rows of the file list.
-int SelectedRowCount();
-// Redraws the file list's visible rows.
-void RedrawVisibleRows();

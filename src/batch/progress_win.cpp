@@ -2,35 +2,26 @@
 // alive by handling one message per file. A close request during a run ends the run after the
 // current file and is then carried out, so the program neither ignores it nor goes on working
 // without its window.
-#include "progress.h"
+#include "batch/progress.h"
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include "base/controls.h"
+#include "base/messages.h"
+#include "base/prompt.h"
 #include "batch/paths.h"
-#include "messages.h"
-#include "prompt.h"
-#include "text_convert.h"
 
 namespace {
 
-const int kStatusPartText = 2;  // part 0 lists the folder, part 1 the selection
-const int kStatusPartBar = 3;
 const int kBarInset = 2;
 
 HWND g_mainWindow = nullptr;
 HWND g_statusBar = nullptr;
-HWND g_fileList = nullptr;
 int g_activeRuns = 0;
 int g_closePending = 0;
 int g_quitPending = 0;
 int g_quitCode = 0;
-
-void SetStatusText(int part, const char* textUtf8) {
-    if (!g_statusBar) return;
-    std::wstring text = Utf8ToWide(textUtf8);
-    SendMessageW(g_statusBar, SB_SETTEXTW, (WPARAM)part, (LPARAM)text.c_str());
-}
 
 int MainWindowGone() { return g_mainWindow && !IsWindow(g_mainWindow); }
 
@@ -48,19 +39,18 @@ void AdvanceBar(ProgressWindow* progress) {
 
 }  // namespace
 
-void SetBatchWindows(HWND mainWindow, HWND statusBar, HWND fileList) {
+void SetBatchWindows(HWND mainWindow, HWND statusBar) {
     g_mainWindow = mainWindow;
     g_statusBar = statusBar;
-    g_fileList = fileList;
 }
 
 ProgressWindow BeginProgress(const char* textUtf8, int count) {
     ProgressWindow progress = {};
     g_activeRuns++;
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    SetStatusText(kStatusPartText, textUtf8);
+    SetStatusTextUtf8(g_statusBar, kStatusActivity, textUtf8);
     RECT part = {};
-    if (g_statusBar) SendMessageW(g_statusBar, SB_GETRECT, kStatusPartBar, (LPARAM)&part);
+    if (g_statusBar) SendMessageW(g_statusBar, SB_GETRECT, kStatusProgress, (LPARAM)&part);
     progress.bar =
         CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, part.left + kBarInset,
                         part.top + kBarInset, part.right - part.left - 2 * kBarInset,
@@ -96,7 +86,7 @@ int StepProgress(ProgressWindow* progress) {
 }
 
 void EndProgress(ProgressWindow* progress) {
-    if (!MainWindowGone()) SetStatusText(kStatusPartText, "");
+    if (!MainWindowGone()) SetStatusTextUtf8(g_statusBar, kStatusActivity, "");
     if (progress->bar && IsWindow(progress->bar)) DestroyWindow(progress->bar);
     progress->bar = nullptr;
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
@@ -116,46 +106,62 @@ int BatchRunActive() { return g_activeRuns > 0; }
 
 void RequestCloseAfterRun() { g_closePending = 1; }
 
+namespace {
+
+// Reset and Open for writing; on failure the record is released and error holds the system's
+// reason, 0 when it gave none (a path longer than the engine takes, a file of 4 GiB or more).
+// Open gives up right after the file layer's open, which fails straight from the system call
+// (or sets the last error itself for a read-only file), so the last error is still its reason.
+int OpenToWrite(AudioFile* audio, const char* path, DWORD* error) {
+    Reset(audio);
+    SetLastError(ERROR_SUCCESS);
+    if (Open(audio, path, 1)) return 1;
+    *error = GetLastError();
+    Release(audio);
+    return 0;
+}
+
+// 1 for a file (not a folder) whose read-only attribute is set.
+int HasReadOnlyAttribute(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+           !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The write-error prompt for a file that could not be opened, with the system's reason when it
+// gave one: 1 goes on with the next file, 0 stops.
+int ContinueAfterOpenError(const char* name, DWORD error, HWND owner, const char* captionUtf8) {
+    std::wstring reason = SystemErrorText(error);
+    if (reason.empty()) return ContinueAfterWriteError(name, owner, captionUtf8);
+    int answer = ShowPromptW(owner, FormatWithAnsi(Msg(kMsgWriteErrorReasonPrompt), name, reason),
+                             captionUtf8, MB_YESNO | MB_ICONQUESTION);
+    return answer == IDYES;
+}
+
+}  // namespace
+
 OpenOutcome OpenForWriting(AudioFile* audio, const char* path, const char* name, HWND owner,
                            const char* captionUtf8) {
-    Reset(audio);
-    if (Open(audio, path, 1)) return kOpenOpened;
-    Release(audio);
-    int answer = ShowPromptW(owner, FormatWithAnsi(Msg(kMsgReadOnlyPrompt), name), captionUtf8,
-                             MB_YESNOCANCEL | MB_ICONQUESTION);
-    if (answer == IDCANCEL) return kOpenStop;
-    if (answer != IDYES) return kOpenSkip;
-    DWORD attributes = GetFileAttributesA(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES)
-        SetFileAttributesA(path, attributes & ~(DWORD)FILE_ATTRIBUTE_READONLY);
-    Reset(audio);
-    if (Open(audio, path, 1)) return kOpenOpened;
-    Release(audio);
-    return ContinueAfterWriteError(name, owner, captionUtf8) ? kOpenSkip : kOpenStop;
+    DWORD error = ERROR_SUCCESS;
+    if (OpenToWrite(audio, path, &error)) return kOpenOpened;
+    // The read-only question only where clearing the attribute can help: a missing file, a
+    // folder, a name or path the system refuses or a file another program holds is reported
+    // with its cause straight away.
+    if (HasReadOnlyAttribute(path)) {
+        int answer = ShowPromptW(owner, FormatWithAnsi(Msg(kMsgReadOnlyPrompt), name), captionUtf8,
+                                 MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL) return kOpenStop;
+        if (answer != IDYES) return kOpenSkip;
+        DWORD attributes = GetFileAttributesA(path);
+        if (attributes != INVALID_FILE_ATTRIBUTES)
+            SetFileAttributesA(path, attributes & ~(DWORD)FILE_ATTRIBUTE_READONLY);
+        if (OpenToWrite(audio, path, &error)) return kOpenOpened;
+    }
+    return ContinueAfterOpenError(name, error, owner, captionUtf8) ? kOpenSkip : kOpenStop;
 }
 
 int ContinueAfterWriteError(const char* name, HWND owner, const char* captionUtf8) {
     int answer = ShowPromptW(owner, FormatWithAnsi(Msg(kMsgWriteErrorPrompt), name), captionUtf8,
                              MB_YESNO | MB_ICONQUESTION);
     return answer == IDYES;
-}
-
-int NextSelectedRow(int row) {
-    if (!g_fileList) return -1;
-    return (int)SendMessageA(g_fileList, LVM_GETNEXTITEM, (WPARAM)row,
-                             MAKELPARAM(LVNI_SELECTED, 0));
-}
-
-int SelectedRowCount() {
-    return g_fileList ? (int)SendMessageA(g_fileList, LVM_GETSELECTEDCOUNT, 0, 0) : 0;
-}
-
-void RedrawVisibleRows() {
-    if (!g_fileList) return;
-    int top = (int)SendMessageA(g_fileList, LVM_GETTOPINDEX, 0, 0);
-    int perPage = (int)SendMessageA(g_fileList, LVM_GETCOUNTPERPAGE, 0, 0);
-    int count = (int)SendMessageA(g_fileList, LVM_GETITEMCOUNT, 0, 0);
-    int last = top + perPage;
-    if (last > count - 1) last = count - 1;
-    if (last >= top) SendMessageA(g_fileList, LVM_REDRAWITEMS, (WPARAM)top, (LPARAM)last);
 }

@@ -1,8 +1,38 @@
-// The file browser as the main window sees it: the list's painting and subclass, the folder
-// tree and the path box.
+// The file browser as the main window sees it: its windows and state, the list's painting and
+// subclass, the folder tree and the path box.
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
+
+#include "browser/file_list.h"
+
+// The windows the browser works in. The main window creates them and hands them over once.
+struct BrowserWindows {
+    HINSTANCE instance;
+    HWND mainWindow;  // owner of the browser's messages and shell operations
+    HWND list;
+    HIMAGELIST listImages;
+    HWND tree;
+    HIMAGELIST treeImages;
+    HWND pathBox, pathEdit;
+    HWND statusBar;
+    HWND panel;  // the playback panel: Enter and the double click play through it
+    HWND (*currentPage)();  // the tab page shown now, told when the folder changes
+};
+
+// The browser's state: its windows, the folder tree's current node and the list's selection.
+struct BrowserState {
+    BrowserWindows windows;
+    HTREEITEM currentNode;  // the node whose folder the list shows, or nullptr
+    ListSelection selection;
+    int subfolderScan;  // the next ShowFolder also scans every folder below
+    char listFolder[kPathSize];  // the folder the rows belong to
+    WNDPROC savedListProc, savedPathEditProc;
+};
+extern BrowserState g_browser;
+
+// Hands the browser its windows (once, after they are created; an empty record at the end).
+void SetBrowserWindows(const BrowserWindows& windows);
 
 // --- file list view ---------------------------------------------------------------------
 
@@ -16,18 +46,39 @@ void DrawFileListRow(const DRAWITEMSTRUCT* item);
 // wide characters, always terminated): tag texts from the ANSI code page, program texts from
 // UTF-8. An empty text when anything fails.
 int CellTextW(int row, int column, wchar_t* out, int cap);
+// Opens a row's file with the program the shell associates with it.
+void OpenRowWithShell(int row);
 // Starts or refuses nothing: the double click and Enter action on one row (shell open or
 // Stop and Play to the playback panel, by the given setting).
 void ActivateRow(int row, unsigned openWithShell);
 
 // --- folder tree and path box ------------------------------------------------------------
 
+// The path field's left margin: room for the folder icon drawn there.
+const int kPathEditLeftMargin = 24;
+
 // Subclasses the path box's edit field; returns the previous procedure.
 WNDPROC SubclassPathEdit(HWND edit);
-// Fills the folder tree with the drive roots and shows the first fixed disk.
-void BuildFolderTree();
+// Fills the folder tree with the drive roots and shows startFolder when it names a folder that
+// the tree reaches (a relative path from the current folder), else the first fixed disk.
+void BuildFolderTree(const char* startFolder = nullptr);
 // Full path of a tree node into out (kPathSize); a drive root keeps its backslash. Its length.
 int NodePath(HTREEITEM node, char* out);
+// The folder tree's current node, or nullptr.
+HTREEITEM CurrentNode();
+// Forgets the current node, so that the next ShowFolder of any node rescans it.
+void ForgetCurrentNode();
+// Makes node current without scanning (after its folder's child was deleted).
+void SetCurrentNode(HTREEITEM node);
+// Full path of a row's file (row >= 0) or of a folder node (node given) into out (kPathSize).
+int RowPath(HTREEITEM node, int row, char* out);
+// Fills the list with the audio files of node's folder and makes node current; nothing when
+// node is already current.
+void ShowFolder(HTREEITEM node);
+// Switches the scan of every subfolder on or off for the following ShowFolder calls.
+void SetSubfolderScan(int on);
+// Adds a sorted plain folder node under parent for each subdirectory of path.
+void AddSubfolderNodes(HTREEITEM parent, const char* path);
 // Sets or clears the bold state of a node.
 void SetNodeBold(HTREEITEM node, int bold);
 // Inserts a plain folder node, sorted, under parent, with a placeholder child.

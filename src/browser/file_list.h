@@ -21,21 +21,18 @@ struct ListSelection {
     uint64_t total;  // sum of the sizes of the selected rows, kept incrementally
     int currentRow;  // focused selected row, else first selected row, else -1
 };
-extern ListSelection g_selection;
-
 // The audio files a scan looks for, separated by ';'.
 extern const char kAudioPatterns[];
 
 // The FileRow of a list row, or nullptr.
 FileRow* RowData(int row);
-// The folder tree's current node, or nullptr.
-HTREEITEM CurrentNode();
-// Forgets the current node, so that the next ShowFolder of any node rescans it.
-void ForgetCurrentNode();
-// Makes node current without scanning (after its folder's child was deleted).
-void SetCurrentNode(HTREEITEM node);
-// Full path of a row's file (row >= 0) or of a folder node (node given) into out (kPathSize).
-int RowPath(HTREEITEM node, int row, char* out);
+// The folder the rows belong to ("" when none: a row's subfolder then holds its whole folder).
+const char* ListFolder();
+// Path of a row's file below the list's folder: its subfolder and its name (kPathSize).
+int RowRelativePath(int row, char* out);
+// Full path of a row's file in the list's folder into out (kPathSize); its length, 0 when
+// too long.
+int ListRowPath(int row, char* out);
 // Rereads one row's file into its FileRow (tags, first frame with miss limit 128, size);
 // 0 when the row has no FileRow.
 int RefreshRow(int row);
@@ -49,14 +46,15 @@ typedef int (*EnumRoutine)(const char* folder, const char* patterns, const char*
 // largest, then for the directories matching folderPattern (or nullptr). Returns 1.
 int EnumFolder(const char* folder, const char* patterns, const char* folderPattern,
                uint64_t largest, EnumRoutine routine, void* context);
-// Fills the list with the audio files of node's folder and makes node current; nothing when
-// node is already current.
-void ShowFolder(HTREEITEM node);
-// Switches the scan of every subfolder on or off for the following ShowFolder calls.
-void SetSubfolderScan(int on);
-// Adds a sorted plain folder node under parent for each subdirectory of path.
-void AddSubfolderNodes(HTREEITEM parent, const char* path);
+// Empties the list and fills it with the audio files of folder (and of every folder below it
+// when subfolders is 1), with the summaries in the status bar; folder becomes the list's
+// folder.
+void FillRows(const char* folder, int subfolders);
+// Sets the list's folder without scanning ("" forgets it).
+void SetListFolder(const char* folder);
 
+// Sets a row's own text, the file name.
+void SetRowName(int row, const char* name);
 // Frees a row's FileRow and clears the row's parameter.
 void ReleaseRow(int row);
 // Frees a FileRow that no longer belongs to a row.
@@ -78,3 +76,12 @@ void SortByColumn(int column);
 // Deletes the files of list (paths each ended by NUL, the list by an extra NUL) through the
 // shell, to the recycle bin unless Shift is held; 1 when done without error or cancellation.
 int DeleteFiles(HWND owner, const char* list);
+
+// Next selected row of the file list after row (-1 starts from the top), or -1.
+int NextSelectedRow(int row);
+// Number of selected rows of the file list.
+int SelectedRowCount();
+// The row a page shows: the selected and focused row, else the first selected one, else -1.
+int ShownRow();
+// Redraws the file list's visible rows.
+void RedrawVisibleRows();

@@ -9,17 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "base/controls.h"
+#include "base/messages.h"
+#include "base/settings.h"
 #include "batch/field_codes.h"
 #include "batch/paths.h"
 #include "batch/progress.h"
 #include "browser/browser.h"
 #include "browser/size_summary.h"
-#include "shell/main_window.h"
-#include "shell/messages.h"
-#include "shell/settings_store.h"
-#include "shell/text_convert.h"
 
-ListSelection g_selection = {0, -1};
+BrowserState g_browser = {{}, nullptr, {0, -1}};
 const char kAudioPatterns[] = "*.mp3;*.mp2;*.mp1";
 
 namespace {
@@ -30,33 +29,23 @@ const int kScanMissLimit = 256;
 const int kRefreshMissLimit = 128;
 const int kFramesWanted = 1;
 const int kNameSize = 256;  // a row's own text: a file name
-const int kStatusListSummary = 0;
-const int kStatusSelectionSummary = 1;
-const int kStatusSearchedFolder = 2;
 const int kSummarySize = 128;
 const int kAudioImage = 0;
 
-enum ScanMode { kScanFiles = 1, kScanFolders = 2 };
-
 struct ScanContext {
     uint64_t total;
-    size_t base;  // files: length of the scanned folder's path
-    HTREEITEM parent;  // folders: the node that receives them
+    size_t base;  // length of the scanned folder's path
     const char* subfolder;
-    ScanMode mode;
 };
 
-HTREEITEM g_currentNode = nullptr;
-int g_subfolderScan = 0;
+HWND List() { return g_browser.windows.list; }
 
-void SetStatusAnsi(int part, const char* text) {
-    if (g_main.statusBar) SendMessageA(g_main.statusBar, SB_SETTEXTA, (WPARAM)part, (LPARAM)text);
+void SetStatusAnsi(StatusPart part, const char* text) {
+    SetStatusTextAnsi(g_browser.windows.statusBar, part, text);
 }
 
-void SetStatusUtf8(int part, const char* text) {
-    if (!g_main.statusBar) return;
-    std::wstring wide = Utf8ToWide(text);
-    SendMessageW(g_main.statusBar, SB_SETTEXTW, (WPARAM)part, (LPARAM)wide.c_str());
+void SetStatusUtf8(StatusPart part, const char* text) {
+    SetStatusTextUtf8(g_browser.windows.statusBar, part, text);
 }
 
 // The row's own text, the file name, into name (kPathSize bytes).
@@ -65,14 +54,14 @@ void RowName(int row, char* name) {
     LVITEMA item = {};
     item.pszText = name;
     item.cchTextMax = kNameSize;
-    SendMessageA(g_main.list, LVM_GETITEMTEXTA, (WPARAM)row, (LPARAM)&item);
+    SendMessageA(List(), LVM_GETITEMTEXTA, (WPARAM)row, (LPARAM)&item);
 }
 
 // Where a row named name belongs among the rows, which are kept in ascending name order
 // whatever their folder. The list control does not order owner-drawn rows by itself, so the
 // place is found here, by halving.
 int NamePosition(const char* name) {
-    int low = 0, high = (int)SendMessageA(g_main.list, LVM_GETITEMCOUNT, 0, 0);
+    int low = 0, high = (int)SendMessageA(List(), LVM_GETITEMCOUNT, 0, 0);
     char other[kPathSize];
     while (low < high) {
         int middle = low + (high - low) / 2;
@@ -115,7 +104,7 @@ void AddFileRow(const char* folder, const WIN32_FIND_DATAA* entry, ScanContext* 
     item.pszText = (char*)entry->cFileName;
     item.iImage = kAudioImage;
     item.lParam = (LPARAM)record;
-    if (SendMessageA(g_main.list, LVM_INSERTITEMA, 0, (LPARAM)&item) < 0) {
+    if (SendMessageA(List(), LVM_INSERTITEMA, 0, (LPARAM)&item) < 0) {
         ReleaseRowRecord(record);
         return;
     }
@@ -129,7 +118,7 @@ void ScanSubfolder(const char* folder, const char* patterns, const char* folderP
                    uint64_t largest, const WIN32_FIND_DATAA* entry, ScanContext* context) {
     char path[kPathSize];
     if (!JoinPath(path, folder, entry->cFileName)) return;
-    SetStatusAnsi(kStatusSearchedFolder, path);
+    SetStatusAnsi(kStatusActivity, path);
     if (strlen(path) > context->base) {
         const char* relative = path + context->base;
         if (*relative == '\\') relative++;
@@ -141,7 +130,7 @@ void ScanSubfolder(const char* folder, const char* patterns, const char* folderP
         context->total += kept;
     }
     EnumFolder(path, patterns, folderPattern, largest, ScanRoutine, context);
-    SetStatusAnsi(kStatusSearchedFolder, "");
+    SetStatusAnsi(kStatusActivity, "");
 }
 
 int ScanRoutine(const char* folder, const char* patterns, const char* folderPattern,
@@ -149,10 +138,6 @@ int ScanRoutine(const char* folder, const char* patterns, const char* folderPatt
     ScanContext* context = (ScanContext*)data;
     int isDirectory = (entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     if (isDirectory && IsDotEntry(entry->cFileName)) return 1;
-    if (context->mode == kScanFolders) {
-        if (isDirectory) InsertFolderNode(context->parent, entry->cFileName);
-        return 1;
-    }
     if (isDirectory) ScanSubfolder(folder, patterns, folderPattern, largest, entry, context);
     else AddFileRow(folder, entry, context);
     return 1;
@@ -183,12 +168,12 @@ void SearchPattern(const char* folder, const char* pattern, int wantDirectories,
 void ClearRows() {
     // The records are taken first and freed after the rows are gone: clearing each row's
     // parameter one by one costs the list a repaint per row.
-    int count = (int)SendMessageA(g_main.list, LVM_GETITEMCOUNT, 0, 0);
+    int count = (int)SendMessageA(List(), LVM_GETITEMCOUNT, 0, 0);
     std::vector<FileRow*> records;
     records.reserve(count > 0 ? (size_t)count : 0);
     for (int row = 0; row < count; row++)
         if (FileRow* record = RowData(row)) records.push_back(record);
-    SendMessageA(g_main.list, LVM_DELETEALLITEMS, 0, 0);
+    SendMessageA(List(), LVM_DELETEALLITEMS, 0, 0);
     for (FileRow* record : records) ReleaseRowRecord(record);
 }
 
@@ -198,18 +183,6 @@ void ShowListSummary(int count, uint64_t total) {
     SetStatusUtf8(kStatusListSummary, text);
     SizeSummary(0, 0, kSummarySelection, text, sizeof(text));
     SetStatusUtf8(kStatusSelectionSummary, text);
-}
-
-void PutPathInBox(const char* path) {
-    if (!g_main.pathEdit) return;
-    SetWindowTextA(g_main.pathEdit, path);
-    // At start-up the box has no width yet; a caret put at the end then would scroll the
-    // text out of sight for good, leaving only its last character visible.
-    RECT client = {};
-    GetClientRect(g_main.pathEdit, &client);
-    if (client.right <= kPathEditLeftMargin) return;
-    int end = (int)strlen(path);
-    SendMessageA(g_main.pathEdit, EM_SETSEL, (WPARAM)end, (LPARAM)end);
 }
 
 // Text a row shows in column (0 the file name) for the sort, from the record alone.
@@ -233,39 +206,40 @@ void SortText(const SortContext* context, const FileRow* record, char* out, size
 }  // namespace
 
 FileRow* RowData(int row) {
-    if (!g_main.list || row < 0) return nullptr;
+    if (!List() || row < 0) return nullptr;
     LVITEMA item = {};
     item.mask = LVIF_PARAM;
     item.iItem = row;
-    if (!SendMessageA(g_main.list, LVM_GETITEMA, 0, (LPARAM)&item)) return nullptr;
+    if (!SendMessageA(List(), LVM_GETITEMA, 0, (LPARAM)&item)) return nullptr;
     return (FileRow*)item.lParam;
 }
 
-HTREEITEM CurrentNode() { return g_currentNode; }
+void SetBrowserWindows(const BrowserWindows& windows) { g_browser.windows = windows; }
 
-void ForgetCurrentNode() { g_currentNode = nullptr; }
+const char* ListFolder() { return g_browser.listFolder; }
 
-void SetCurrentNode(HTREEITEM node) { g_currentNode = node; }
+void SetListFolder(const char* folder) { lstrcpynA(g_browser.listFolder, folder, kPathSize); }
 
-int RowPath(HTREEITEM node, int row, char* out) {
-    char name[kPathSize] = "";
-    if (row >= 0) {
-        RowName(row, name);
-        FileRow* record = RowData(row);
-        if (record && record->subfolder[0]) JoinPath(name, record->subfolder, name);
-    }
-    char folder[kPathSize] = "";
-    if (node) NodePath(node, folder);
-    if (row >= 0 && node) return JoinPath(out, folder, name) ? (int)strlen(out) : 0;
-    lstrcpynA(out, row >= 0 ? name : folder, kPathSize);
+int RowRelativePath(int row, char* out) {
+    out[0] = 0;
+    if (row < 0) return 0;
+    RowName(row, out);
+    FileRow* record = RowData(row);
+    if (record && record->subfolder[0]) JoinPath(out, record->subfolder, out);
     return (int)strlen(out);
+}
+
+int ListRowPath(int row, char* out) {
+    char name[kPathSize];
+    RowRelativePath(row, name);
+    return JoinPath(out, g_browser.listFolder, name) ? (int)strlen(out) : 0;
 }
 
 int RefreshRow(int row) {
     FileRow* record = RowData(row);
     if (!record) return 0;
     char path[kPathSize];
-    RowPath(g_currentNode, row, path);
+    ListRowPath(row, path);
     try {
         Release(&record->audio);
     } catch (...) {}
@@ -274,7 +248,7 @@ int RefreshRow(int row) {
 }
 
 void RefreshAll() {
-    int count = (int)SendMessageA(g_main.list, LVM_GETITEMCOUNT, 0, 0);
+    int count = (int)SendMessageA(List(), LVM_GETITEMCOUNT, 0, 0);
     ProgressWindow progress = BeginProgress(Msg(kMsgUpdating), count);
     for (int row = 0; row < count; row++) {
         RefreshRow(row);
@@ -301,36 +275,27 @@ int EnumFolder(const char* folder, const char* patterns, const char* folderPatte
     return 1;
 }
 
-void ShowFolder(HTREEITEM node) {
-    if (node == g_currentNode) return;
-    SetNodeBold(node, 1);
+void FillRows(const char* path, int subfolders) {
     ClearRows();
-    g_selection.total = 0;
-    g_selection.currentRow = -1;
-    char path[kPathSize];
-    RowPath(node, -1, path);
-    PutPathInBox(path);
+    g_browser.selection.total = 0;
+    g_browser.selection.currentRow = -1;
+    SetListFolder(path);
     ScanContext context = {};
     context.base = strlen(path);
-    context.mode = kScanFiles;
     // The list sorts every insertion by name; one redraw at the end is cheaper than one per row.
-    SendMessageA(g_main.list, WM_SETREDRAW, FALSE, 0);
+    SendMessageA(List(), WM_SETREDRAW, FALSE, 0);
     EnumFolder(path, kAudioPatterns, nullptr, kNoSizeLimit, ScanRoutine, &context);
-    if (g_subfolderScan)
-        EnumFolder(path, nullptr, kAllEntries, kNoSizeLimit, ScanRoutine, &context);
-    SendMessageA(g_main.list, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(g_main.list, nullptr, TRUE);
-    ShowListSummary((int)SendMessageA(g_main.list, LVM_GETITEMCOUNT, 0, 0), context.total);
-    g_currentNode = node;
+    if (subfolders) EnumFolder(path, nullptr, kAllEntries, kNoSizeLimit, ScanRoutine, &context);
+    SendMessageA(List(), WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(List(), nullptr, TRUE);
+    ShowListSummary((int)SendMessageA(List(), LVM_GETITEMCOUNT, 0, 0), context.total);
 }
 
-void SetSubfolderScan(int on) { g_subfolderScan = on; }
-
-void AddSubfolderNodes(HTREEITEM parent, const char* path) {
-    ScanContext context = {};
-    context.parent = parent;
-    context.mode = kScanFolders;
-    EnumFolder(path, nullptr, kAllEntries, kNoSizeLimit, ScanRoutine, &context);
+void SetRowName(int row, const char* name) {
+    LVITEMA item = {};
+    item.iSubItem = 0;
+    item.pszText = (char*)name;
+    SendMessageA(List(), LVM_SETITEMTEXTA, (WPARAM)row, (LPARAM)&item);
 }
 
 void ReleaseRow(int row) {
@@ -341,7 +306,7 @@ void ReleaseRow(int row) {
     item.mask = LVIF_PARAM;
     item.iItem = row;
     item.lParam = 0;
-    SendMessageA(g_main.list, LVM_SETITEMA, 0, (LPARAM)&item);
+    SendMessageA(List(), LVM_SETITEMA, 0, (LPARAM)&item);
 }
 
 void ReleaseRowRecord(FileRow* record) {
@@ -363,13 +328,13 @@ int CALLBACK SortCompare(LPARAM recordA, LPARAM recordB, LPARAM data) {
     SortText(context, b, textB, sizeof(textB));
     if (context->column > 0) {
         char code = g_settings.columnsMask[context->column - 1];
-        if (code == 'i' || code == 'h') return atoi(textA) - atoi(textB);
+        if (IsProgramTextCode(code)) return atoi(textA) - atoi(textB);
     }
     return lstrcmpiA(textA, textB);
 }
 
 void SortByColumn(int column) {
-    int count = (int)SendMessageA(g_main.list, LVM_GETITEMCOUNT, 0, 0);
+    int count = (int)SendMessageA(List(), LVM_GETITEMCOUNT, 0, 0);
     // Names are taken before the sort: the rows move while it runs.
     std::vector<std::string> names(count > 0 ? count : 0);
     std::vector<const char*> pointers(names.size());
@@ -385,11 +350,11 @@ void SortByColumn(int column) {
         stamp.mask = LVIF_PARAM;
         stamp.iItem = row;
         stamp.lParam = (LPARAM)record;
-        SendMessageA(g_main.list, LVM_SETITEMA, 0, (LPARAM)&stamp);
+        SendMessageA(List(), LVM_SETITEMA, 0, (LPARAM)&stamp);
     }
     ProgressWindow progress = BeginProgress(Msg(kMsgSorting), count);
     SortContext context = {column, &progress, pointers.data(), count};
-    SendMessageA(g_main.list, LVM_SORTITEMS, (WPARAM)&context, (LPARAM)SortCompare);
+    SendMessageA(List(), LVM_SORTITEMS, (WPARAM)&context, (LPARAM)SortCompare);
     EndProgress(&progress);
 }
 
@@ -401,4 +366,30 @@ int DeleteFiles(HWND owner, const char* list) {
     operation.fFlags = (GetAsyncKeyState(VK_SHIFT) & 0x8000) ? 0 : FOF_ALLOWUNDO;
     int result = SHFileOperationA(&operation);
     return result == 0 && !operation.fAnyOperationsAborted;
+}
+
+int NextSelectedRow(int row) {
+    if (!List()) return -1;
+    return (int)SendMessageA(List(), LVM_GETNEXTITEM, (WPARAM)row, MAKELPARAM(LVNI_SELECTED, 0));
+}
+
+int SelectedRowCount() {
+    return List() ? (int)SendMessageA(List(), LVM_GETSELECTEDCOUNT, 0, 0) : 0;
+}
+
+int ShownRow() {
+    if (!List()) return -1;
+    int row = (int)SendMessageA(List(), LVM_GETNEXTITEM, (WPARAM)-1,
+                                MAKELPARAM(LVNI_SELECTED | LVNI_FOCUSED, 0));
+    return row >= 0 ? row : NextSelectedRow(-1);
+}
+
+void RedrawVisibleRows() {
+    if (!List()) return;
+    int top = (int)SendMessageA(List(), LVM_GETTOPINDEX, 0, 0);
+    int perPage = (int)SendMessageA(List(), LVM_GETCOUNTPERPAGE, 0, 0);
+    int count = (int)SendMessageA(List(), LVM_GETITEMCOUNT, 0, 0);
+    int last = top + perPage;
+    if (last > count - 1) last = count - 1;
+    if (last >= top) SendMessageA(List(), LVM_REDRAWITEMS, (WPARAM)top, (LPARAM)last);
 }

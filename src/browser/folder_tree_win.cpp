@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "base/messages.h"
+#include "base/prompt.h"
 #include "batch/paths.h"
 #include "browser/file_list.h"
-#include "shell/main_window.h"
-#include "shell/messages.h"
-#include "shell/prompt.h"
-#include "resource_ids.h"
+#include "resources/resource_ids.h"
 
 namespace {
 
@@ -37,6 +36,9 @@ const uintptr_t kKindDrive = 0;
 // Where the folder icon sits in the path field's left margin.
 const RECT kPathIconArea = {2, 0, 18, 17};
 
+const char kAllEntries[] = "*.*";
+const uint64_t kNoSizeLimit = UINT64_MAX;
+
 // The record of a node that is more than a plain folder: a drive root holds its root path.
 struct TreeNodeData {
     uintptr_t kindOrPath;
@@ -44,6 +46,8 @@ struct TreeNodeData {
 };
 
 char g_oldFolderPath[kPathSize];
+
+const BrowserWindows& Windows() { return g_browser.windows; }
 
 HTREEITEM InsertNode(HTREEITEM parent, HTREEITEM after, const char* text, int image,
                      int selectedImage, TreeNodeData* record) {
@@ -56,21 +60,21 @@ HTREEITEM InsertNode(HTREEITEM parent, HTREEITEM after, const char* text, int im
     insert.item.iSelectedImage = selectedImage;
     insert.item.lParam = (LPARAM)record;
     insert.item.stateMask = TVIS_SELECTED | TVIS_EXPANDED | TVIS_BOLD | TVIS_CUT;
-    return (HTREEITEM)SendMessageA(g_main.tree, TVM_INSERTITEMA, 0, (LPARAM)&insert);
+    return (HTREEITEM)SendMessageA(Windows().tree, TVM_INSERTITEMA, 0, (LPARAM)&insert);
 }
 
 // The empty child that gives a closed node its expand button until it is opened.
 void AddPlaceholder(HTREEITEM node) { InsertNode(node, TVI_SORT, "", kNoImage, kNoImage, nullptr); }
 
 HTREEITEM NextNode(HTREEITEM node, UINT relation) {
-    return (HTREEITEM)SendMessageA(g_main.tree, TVM_GETNEXTITEM, relation, (LPARAM)node);
+    return (HTREEITEM)SendMessageA(Windows().tree, TVM_GETNEXTITEM, relation, (LPARAM)node);
 }
 
 TreeNodeData* NodeRecord(HTREEITEM node) {
     TVITEMA item = {};
     item.mask = TVIF_PARAM;
     item.hItem = node;
-    if (!SendMessageA(g_main.tree, TVM_GETITEMA, 0, (LPARAM)&item)) return nullptr;
+    if (!SendMessageA(Windows().tree, TVM_GETITEMA, 0, (LPARAM)&item)) return nullptr;
     return (TreeNodeData*)item.lParam;
 }
 
@@ -81,14 +85,14 @@ void NodeText(HTREEITEM node, char* out, int cap) {
     item.hItem = node;
     item.pszText = out;
     item.cchTextMax = cap;
-    SendMessageA(g_main.tree, TVM_GETITEMA, 0, (LPARAM)&item);
+    SendMessageA(Windows().tree, TVM_GETITEMA, 0, (LPARAM)&item);
 }
 
 int NodeImage(HTREEITEM node) {
     TVITEMA item = {};
     item.mask = TVIF_IMAGE;
     item.hItem = node;
-    if (!SendMessageA(g_main.tree, TVM_GETITEMA, 0, (LPARAM)&item)) return kNoImage;
+    if (!SendMessageA(Windows().tree, TVM_GETITEMA, 0, (LPARAM)&item)) return kNoImage;
     return item.iImage;
 }
 
@@ -118,11 +122,7 @@ void AddDriveNode(const char* drive) {
     SHGetFileInfoA(root, 0, &info, sizeof(info), SHGFI_DISPLAYNAME);
     const char* text = info.szDisplayName[0] ? info.szDisplayName : root;
     HTREEITEM node = InsertNode(TVI_ROOT, TVI_LAST, text, image, image, record);
-    if (!node) return;
-    AddPlaceholder(node);
-    if (!CurrentNode() && image == kImageFixed)
-        SendMessageA(g_main.tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)node);
-    if (!CurrentNode() && image == kImageFixed) ShowFolder(node);
+    if (node) AddPlaceholder(node);
 }
 
 // A node's name for the path box's walk: a drive by its root path without the backslash.
@@ -155,7 +155,7 @@ std::vector<std::string> PathComponents(const char* text) {
 }
 
 void SelectAndShow(HTREEITEM node) {
-    SendMessageA(g_main.tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)node);
+    SendMessageA(Windows().tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)node);
     ShowFolder(node);
 }
 
@@ -188,7 +188,7 @@ HTREEITEM FindNodeByNames(const std::vector<std::string>& parts) {
         }
         if (!node) return nullptr;
         if (index + 1 < parts.size())
-            SendMessageA(g_main.tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)node);
+            SendMessageA(Windows().tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)node);
         parent = node;
     }
     return parent;
@@ -199,15 +199,15 @@ void DrawPathIcon(HWND edit) {
     HDC dc = GetDC(edit);
     if (!dc) return;
     FillRect(dc, &kPathIconArea, (HBRUSH)GetStockObject(WHITE_BRUSH));
-    if (node && g_main.treeImages)
-        ImageList_Draw(g_main.treeImages, NodeImage(node), dc, kPathIconArea.left,
+    if (node && Windows().treeImages)
+        ImageList_Draw(Windows().treeImages, NodeImage(node), dc, kPathIconArea.left,
                        kPathIconArea.top, ILD_TRANSPARENT);
     ReleaseDC(edit, dc);
 }
 
 void GoToEditText() {
     char text[kPathSize] = "";
-    GetWindowTextA(g_main.pathEdit, text, kPathSize);
+    GetWindowTextA(Windows().pathEdit, text, kPathSize);
     GoToTypedPath(text);
 }
 
@@ -218,10 +218,32 @@ LRESULT CALLBACK PathEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     if (msg == WM_CHAR && wParam == '\r') return 0;
-    LRESULT result = CallWindowProcA(g_main.savedPathEditProc, hwnd, msg, wParam, lParam);
+    LRESULT result = CallWindowProcA(g_browser.savedPathEditProc, hwnd, msg, wParam, lParam);
     if (msg == WM_PAINT || msg == WM_KEYDOWN || msg == WM_LBUTTONDOWN || msg == WM_CHAR)
         DrawPathIcon(hwnd);
     return result;
+}
+
+void ShowFirstFixedDisk() {
+    for (HTREEITEM node = NextNode(nullptr, TVGN_ROOT); node; node = NextNode(node, TVGN_NEXT)) {
+        if (NodeImage(node) != kImageFixed) continue;
+        SelectAndShow(node);
+        return;
+    }
+}
+
+// Shows the folder named at start, made whole (relative, short names) so that the tree can
+// follow it; 0 when it is no folder or the tree does not reach it.
+int ShowStartFolder(const char* folder) {
+    if (!folder || !folder[0]) return 0;
+    char full[kPathSize];
+    DWORD length = GetFullPathNameA(folder, kPathSize, full, nullptr);
+    if (!length || length >= (DWORD)kPathSize) return 0;
+    DWORD attributes = GetFileAttributesA(full);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
+    char longPath[kPathSize];
+    length = GetLongPathNameA(full, longPath, kPathSize);
+    return GoToTypedPath(length && length < (DWORD)kPathSize ? longPath : full);
 }
 
 // 1 when node lies below ancestor (not ancestor itself).
@@ -232,6 +254,27 @@ int IsInside(HTREEITEM node, HTREEITEM ancestor) {
     return 0;
 }
 
+void PutPathInBox(const char* path) {
+    HWND edit = Windows().pathEdit;
+    if (!edit) return;
+    SetWindowTextA(edit, path);
+    // At start-up the box has no width yet; a caret put at the end then would scroll the
+    // text out of sight for good, leaving only its last character visible.
+    RECT client = {};
+    GetClientRect(edit, &client);
+    if (client.right <= kPathEditLeftMargin) return;
+    int end = (int)strlen(path);
+    SendMessageA(edit, EM_SETSEL, (WPARAM)end, (LPARAM)end);
+}
+
+int AddFolderNode(const char*, const char*, const char*, uint64_t, const WIN32_FIND_DATAA* entry,
+                  void* parent) {
+    int isDirectory = (entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (isDirectory && strcmp(entry->cFileName, ".") && strcmp(entry->cFileName, ".."))
+        InsertFolderNode((HTREEITEM)parent, entry->cFileName);
+    return 1;
+}
+
 int IsPlaceholder(HTREEITEM node) {
     char text[2];
     NodeText(node, text, sizeof(text));
@@ -239,6 +282,46 @@ int IsPlaceholder(HTREEITEM node) {
 }
 
 }  // namespace
+
+HTREEITEM CurrentNode() { return g_browser.currentNode; }
+
+void ForgetCurrentNode() {
+    g_browser.currentNode = nullptr;
+    SetListFolder("");
+}
+
+void SetCurrentNode(HTREEITEM node) {
+    g_browser.currentNode = node;
+    char path[kPathSize] = "";
+    if (node) NodePath(node, path);
+    SetListFolder(path);
+}
+
+int RowPath(HTREEITEM node, int row, char* out) {
+    char name[kPathSize] = "";
+    if (row >= 0) RowRelativePath(row, name);
+    char folder[kPathSize] = "";
+    if (node) NodePath(node, folder);
+    if (row >= 0 && node) return JoinPath(out, folder, name) ? (int)strlen(out) : 0;
+    lstrcpynA(out, row >= 0 ? name : folder, kPathSize);
+    return (int)strlen(out);
+}
+
+void ShowFolder(HTREEITEM node) {
+    if (node == g_browser.currentNode) return;
+    SetNodeBold(node, 1);
+    char path[kPathSize];
+    RowPath(node, -1, path);
+    PutPathInBox(path);
+    FillRows(path, g_browser.subfolderScan);
+    g_browser.currentNode = node;
+}
+
+void SetSubfolderScan(int on) { g_browser.subfolderScan = on; }
+
+void AddSubfolderNodes(HTREEITEM parent, const char* path) {
+    EnumFolder(path, nullptr, kAllEntries, kNoSizeLimit, AddFolderNode, parent);
+}
 
 HICON FileTypeIcon() {
     const char extension[] = ".mp3";
@@ -258,19 +341,22 @@ HICON FileTypeIcon() {
     } else {
         index = atoi(location);
     }
-    return ExtractIconA(g_main.instance, location, (UINT)index);
+    return ExtractIconA(GetModuleHandleW(nullptr), location, (UINT)index);
 }
 
 WNDPROC SubclassPathEdit(HWND edit) {
-    return (WNDPROC)SetWindowLongPtrA(edit, GWLP_WNDPROC, (LONG_PTR)PathEditProc);
+    g_browser.savedPathEditProc =
+        (WNDPROC)SetWindowLongPtrA(edit, GWLP_WNDPROC, (LONG_PTR)PathEditProc);
+    return g_browser.savedPathEditProc;
 }
 
-void BuildFolderTree() {
+void BuildFolderTree(const char* startFolder) {
     ForgetCurrentNode();  // a node of an earlier main window is no node of this tree
-    if (!g_main.tree) return;
+    if (!Windows().tree) return;
     char drives[kDriveListSize] = {};
     GetLogicalDriveStringsA(kDriveListSize, drives);
     for (const char* drive = drives; *drive; drive += strlen(drive) + 1) AddDriveNode(drive);
+    if (!ShowStartFolder(startFolder)) ShowFirstFixedDisk();
 }
 
 int NodePath(HTREEITEM node, char* out) {
@@ -302,7 +388,7 @@ void SetNodeBold(HTREEITEM node, int bold) {
     item.hItem = node;
     item.state = bold ? TVIS_BOLD : 0;
     item.stateMask = TVIS_BOLD;
-    SendMessageA(g_main.tree, TVM_SETITEMA, 0, (LPARAM)&item);
+    SendMessageA(Windows().tree, TVM_SETITEMA, 0, (LPARAM)&item);
 }
 
 HTREEITEM InsertFolderNode(HTREEITEM parent, const char* name) {
@@ -325,7 +411,7 @@ void OnTreeItemExpanding(const NMTREEVIEWA* info) {
     if (info->action & TVE_EXPAND) {
         HTREEITEM first = NextNode(node, TVGN_CHILD);
         if (!first || !IsPlaceholder(first)) return;  // already filled
-        SendMessageA(g_main.tree, TVM_DELETEITEM, 0, (LPARAM)first);
+        SendMessageA(Windows().tree, TVM_DELETEITEM, 0, (LPARAM)first);
         HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
         char path[kPathSize];
         NodePath(node, path);
@@ -338,9 +424,9 @@ void OnTreeItemExpanding(const NMTREEVIEWA* info) {
         // not survive losing its selected node to the reset, and the current node must not
         // be a node that is gone.
         if (IsInside(NextNode(nullptr, TVGN_CARET), node) || IsInside(CurrentNode(), node))
-            SendMessageA(g_main.tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)node);
+            SendMessageA(Windows().tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)node);
         if (IsInside(CurrentNode(), node)) ForgetCurrentNode();
-        SendMessageA(g_main.tree, TVM_EXPAND, TVE_COLLAPSE | TVE_COLLAPSERESET, (LPARAM)node);
+        SendMessageA(Windows().tree, TVM_EXPAND, TVE_COLLAPSE | TVE_COLLAPSERESET, (LPARAM)node);
         AddPlaceholder(node);
         ShowFolder(NextNode(nullptr, TVGN_CARET));
     }
@@ -349,7 +435,8 @@ void OnTreeItemExpanding(const NMTREEVIEWA* info) {
 void OnTreeSelChanged(const NMTREEVIEWA* info) {
     if (info->itemOld.hItem) SetNodeBold(info->itemOld.hItem, 0);
     if (info->itemNew.hItem) ShowFolder(info->itemNew.hItem);
-    if (g_main.page) SendMessageA(g_main.page, WM_COMMAND, CMD_REFRESH, 0);
+    HWND page = Windows().currentPage ? Windows().currentPage() : nullptr;
+    if (page) SendMessageA(page, WM_COMMAND, CMD_REFRESH, 0);
 }
 
 LRESULT OnTreeBeginLabelEdit(const NMTVDISPINFOA* info) {
@@ -369,29 +456,29 @@ void OnTreeEndLabelEdit(const NMTVDISPINFOA* info) {
         item.mask = TVIF_TEXT;
         item.hItem = node;
         item.pszText = info->item.pszText;
-        SendMessageA(g_main.tree, TVM_SETITEMA, 0, (LPARAM)&item);
+        SendMessageA(Windows().tree, TVM_SETITEMA, 0, (LPARAM)&item);
         return;
     }
-    ShowPromptW(g_main.hwnd, FormatWithAnsi(Msg(kMsgRenameFailed), g_oldFolderPath, newPath),
+    ShowPromptW(Windows().mainWindow, FormatWithAnsi(Msg(kMsgRenameFailed), g_oldFolderPath, newPath),
                 kProductTitle, MB_ICONINFORMATION);
 }
 
 void AddFavourite() {
     char text[kPathSize] = "";
-    GetWindowTextA(g_main.pathEdit, text, kPathSize);
+    GetWindowTextA(Windows().pathEdit, text, kPathSize);
     // The exact-string search of the box ignores letter case, as the Favourites do.
-    if (SendMessageA(g_main.pathBox, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)text) != CB_ERR)
+    if (SendMessageA(Windows().pathBox, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)text) != CB_ERR)
         return;
-    LRESULT index = SendMessageA(g_main.pathBox, CB_ADDSTRING, 0, (LPARAM)text);
-    if (index >= 0) SendMessageA(g_main.pathBox, CB_SETCURSEL, (WPARAM)index, 0);
+    LRESULT index = SendMessageA(Windows().pathBox, CB_ADDSTRING, 0, (LPARAM)text);
+    if (index >= 0) SendMessageA(Windows().pathBox, CB_SETCURSEL, (WPARAM)index, 0);
 }
 
 void DeleteFavourite() {
-    LRESULT index = SendMessageA(g_main.pathBox, CB_GETCURSEL, 0, 0);
-    if (index != CB_ERR) SendMessageA(g_main.pathBox, CB_DELETESTRING, (WPARAM)index, 0);
+    LRESULT index = SendMessageA(Windows().pathBox, CB_GETCURSEL, 0, 0);
+    if (index != CB_ERR) SendMessageA(Windows().pathBox, CB_DELETESTRING, (WPARAM)index, 0);
     char path[kPathSize] = "";
     if (CurrentNode()) NodePath(CurrentNode(), path);
-    SetWindowTextA(g_main.pathEdit, path);
+    SetWindowTextA(Windows().pathEdit, path);
 }
 
 void ShowWithSubfolders() {
@@ -410,11 +497,11 @@ int DeleteCurrentFolder() {
     if (!parent) return 0;  // drives and other roots are never deleted
     char list[kPathSize + 1] = {};
     NodePath(node, list);
-    if (!DeleteFiles(g_main.hwnd, list)) return 0;
+    if (!DeleteFiles(Windows().mainWindow, list)) return 0;
     // The folder's rows name files that are gone: the parent is scanned afresh.
     ForgetCurrentNode();
-    SendMessageA(g_main.tree, TVM_DELETEITEM, 0, (LPARAM)node);
-    SendMessageA(g_main.tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)parent);
+    SendMessageA(Windows().tree, TVM_DELETEITEM, 0, (LPARAM)node);
+    SendMessageA(Windows().tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)parent);
     ShowFolder(parent);
     return 1;
 }

@@ -7,13 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "base/settings.h"
+#include "base/text_convert.h"
 #include "batch/field_codes.h"
 #include "batch/paths.h"
 #include "browser/file_list.h"
-#include "shell/main_window.h"
-#include "shell/settings_store.h"
-#include "shell/text_convert.h"
-#include "resource_ids.h"
+#include "resources/resource_ids.h"
 
 namespace {
 
@@ -26,27 +25,23 @@ const COLORREF kUnfocusedSelectionText = RGB(0, 0, 0);
 const COLORREF kGridColour = RGB(127, 127, 127);
 const int kGridPenWidth = 1;
 
-// Program texts (sizes with their unit, seconds) are UTF-8; everything else comes from the
-// file's tags or its folder and is in the ANSI code page.
-int IsProgramText(char code) { return code == 'i' || code == 'h'; }
-
 int MaskLength() { return (int)strlen(g_settings.columnsMask); }
 
 int ColumnWidth(int column) {
-    return (int)SendMessageW(g_main.list, LVM_GETCOLUMNWIDTH, (WPARAM)column, 0);
+    return (int)SendMessageW(g_browser.windows.list, LVM_GETCOLUMNWIDTH, (WPARAM)column, 0);
 }
 
 int RowImage(int row) {
     LVITEMW item = {};
     item.mask = LVIF_IMAGE;
     item.iItem = row;
-    if (!SendMessageW(g_main.list, LVM_GETITEMW, 0, (LPARAM)&item)) return -1;
+    if (!SendMessageW(g_browser.windows.list, LVM_GETITEMW, 0, (LPARAM)&item)) return -1;
     return item.iImage;
 }
 
 int IconWidth() {
     int cx = 0, cy = 0;
-    if (g_main.listImages) ImageList_GetIconSize(g_main.listImages, &cx, &cy);
+    if (g_browser.windows.listImages) ImageList_GetIconSize(g_browser.windows.listImages, &cx, &cy);
     return cx;
 }
 
@@ -70,8 +65,9 @@ void DrawCell(HDC dc, int row, int column, int x, const RECT& rowRect) {
     UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
     if (column > 0 && IsColumnRightAligned(g_settings.columnsMask[column - 1])) format |= DT_RIGHT;
     if (image >= 0) {
-        if (g_main.listImages)
-            ImageList_Draw(g_main.listImages, image, dc, x, rowRect.top, ILD_TRANSPARENT);
+        if (g_browser.windows.listImages)
+            ImageList_Draw(g_browser.windows.listImages, image, dc, x, rowRect.top,
+                           ILD_TRANSPARENT);
         area.left = x + IconWidth() + kIconGap;
     }
     DrawTextW(dc, text, -1, &area, format);
@@ -131,12 +127,12 @@ LRESULT CALLBACK FileListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
         case WM_LBUTTONDBLCLK: OnListDoubleClick(hwnd, lParam); break;
         case WM_PAINT: {
-            LRESULT result = CallWindowProcA(g_main.savedListProc, hwnd, msg, wParam, lParam);
+            LRESULT result = CallWindowProcA(g_browser.savedListProc, hwnd, msg, wParam, lParam);
             DrawGridLines(hwnd);
             return result;
         }
     }
-    return CallWindowProcA(g_main.savedListProc, hwnd, msg, wParam, lParam);
+    return CallWindowProcA(g_browser.savedListProc, hwnd, msg, wParam, lParam);
 }
 
 }  // namespace
@@ -145,7 +141,9 @@ WNDPROC SubclassFileList(HWND list) {
     // The list speaks UTF-16 to the main window so that cell texts in the interface's
     // language (sizes, seconds) read right whatever the ANSI code page.
     SendMessageW(list, CCM_SETUNICODEFORMAT, TRUE, 0);
-    return (WNDPROC)SetWindowLongPtrA(list, GWLP_WNDPROC, (LONG_PTR)FileListProc);
+    g_browser.savedListProc =
+        (WNDPROC)SetWindowLongPtrA(list, GWLP_WNDPROC, (LONG_PTR)FileListProc);
+    return g_browser.savedListProc;
 }
 
 int CellTextW(int row, int column, wchar_t* out, int cap) {
@@ -155,7 +153,8 @@ int CellTextW(int row, int column, wchar_t* out, int cap) {
         LVITEMW item = {};
         item.pszText = out;
         item.cchTextMax = cap;
-        return (int)SendMessageW(g_main.list, LVM_GETITEMTEXTW, (WPARAM)row, (LPARAM)&item);
+        return (int)SendMessageW(g_browser.windows.list, LVM_GETITEMTEXTW, (WPARAM)row,
+                                 (LPARAM)&item);
     }
     if (column < 0 || column > MaskLength()) return 0;
     char code = g_settings.columnsMask[column - 1];
@@ -167,7 +166,9 @@ int CellTextW(int row, int column, wchar_t* out, int cap) {
     } catch (...) {
         return 0;
     }
-    if (IsProgramText(code)) {
+    // Program texts (sizes with their unit, seconds) are UTF-8; everything else comes from the
+    // file's tags or its folder and is in the ANSI code page.
+    if (IsProgramTextCode(code)) {
         std::wstring wide = Utf8ToWide(text);
         lstrcpynW(out, wide.c_str(), cap);
         return lstrlenW(out);
@@ -182,19 +183,24 @@ int CellTextW(int row, int column, wchar_t* out, int cap) {
     return lstrlenW(out);
 }
 
-void ActivateRow(int row, unsigned openWithShell) {
+void OpenRowWithShell(int row) {
     char path[kPathSize];
-    RowPath(CurrentNode(), row, path);
+    ListRowPath(row, path);
+    char folder[kPathSize];
+    lstrcpynA(folder, path, kPathSize);
+    FolderOfPath(folder);
+    ShellExecuteA(g_browser.windows.mainWindow, "open", path, nullptr, folder, SW_SHOWNORMAL);
+}
+
+void ActivateRow(int row, unsigned openWithShell) {
     if (openWithShell) {
-        char folder[kPathSize];
-        lstrcpynA(folder, path, kPathSize);
-        FolderOfPath(folder);
-        ShellExecuteA(g_main.hwnd, "open", path, nullptr, folder, SW_SHOWNORMAL);
+        OpenRowWithShell(row);
         return;
     }
-    if (!g_main.panel) return;
-    SendMessageA(g_main.panel, WM_COMMAND, IDC_STOP, 0);
-    SendMessageA(g_main.panel, WM_COMMAND, IDC_PLAY, 0);
+    HWND panel = g_browser.windows.panel;
+    if (!panel) return;
+    SendMessageA(panel, WM_COMMAND, IDC_STOP, 0);
+    SendMessageA(panel, WM_COMMAND, IDC_PLAY, 0);
 }
 
 void DrawFileListRow(const DRAWITEMSTRUCT* item) {
@@ -202,7 +208,7 @@ void DrawFileListRow(const DRAWITEMSTRUCT* item) {
     HDC dc = item->hDC;
     int saved = SaveDC(dc);
     int row = (int)item->itemID;
-    int listFocused = GetFocus() == g_main.list;
+    int listFocused = GetFocus() == g_browser.windows.list;
     COLORREF background = kRowTints[row % kRowTintCount];
     HFONT font = nullptr;
     if (item->itemState & ODS_SELECTED) {

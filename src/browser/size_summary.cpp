@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstdio>
 
-#include "shell/messages.h"
+#include "base/messages.h"
 
 namespace {
 

@@ -4,11 +4,12 @@
 
 #include <string>
 
+#include "base/text_convert.h"
+#include "browser/browser.h"
 #include "browser/file_list.h"
 #include "pages/page_common.h"
 #include "pages/tag_edits.h"
-#include "resource_ids.h"
-#include "shell/text_convert.h"
+#include "resources/resource_ids.h"
 
 namespace {
 

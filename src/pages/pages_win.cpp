@@ -3,7 +3,7 @@
 
 #include "pages/batch_pages.h"
 #include "pages/page_common.h"
-#include "resource_ids.h"
+#include "resources/resource_ids.h"
 
 namespace {
 INT_PTR CALLBACK PlainPageProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }

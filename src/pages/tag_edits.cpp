@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/messages.h"
 #include "batch/field_codes.h"
-#include "shell/messages.h"
 #include "tags/genres.h"
 
 namespace {
@@ -27,6 +27,9 @@ Id3v1Field V1FieldOf(int field) {
         default: return kFieldComment;
     }
 }
+
+// The track field takes the highest track number, 255.
+const int kV1TrackDigits = 3;
 
 const uint32_t kV2Frames[kV2PageFieldCount] = {
     kFrameTRCK, kFrameTIT2, kFrameTPE1, kFrameTALB, kFrameTYER, kFrameCOMM,
@@ -50,6 +53,12 @@ size_t TrimTrailingSpaces(char* text) {
     size_t n = strlen(text);
     while (n > 0 && text[n - 1] == ' ') text[--n] = 0;
     return n;
+}
+
+int V1PageFieldLimit(int field) {
+    if (field == kV1PageTrack) return kV1TrackDigits;
+    if (field < 0 || field >= kV1PageFieldCount || field == kV1PageGenre) return 0;
+    return Id3v1FieldWidth(V1FieldOf(field));
 }
 
 void ApplyId3v1Edits(AudioFile* audio, const Id3v1Edits* edits) {

@@ -59,3 +59,24 @@ int PlayerEqualizer(const Player& player, int* on, uint8_t* bands, uint8_t* prea
     if (preamp) *preamp = player.preamp;
     return 1;
 }
+
+void ApplyPlayerSettings(Player* player, const PlayerSettings& stored) {
+    PlayerSetEqualizer(player, int(stored.equalizerOn), stored.hasBands ? stored.bands : nullptr,
+                       uint8_t(stored.preamp));
+    PlayerSetVolume(player, uint8_t(stored.volume));
+    PlayerSetBalance(player, int8_t(uint8_t(stored.pan)));
+}
+
+PlayerSettings PlayerSettingsOf(const Player& player) {
+    PlayerSettings stored{};
+    int on = 0;
+    uint8_t preamp = 0;
+    PlayerEqualizer(player, &on, stored.bands, &preamp);
+    stored.volume = PlayerVolume(player);
+    // Sign-extended, as the balance has always been stored.
+    stored.pan = uint32_t(int32_t(PlayerBalance(player)));
+    stored.equalizerOn = uint32_t(on);
+    stored.preamp = preamp;
+    stored.hasBands = 1;
+    return stored;
+}

@@ -7,16 +7,15 @@
 #pragma once
 #include <cstdint>
 
+#include "base/settings.h"
+
 struct In_Module;
 struct Out_Module;
 
-const int kEqualizerBands = 10;
 // Equalizer scale of the bands and the preamplifier: 0 the highest boost, 31 neutral,
 // 63 the deepest cut.
 const uint8_t kEqualizerNeutral = 31;
 const uint8_t kEqualizerMax = 63;
-// As a preamplifier argument: keep the preamplifier the player has.
-const uint8_t kPreampKeep = 255;
 const uint8_t kPlayerInitialVolume = 255;
 const int8_t kPlayerInitialBalance = 0;
 
@@ -62,3 +61,8 @@ int8_t PlayerBalance(const Player& player);
 int PlayerSetEqualizer(Player* player, int on, const uint8_t* bands, uint8_t preamp);
 // Copies the stored switch, bands and preamplifier into every out-argument that is not null; 1.
 int PlayerEqualizer(const Player& player, int* on, uint8_t* bands, uint8_t* preamp);
+
+// Hands the stored sound settings to the player: equalizer, then volume, then balance.
+void ApplyPlayerSettings(Player* player, const PlayerSettings& stored);
+// The player's current sound settings, as they are stored at exit.
+PlayerSettings PlayerSettingsOf(const Player& player);

@@ -1,12 +1,10 @@
 // The main window's side of the settings: which keys, which windows, which player.
-#include "shell/settings_store.h"
+#include "shell/app_settings.h"
 
+#include "base/scramble.h"
 #include "playback/plugin_host.h"
 #include "shell/main_window.h"
-#include "shell/scramble.h"
-#include "shell/settings_win.h"
-
-Settings g_settings;
+#include "shell/settings_store_win.h"
 
 namespace {
 SettingsKeys ProgramKeys() {

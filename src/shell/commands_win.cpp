@@ -8,21 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "batch/columns.h"
+#include "base/messages.h"
+#include "base/prompt.h"
+#include "base/text_convert.h"
 #include "batch/paths.h"
 #include "browser/browser.h"
+#include "browser/columns.h"
 #include "browser/file_list.h"
 #include "browser/size_summary.h"
+#include "resources/resource_ids.h"
+#include "shell/app_settings.h"
 #include "shell/main_window.h"
-#include "shell/messages.h"
-#include "shell/prompt.h"
-#include "shell/settings_store.h"
-#include "shell/text_convert.h"
-#include "resource_ids.h"
 
 namespace {
 
-const int kStatusSelectionSummary = 1;
 const int kSummarySize = 128;
 
 char g_oldFilePath[kPathSize];
@@ -54,15 +53,6 @@ int ActiveRow() {
     int focused = NextRow(-1, LVNI_FOCUSED);
     if (focused >= 0 && (RowState(focused, LVIS_SELECTED) & LVIS_SELECTED)) return focused;
     return NextRow(-1, LVNI_SELECTED);
-}
-
-void OpenWithShell(int row) {
-    char path[kPathSize];
-    RowPath(CurrentNode(), row, path);
-    char folder[kPathSize];
-    lstrcpynA(folder, path, kPathSize);
-    FolderOfPath(folder);
-    ShellExecuteA(g_main.hwnd, "open", path, nullptr, folder, SW_SHOWNORMAL);
 }
 
 // --- commands ----------------------------------------------------------------------------
@@ -98,7 +88,7 @@ void OnTogglePanel(HWND hwnd) {
 
 void OnOpen() {
     for (int row = NextRow(-1, LVNI_SELECTED); row >= 0; row = NextRow(row, LVNI_SELECTED))
-        OpenWithShell(row);
+        OpenRowWithShell(row);
 }
 
 void OnRename() {
@@ -218,10 +208,7 @@ void RenameRowFile(int row, const char* newName) {
         char shown[kPathSize];
         lstrcpynA(shown, newPath, kPathSize);
         NameOfPath(shown);
-        LVITEMA item = {};
-        item.iSubItem = 0;
-        item.pszText = shown;
-        SendMessageA(g_main.list, LVM_SETITEMTEXTA, (WPARAM)row, (LPARAM)&item);
+        SetRowName(row, shown);
         return;
     }
     ShowPromptW(g_main.hwnd, FormatWithAnsi(Msg(kMsgRenameFailed), g_oldFilePath, newPath),
@@ -245,10 +232,8 @@ void OnEndLabelEditW(const NMLVDISPINFOW* info) {
 void ShowSelectionSummary() {
     char text[kSummarySize];
     int count = (int)SendMessageW(g_main.list, LVM_GETSELECTEDCOUNT, 0, 0);
-    SizeSummary(count, g_selection.total, kSummarySelection, text, sizeof(text));
-    std::wstring wide = Utf8ToWide(text);
-    if (g_main.statusBar)
-        SendMessageW(g_main.statusBar, SB_SETTEXTW, kStatusSelectionSummary, (LPARAM)wide.c_str());
+    SizeSummary(count, g_browser.selection.total, kSummarySelection, text, sizeof(text));
+    SetStatusTextUtf8(g_main.statusBar, kStatusSelectionSummary, text);
 }
 
 void OnItemChanged(const NMLISTVIEW* change) {
@@ -258,14 +243,14 @@ void OnItemChanged(const NMLISTVIEW* change) {
     if (was == now) return;
     FileRow* record = RowData(change->iItem);
     uint32_t size = record ? record->size : 0;
-    if (now) g_selection.total += size;
-    else g_selection.total -= size;
+    if (now) g_browser.selection.total += size;
+    else g_browser.selection.total -= size;
     HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    if (SendMessageW(g_main.list, LVM_GETSELECTEDCOUNT, 0, 0) == 0) g_selection.total = 0;
+    if (SendMessageW(g_main.list, LVM_GETSELECTEDCOUNT, 0, 0) == 0) g_browser.selection.total = 0;
     ShowSelectionSummary();
     int candidate = ActiveRow();
-    if (candidate != g_selection.currentRow) {
-        g_selection.currentRow = candidate;
+    if (candidate != g_browser.selection.currentRow) {
+        g_browser.selection.currentRow = candidate;
         if (g_main.page) SendMessageA(g_main.page, WM_COMMAND, CMD_REFRESH, 0);
         if (g_main.panel) SendMessageA(g_main.panel, WM_COMMAND, CMD_REFRESH, 0);
     }

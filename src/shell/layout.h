@@ -2,12 +2,14 @@
 // Pure arithmetic over plain numbers, so it is tested natively; the window code applies it.
 #pragma once
 
+#include "base/status_bar.h"
+
 const int kSplitterGap = 4;  // pixels between tree and list, and between the bands
 const int kMinTreeWidth = 40;  // the tree keeps at least this width while dragging
 const int kMinLowerBand = 100;  // the lower band and the band above stay higher than this
 const int kPathButtonWidth = 25;
 const int kPathBoxRightGap = 90;  // path box width = client width - this
-const int kStatusParts = 4;
+const int kStatusParts = kStatusPartCount;
 
 struct PaneRect {
     int x, y, cx, cy;

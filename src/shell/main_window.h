@@ -3,11 +3,10 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "page_host.h"
+#include "base/controls.h"
+#include "shell/page_host.h"
 
-const char kProductTitle[] = "Velmora 1.2";
 const int kPathBoxDropHeight = 200;  // height of the path box's drop-down list
-const int kPathEditLeftMargin = 24;  // room for the folder icon drawn in the path field
 const int kFileColumnWidth = 200;
 const int kPathButtons = 3;
 
@@ -38,8 +37,9 @@ extern MainWindowState g_main;
 
 // Registers the main window class; 0 on failure.
 int RegisterMainWindowClass(HINSTANCE instance);
-// Creates the main window (the creation sequence runs inside); nullptr on failure.
-HWND CreateMainWindow(HINSTANCE instance);
+// Creates the main window (the creation sequence runs inside), showing startFolder when it names
+// a folder, else the first fixed disk; nullptr on failure.
+HWND CreateMainWindow(HINSTANCE instance, const char* startFolder = nullptr);
 // Moves the window to the stored placement and shows it with the stored show command.
 void ShowAtStoredPlacement(HWND hwnd);
 // Splash window of the start-up, shown and painted at once; destroy it when the main window is up.
@@ -53,12 +53,5 @@ void RunLayout();
 void ReplacePage();
 // Commands 204 and 205: puts menu, page, tab titles, column titles and tooltips in a language.
 void SwitchLanguage(int command);
-enum ToolTipMode { kToolTipsAdd, kToolTipsUpdate };
 // Registers (add) or re-texts (update) the eight tooltips of the main window. Returns 1.
 int InstallToolTips(ToolTipMode mode);
-// Registers or re-texts a tooltip for one control in the current language (pages use it too).
-void SetControlToolTip(HWND control, const char* textUtf8, ToolTipMode mode);
-// Removes a control's tooltip.
-void RemoveControlToolTip(HWND control);
-// Draws an icon resource on the button-face colour and returns a bitmap for a button.
-HBITMAP IconToBitmap(HINSTANCE instance, int iconId);

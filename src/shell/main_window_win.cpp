@@ -1,23 +1,23 @@
 // The main window: start-up steps, the creation sequence of every child, the window procedure,
 // layout and splitters, the language switch and the shutdown sequence.
-#include "main_window.h"
+#include "shell/main_window.h"
 
 #include <windowsx.h>
 
 #include "about/about.h"
-#include "batch/columns.h"
+#include "base/messages.h"
+#include "base/prompt.h"
+#include "base/scramble.h"
+#include "base/text_convert.h"
 #include "batch/progress.h"
 #include "browser/browser.h"
-#include "commands.h"
-#include "layout.h"
-#include "messages.h"
+#include "browser/columns.h"
 #include "pages/pages.h"
-#include "prompt.h"
 #include "playback/plugin_host.h"
-#include "resource_ids.h"
-#include "scramble.h"
-#include "settings_store.h"
-#include "text_convert.h"
+#include "resources/resource_ids.h"
+#include "shell/app_settings.h"
+#include "shell/commands.h"
+#include "shell/layout.h"
 
 MainWindowState g_main;
 
@@ -26,8 +26,6 @@ namespace {
 const int kImageSize = 16;
 const int kImageListInitial = 5;
 const int kImageListGrow = 1;
-const int kSplashIconControl = 1201;
-const int kNoIdentifier = 0;
 
 HIMAGELIST NewImageList() {
     return ImageList_Create(kImageSize, kImageSize, ILC_COLOR32 | ILC_MASK, kImageListInitial,
@@ -149,7 +147,9 @@ void CreateTabsAndPage() {
 
 void CreateStatusBar() {
     g_main.statusBar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE, "", g_main.hwnd, IDC_STATUS_BAR);
-    int edges[kStatusParts] = {0, 0, 0, -1};
+    // Every part but the last is placed by the first layout; the last reaches the right edge.
+    int edges[kStatusParts] = {};
+    edges[kStatusParts - 1] = -1;
     if (g_main.statusBar) SendMessageW(g_main.statusBar, SB_SETPARTS, kStatusParts, (LPARAM)edges);
 }
 
@@ -157,12 +157,33 @@ void CreateToolTips() {
     g_main.tooltip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP, CW_USEDEFAULT,
                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, g_main.hwnd,
                                      nullptr, g_main.instance, nullptr);
+    SetToolTipControl(g_main.tooltip);
     InstallToolTips(kToolTipsAdd);
+}
+
+HWND CurrentPage() { return g_main.page; }
+
+// The browser and the batch runs get the windows they work in, once.
+void HandOverWindows() {
+    BrowserWindows browser = {};
+    browser.instance = g_main.instance;
+    browser.mainWindow = g_main.hwnd;
+    browser.list = g_main.list;
+    browser.listImages = g_main.listImages;
+    browser.tree = g_main.tree;
+    browser.treeImages = g_main.treeImages;
+    browser.pathBox = g_main.pathBox;
+    browser.pathEdit = g_main.pathEdit;
+    browser.statusBar = g_main.statusBar;
+    browser.panel = g_main.panel;
+    browser.currentPage = CurrentPage;
+    SetBrowserWindows(browser);
+    SetBatchWindows(g_main.hwnd, g_main.statusBar);
 }
 
 // --- window procedure ---------------------------------------------------------------------
 
-BOOL OnCreate(HWND hwnd, LPCREATESTRUCT) {
+BOOL OnCreate(HWND hwnd, LPCREATESTRUCT create) {
     g_main.hwnd = hwnd;
     if (!InstallPlugins()) {
         ShowPrompt(hwnd, "CRC Check Failed\r\n\r\nProgram code has been modified...",
@@ -179,11 +200,11 @@ BOOL OnCreate(HWND hwnd, LPCREATESTRUCT) {
     CreateStatusBar();
     g_main.panel = CreatePlaybackPanel(hwnd);
     CreateToolTips();
-    SetBatchWindows(hwnd, g_main.statusBar, g_main.list);
+    HandOverWindows();
     LoadSettings(hwnd);
     BuildColumns();
     SendMessageW(hwnd, WM_COMMAND, CMD_LANGUAGE_ENGLISH + LanguageIndex(), 0);
-    BuildFolderTree();
+    BuildFolderTree((const char*)create->lpCreateParams);
     if (g_settings.firstRun) {
         PostMessageW(hwnd, WM_COMMAND, CMD_ABOUT, 0);
         g_settings.firstRun = 0;
@@ -200,7 +221,9 @@ void OnDestroy(HWND) {
         SetWindowLongPtrA(g_main.list, GWLP_WNDPROC, (LONG_PTR)g_main.savedListProc);
     if (g_main.tree && g_main.savedTreeProc)
         SetWindowLongPtrA(g_main.tree, GWLP_WNDPROC, (LONG_PTR)g_main.savedTreeProc);
-    SetBatchWindows(nullptr, nullptr, nullptr);
+    SetBatchWindows(nullptr, nullptr);
+    SetBrowserWindows(BrowserWindows{});
+    SetToolTipControl(nullptr);
     PostQuitMessage(0);
 }
 
@@ -341,7 +364,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
 INT_PTR CALLBACK SplashProc(HWND hwnd, UINT msg, WPARAM, LPARAM) {
     if (msg != WM_INITDIALOG) return FALSE;
     HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP));
-    SendDlgItemMessageW(hwnd, kSplashIconControl, STM_SETICON, (WPARAM)icon, 0);
+    SendDlgItemMessageW(hwnd, IDC_SPLASH_ICON, STM_SETICON, (WPARAM)icon, 0);
     RECT rc;
     GetWindowRect(hwnd, &rc);
     int x = (GetSystemMetrics(SM_CXFULLSCREEN) - (rc.right - rc.left)) / 2;
@@ -363,7 +386,8 @@ int RegisterMainWindowClass(HINSTANCE instance) {
     wc.lpfnWndProc = MainWindowProc;
     wc.hInstance = instance;
     wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_APP));
-    wc.hIconSm = (HICON)LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, 16, 16, 0);
+    wc.hIconSm = (HICON)LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, kImageSize,
+                                   kImageSize, 0);
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     wc.lpszMenuName = MAKEINTRESOURCEA(ResourceNumber(IDR_MAIN_MENU));
@@ -372,15 +396,18 @@ int RegisterMainWindowClass(HINSTANCE instance) {
     return GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-HWND CreateMainWindow(HINSTANCE instance) {
+HWND CreateMainWindow(HINSTANCE instance, const char* startFolder) {
     g_main.instance = instance;
     return CreateWindowExA(0, MainClassName(), kProductTitle, WS_OVERLAPPEDWINDOW, 0, 0,
-                           CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+                           CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance,
+                           (void*)startFolder);
 }
 
 void ShowAtStoredPlacement(HWND hwnd) {
     MoveWindow(hwnd, g_settings.x, g_settings.y, g_settings.cx, g_settings.cy, FALSE);
     ShowWindow(hwnd, (int)g_settings.cmdShow);
+    // The tree had no size yet when the folder shown at start was selected.
+    if (CurrentNode()) SendMessageA(g_main.tree, TVM_ENSUREVISIBLE, 0, (LPARAM)CurrentNode());
     UpdateWindow(hwnd);
 }
 
@@ -452,29 +479,6 @@ void SwitchLanguage(int command) {
     RedrawVisibleRows();
 }
 
-void SetControlToolTip(HWND control, const char* textUtf8, ToolTipMode mode) {
-    if (!g_main.tooltip || !control) return;
-    std::wstring text = Utf8ToWide(textUtf8);
-    TOOLINFOW info = {};
-    info.cbSize = sizeof(info);
-    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    info.hwnd = control;
-    info.uId = (UINT_PTR)control;
-    info.hinst = g_main.instance;
-    info.lpszText = &text[0];
-    SendMessageW(g_main.tooltip, mode == kToolTipsAdd ? TTM_ADDTOOLW : TTM_SETTOOLINFOW, 0,
-                 (LPARAM)&info);
-}
-
-void RemoveControlToolTip(HWND control) {
-    if (!g_main.tooltip || !control) return;
-    TOOLINFOW info = {};
-    info.cbSize = sizeof(info);
-    info.hwnd = control;
-    info.uId = (UINT_PTR)control;
-    SendMessageW(g_main.tooltip, TTM_DELTOOLW, 0, (LPARAM)&info);
-}
-
 int InstallToolTips(ToolTipMode mode) {
     HWND panelButton[3] = {};
     const int panelIds[3] = {IDC_PLAY, IDC_PAUSE, IDC_STOP};
@@ -493,28 +497,4 @@ int InstallToolTips(ToolTipMode mode) {
                  {panelButton[2], kMsgTipStop}};
     for (const auto& tool : tools) SetControlToolTip(tool.control, Msg(tool.text), mode);
     return 1;
-}
-
-HBITMAP IconToBitmap(HINSTANCE instance, int iconId) {
-    HICON icon = (HICON)LoadImageW(instance, MAKEINTRESOURCEW(iconId), IMAGE_ICON, 0, 0, 0);
-    if (!icon) return nullptr;
-    ICONINFO info = {};
-    GetIconInfo(icon, &info);
-    BITMAP bm = {};
-    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bm), &bm);
-    int cx = bm.bmWidth, cy = info.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
-    if (info.hbmColor) DeleteObject(info.hbmColor);
-    if (info.hbmMask) DeleteObject(info.hbmMask);
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, cx, cy);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    RECT rc = {0, 0, cx, cy};
-    FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNFACE));
-    DrawIconEx(dc, 0, 0, icon, cx, cy, 0, nullptr, DI_NORMAL);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
-    DestroyIcon(icon);
-    return bitmap;
 }

@@ -1,14 +1,14 @@
 // The page host: a plain window with scroll bars that holds one modeless page dialog, so a
 // page larger than the space left for it can be scrolled.
-#include "page_host.h"
+#include "shell/page_host.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
 
-#include "layout.h"
-#include "messages.h"
-#include "resource_ids.h"
-#include "text_convert.h"
+#include "base/messages.h"
+#include "base/text_convert.h"
+#include "resources/resource_ids.h"
+#include "shell/layout.h"
 
 namespace {
 
@@ -16,6 +16,8 @@ const int kTabDialogBase[kTabCount] = {IDD_PAGE_ID3V1,     IDD_PAGE_ID3V2,  IDD_
                                        IDD_PAGE_COPY_TAGS, IDD_PAGE_RENAME, IDD_PAGE_MPEG_INFO};
 const MessageId kTabTitle[kTabCount] = {kMsgTabId3v1,    kMsgTabId3v2,       kMsgTabMakeTags,
                                         kMsgTabCopyTags, kMsgTabRenameFiles, kMsgTabMpegInfo};
+// The tab control's image list holds the tab icons in tab order, one for each tab.
+static_assert(IDI_LAST_TAB_IMAGE - IDI_FIRST_TAB_IMAGE + 1 == kTabCount, "one icon for every tab");
 
 // The cell that holds the hosted page, attached to the host as a window property.
 HWND* PageCell(HWND host) { return (HWND*)GetPropA(host, kPageHostProperty); }

@@ -1,10 +1,10 @@
 // The AudioFile life cycle and the ID3v1 block; the engine's heap helpers.
-#include "audio_file.h"
+#include "tags/audio_file.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "tag_internal.h"
+#include "tags/tag_internal.h"
 
 // ---- heap -------------------------------------------------------------------------------
 

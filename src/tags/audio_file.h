@@ -4,7 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include "file_io.h"
+#include "tags/file_io.h"
 
 const int kPathSize = 512;  // paths and texts: 511 bytes and a terminator
 
@@ -116,7 +116,8 @@ int Id3v1FieldWidth(Id3v1Field field);
 int DecodeFrameHeader(uint32_t header, MpegInfo* info);
 // Bit rate in bits per second for a version code (10, 20, 25), layer and index; 0 outside 1..14.
 uint32_t BitRateFor(int versionCode, int layer, int index);
-// Samples one frame of this header's version and layer decodes to; 0 for an empty header.
+// Samples per channel in one frame of that header: 384, 1152, or 576 for Layer III of
+// MPEG-2 and 2.5; 0 for an empty header.
 uint32_t SamplesPerFrame(const MpegInfo& info);
 // Steps through up to wanted frames after the ID3v2 tag; returns how many were found. Also
 // records where the first one starts and the counts of its information header, if any.

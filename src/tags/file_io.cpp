@@ -4,8 +4,8 @@
 // first half of the bytes reach the file, as when a disk fills up), positioning, sizing,
 // cutting, flushing, replacing and deleting change nothing. A failed close still releases
 // the handle, as CloseHandle and close(2) do.
-#include "file_io.h"
-#include "file_io_platform.h"
+#include "tags/file_io.h"
+#include "tags/file_io_platform.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // file_io_posix.cpp). file_io.cpp puts the fault-injection counter in front of these; nothing
 // else calls them. Contracts are those of the same-named functions in file_io.h.
 #pragma once
-#include "file_io.h"
+#include "tags/file_io.h"
 
 FileHandle PlatformOpenExisting(const char* path, int writable);
 FileHandle PlatformCreateNew(const char* path);

@@ -1,6 +1,6 @@
 // The file layer over POSIX calls, for the native build (tests, fuzzing, benchmarks).
 // A handle is the descriptor plus one, so that descriptor 0 is not the null handle.
-#include "file_io_platform.h"
+#include "tags/file_io_platform.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // Files are opened with read and write sharing so other programs can keep the file open. Our
 // handles carry no FILE_SHARE_DELETE, so the engine closes its handles before FileReplace and
 // reopens after.
-#include "file_io_platform.h"
+#include "tags/file_io_platform.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
 // The 148 genre names, spelled as the table gives them.
-#include "genres.h"
+#include "tags/genres.h"
 
 #include <cstdio>
 #include <cstring>

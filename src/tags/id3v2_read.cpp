@@ -15,8 +15,8 @@
 // The tag is read in one go after its header, never more than the file holds.
 #include <cstring>
 
-#include "audio_file.h"
-#include "tag_internal.h"
+#include "tags/audio_file.h"
+#include "tags/tag_internal.h"
 
 namespace {
 

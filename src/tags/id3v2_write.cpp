@@ -12,8 +12,8 @@
 #include <cstring>
 #include <string>
 
-#include "audio_file.h"
-#include "tag_internal.h"
+#include "tags/audio_file.h"
+#include "tags/tag_internal.h"
 
 namespace {
 

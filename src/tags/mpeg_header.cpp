@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "audio_file.h"
-#include "tag_internal.h"
+#include "tags/audio_file.h"
+#include "tags/tag_internal.h"
 
 namespace {
 

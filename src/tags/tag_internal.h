@@ -3,7 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include "audio_file.h"
+#include "tags/audio_file.h"
 
 // Zero-filled heap memory for the engine (Overview: memory from the heap, zero-filled).
 void* TagAlloc(size_t size);

@@ -5,7 +5,7 @@
 
 #include "batch/field_codes.h"
 #include "batch_records.h"
-#include "shell/messages.h"
+#include "base/messages.h"
 #include "test_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "batch/make_tags_logic.h"
 #include "batch_records.h"
 #include "tags/genres.h"
-#include "shell/scramble.h"
+#include "base/scramble.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "browser/size_summary.h"
-#include "shell/messages.h"
+#include "base/messages.h"
 
 namespace {
 

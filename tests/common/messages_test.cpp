@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/messages.h"
-#include "shell/text_convert.h"
+#include "base/messages.h"
+#include "base/text_convert.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "batch/field_codes.h"
 #include "pages/tag_edits.h"
-#include "shell/messages.h"
+#include "base/messages.h"
 #include "test_support.h"
 
 using namespace vt;
@@ -33,6 +33,16 @@ Id3v1Edits V1Edits() {
     memset(&edits, 0, sizeof edits);
     edits.genre = 255;
     return edits;
+}
+
+// What the page lets the user type is what the block holds: the field widths, and three digits
+// for the highest track number.
+TEST(PagesId3v1Save, FieldLimitsAreTheBlockWidths) {
+    const int expected[kV1PageFieldCount] = {3, 30, 30, 30, 4, 0, 28};
+    for (int field = 0; field < kV1PageFieldCount; field++)
+        EXPECT_EQ(expected[field], V1PageFieldLimit(field)) << field;
+    EXPECT_EQ(0, V1PageFieldLimit(-1));
+    EXPECT_EQ(0, V1PageFieldLimit(kV1PageFieldCount));
 }
 
 TEST(PagesId3v1Save, OnlyTheMarkedFieldReachesEachFile) {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "playback/player.h"
-#include "shell/messages.h"
-#include "shell/settings.h"
+#include "base/messages.h"
+#include "base/settings.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include <functional>
 
-#include "audio_file.h"
+#include "tags/audio_file.h"
 #include "test_support.h"
 
 using namespace vt;

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "genres.h"
+#include "tags/genres.h"
 
 namespace {
 

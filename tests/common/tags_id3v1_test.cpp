@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "audio_file.h"
+#include "tags/audio_file.h"
 #include "test_support.h"
 
 using namespace vt;

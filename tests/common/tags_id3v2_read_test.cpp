@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "audio_file.h"
-#include "tag_internal.h"
+#include "tags/audio_file.h"
+#include "tags/tag_internal.h"
 #include "test_support.h"
 
 using namespace vt;

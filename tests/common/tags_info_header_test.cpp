@@ -3,7 +3,7 @@
 // could not describe the file leave the totals as the first frame's bit rate gives them.
 #include <gtest/gtest.h>
 
-#include "audio_file.h"
+#include "tags/audio_file.h"
 #include "test_support.h"
 
 using namespace vt;

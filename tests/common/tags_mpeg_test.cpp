@@ -2,7 +2,7 @@
 // limits, and the derived values; plus the read count of the buffered scan.
 #include <gtest/gtest.h>
 
-#include "audio_file.h"
+#include "tags/audio_file.h"
 #include "test_support.h"
 
 using namespace vt;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "audio_file.h"
+#include "tags/audio_file.h"
 
 namespace vt {
 

@@ -7,20 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "batch/columns.h"
+#include "browser/columns.h"
 #include "browser/browser.h"
 #include "browser/file_list.h"
 #include "shell/main_window.h"
-#include "shell/messages.h"
-#include "shell/prompt.h"
-#include "shell/settings_store.h"
-#include "resource_ids.h"
+#include "base/messages.h"
+#include "base/prompt.h"
+#include "base/status_bar.h"
+#include "shell/app_settings.h"
+#include "resources/resource_ids.h"
 #include "test_support.h"
 #include "window_test_support.h"
 
 namespace {
-
-int RowCount() { return (int)SendMessageW(g_main.list, LVM_GETITEMCOUNT, 0, 0); }
 
 std::wstring Cell(int row, int column) {
     wchar_t text[256] = {};
@@ -36,12 +35,6 @@ std::vector<std::wstring> Names() {
     std::vector<std::wstring> names;
     for (int row = 0; row < RowCount(); row++) names.push_back(Cell(row, 0));
     return names;
-}
-
-std::wstring StatusText(int part) {
-    wchar_t text[256] = {};
-    SendMessageW(g_main.statusBar, SB_GETTEXTW, part, (LPARAM)text);
-    return text;
 }
 
 std::string PathText() {
@@ -176,11 +169,11 @@ TEST_F(BrowserTest, ScanWithAndWithoutSubfoldersKeepsNameOrder) {
     vt::WriteBytes(dir.Path("notes.txt"), vt::Str("not audio"));
     Show(Folder(dir));
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"a.mp3", L"B.MP2", L"c.mp1"}));
-    EXPECT_EQ(StatusText(0), L"3 Files - 3000 Bytes");
+    EXPECT_EQ(StatusText(kStatusListSummary), L"3 Files - 3000 Bytes");
 
     Command(IDC_SUBFOLDERS);
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"a.mp3", L"B.MP2", L"bb.mp3", L"c.mp1"}));
-    EXPECT_EQ(StatusText(0), L"4 Files - 4000 Bytes");
+    EXPECT_EQ(StatusText(kStatusListSummary), L"4 Files - 4000 Bytes");
     EXPECT_EQ(Cell(2, 1), L"sub");  // column f, no leading backslash
     EXPECT_EQ(Cell(0, 1), L"");
     char path[kPathSize];
@@ -322,7 +315,7 @@ TEST_F(BrowserTest, SelectionSummaryFollowsTheSelection) {
     WriteAudio(dir.Path("c.mp3"), 2785);
     WriteAudio(dir.Path("d.mp3"), 1048576 - 9216);
     Show(Folder(dir));
-    EXPECT_EQ(StatusText(1), L"Selected: 0 Files - 0 Bytes");
+    EXPECT_EQ(StatusText(kStatusSelectionSummary), L"Selected: 0 Files - 0 Bytes");
     struct Step {
         int row;
         bool on;
@@ -334,12 +327,12 @@ TEST_F(BrowserTest, SelectionSummaryFollowsTheSelection) {
     };
     for (const Step& s : steps) {
         SetSelected(s.row, s.on);
-        EXPECT_EQ(StatusText(1), s.summary) << s.row;
+        EXPECT_EQ(StatusText(kStatusSelectionSummary), s.summary) << s.row;
     }
     Command(CMD_REMOVE_SELECTION);
     EXPECT_TRUE(SelectedRows().empty());
-    EXPECT_EQ(StatusText(1), L"Selected: 0 Files - 0 Bytes");
-    EXPECT_EQ(g_selection.currentRow, -1);
+    EXPECT_EQ(StatusText(kStatusSelectionSummary), L"Selected: 0 Files - 0 Bytes");
+    EXPECT_EQ(g_browser.selection.currentRow, -1);
 }
 
 TEST_F(BrowserTest, SelectAllInvertAndRemove) {
@@ -354,7 +347,7 @@ TEST_F(BrowserTest, SelectAllInvertAndRemove) {
     EXPECT_EQ(SelectedRows(), std::vector<int>{0});
     Command(CMD_SELECT_ALL);
     EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(StatusText(1), L"Selected: 3 Files - 300 Bytes");
+    EXPECT_EQ(StatusText(kStatusSelectionSummary), L"Selected: 3 Files - 300 Bytes");
 }
 
 TEST_F(BrowserTest, EnterSendsStopAndPlayForEachSelectedRow) {

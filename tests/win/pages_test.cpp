@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "batch/field_codes.h"
+#include "browser/browser.h"
 #include "browser/file_list.h"
 #include "shell/main_window.h"
-#include "shell/messages.h"
-#include "shell/prompt.h"
-#include "resource_ids.h"
+#include "base/messages.h"
+#include "base/prompt.h"
+#include "resources/resource_ids.h"
 #include "test_support.h"
 #include "window_test_support.h"
 
@@ -21,41 +22,6 @@ using namespace vt;
 namespace {
 
 const Bytes kAudio = MpegFrames(kMp3Header128, 3);
-
-enum Tab { kTabId3v1 = 0, kTabId3v2 = 1, kTabMpegInfo = 5 };
-
-struct PromptSeen {
-    std::wstring text, caption;
-};
-std::vector<PromptSeen> g_prompts;
-int g_answer = IDYES;
-int RecordPrompt(HWND, const std::wstring& text, const std::wstring& caption, UINT) {
-    g_prompts.push_back({text, caption});
-    return g_answer;
-}
-
-void ClearRows() {
-    int count = (int)SendMessageA(g_main.list, LVM_GETITEMCOUNT, 0, 0);
-    for (int row = count - 1; row >= 0; row--) {
-        FileRow* record = RowData(row);
-        SendMessageA(g_main.list, LVM_DELETEITEM, row, 0);
-        if (record) ReleaseRowRecord(record);
-    }
-}
-
-// Adds a row for the file name in folder as the scan would: the folder is the row's
-// subfolder and no tree node is current, so RowPath gives folder\name.
-void AddRow(const TempDir& dir, const std::string& name) {
-    FileRow* record = (FileRow*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(FileRow));
-    lstrcpynA(record->subfolder, dir.Dir().string().c_str(), kPathSize);
-    Reset(&record->audio);
-    LVITEMA item = {};
-    item.mask = LVIF_TEXT | LVIF_PARAM;
-    item.iItem = (int)SendMessageA(g_main.list, LVM_GETITEMCOUNT, 0, 0);
-    item.pszText = (char*)name.c_str();
-    item.lParam = (LPARAM)record;
-    SendMessageA(g_main.list, LVM_INSERTITEMA, 0, (LPARAM)&item);
-}
 
 std::wstring WideText(int id) {
     wchar_t text[256] = {};
@@ -69,8 +35,6 @@ void Click(int id) {
 }
 
 void ClickBox(int id) { SendDlgItemMessageA(g_main.page, id, BM_CLICK, 0, 0); }
-
-bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(g_main.page, id)) != 0; }
 
 // Whether the page paints control as a marked field: white text on a red brush.
 bool PaintedMarked(HWND control, UINT message = WM_CTLCOLOREDIT) {
@@ -112,38 +76,12 @@ void TypeGenre(const std::string& text) {
     Pump();
 }
 
-class PagesTest : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(OpenMainWindow(false)); }
-    static void TearDownTestSuite() {
-        ClearRows();
-        SetPromptHandler(nullptr);
-        CloseMainWindow();
-    }
-    void SetUp() override {
-        if (LanguageIndex() != 0) SendMessageW(g_main.hwnd, WM_COMMAND, CMD_LANGUAGE_ENGLISH, 0);
-        ForgetCurrentNode();
-        ClearRows();
-        g_prompts.clear();
-        g_answer = IDYES;
-        SetPromptHandler(RecordPrompt);
-    }
-    void TearDown() override { ClearRows(); }
-    TempDir dir;
-
-    std::string Put(const std::string& name, const Bytes& bytes) {
-        WriteBytes(dir.Path(name), bytes);
-        AddRow(dir, name);
-        return dir.Path(name);
-    }
-};
-
 // ---- ID3v1 page ---------------------------------------------------------------------------
 
-class Id3v1PageTest : public PagesTest {
+class Id3v1PageTest : public PageTest {
   protected:
     void SetUp() override {
-        PagesTest::SetUp();
+        PageTest::SetUp();
         ShowTab(kTabId3v1);
     }
 };
@@ -313,7 +251,7 @@ TEST_F(Id3v1PageTest, ReadOnlyFileSkippedThroughItsPrompt) {
     SetReadOnly(a, true);
     Select({0, 1});
     Type(IDC_V1_ALBUM, "X");
-    g_answer = IDNO;  // skip the read-only file, go on with the next
+    g_answers = {IDNO};  // skip the read-only file, go on with the next
     Click(IDC_V1_SAVE);
     SetReadOnly(a, false);
     ASSERT_EQ(1u, g_prompts.size());
@@ -321,6 +259,49 @@ TEST_F(Id3v1PageTest, ReadOnlyFileSkippedThroughItsPrompt) {
     EXPECT_EQ(L"Writing ID3v1 Tags...", g_prompts[0].caption);
     EXPECT_EQ(ReadBytes(a), Cat({kAudio, Id3v1Block("A")}));
     EXPECT_EQ(ReadBytes(b), Cat({kAudio, Id3v1Block("B", "", "X")}));
+}
+
+// Only a file whose read-only attribute is set brings the read-only question. A file deleted
+// since the scan, a folder in a file's place, a name the system refuses and a path longer than
+// it opens each bring the write-error prompt with the file's name and the system's reason; Yes
+// goes on, and nothing appears on disk where the file was.
+TEST_F(Id3v1PageTest, FilesThatCannotBeOpenedNameTheCause) {
+    const Bytes block = Cat({kAudio, Id3v1Block("T")});
+    std::string good = Put("good.mp3", block);
+    std::string gone = Put("gone.mp3", block);
+    std::string folder = Put("folder.mp3", block);
+    ASSERT_TRUE(DeleteFileA(gone.c_str()));
+    ASSERT_TRUE(DeleteFileA(folder.c_str()));
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    std::string invalid = dir.Path("bad?.mp3");
+    std::string tooLong =
+        dir.Path(std::string(150, 'd') + "\\" + std::string(150, 'e') + "\\long.mp3");
+    AddRow(invalid);
+    AddRow(tooLong);
+    Select({0, 1, 2, 3, 4});
+    Type(IDC_V1_ALBUM, "X");
+    Click(IDC_V1_SAVE);
+
+    EXPECT_EQ(ReadBytes(good), Cat({kAudio, Id3v1Block("T", "", "X")}));
+    EXPECT_FALSE(PathExists(gone));
+    EXPECT_EQ(FILE_ATTRIBUTE_DIRECTORY,
+              GetFileAttributesA(folder.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ((std::vector<std::string>{"folder.mp3", "good.mp3"}), dir.Names());
+    const char* names[] = {"gone.mp3", "folder.mp3", "bad?.mp3", "long.mp3"};
+    ASSERT_EQ(4u, g_prompts.size());
+    for (size_t i = 0; i < g_prompts.size(); i++) {
+        const std::wstring& text = g_prompts[i].text;
+        std::string name = names[i];
+        std::wstring head =
+            L"Error writing to file:\r\n\"" + std::wstring(name.begin(), name.end()) + L"\"\r\n";
+        std::wstring tail = L"\r\n\r\nContinue anyway?";
+        ASSERT_EQ(0u, text.find(head)) << i;
+        ASSERT_GT(text.size(), head.size() + tail.size()) << i;  // a reason between the two
+        EXPECT_EQ(tail, text.substr(text.size() - tail.size())) << i;
+        EXPECT_EQ(std::wstring::npos, text.find(L"only for reading")) << i;
+        EXPECT_EQ(L"Writing ID3v1 Tags...", g_prompts[i].caption);
+    }
+    EXPECT_NE(std::wstring::npos, g_prompts[0].text.find(SystemErrorText(ERROR_FILE_NOT_FOUND)));
 }
 
 std::wstring ToolText(HWND control) {
@@ -347,10 +328,10 @@ TEST_F(Id3v1PageTest, RemoveSpacesButtonExplainsItselfInBothLanguages) {
 
 // ---- ID3v2 page ---------------------------------------------------------------------------
 
-class Id3v2PageTest : public PagesTest {
+class Id3v2PageTest : public PageTest {
   protected:
     void SetUp() override {
-        PagesTest::SetUp();
+        PageTest::SetUp();
         ShowTab(kTabId3v2);
     }
 };
@@ -526,7 +507,7 @@ TEST_F(Id3v2PageTest, FailedWriteAsksWhetherToGoOn) {
         std::string b = Put("b.mp3", Cat({TitleArtistTag(), kAudio}));
         Select({1, 0});  // b is shown: its tag ticks the box
         Type(IDC_V2_TITLE, "New");
-        g_answer = answer;
+        g_answers = {answer};
         Click(IDC_V2_SAVE);
         ASSERT_EQ(1u, g_prompts.size()) << answer;
         EXPECT_NE(std::wstring::npos, g_prompts[0].text.find(L"a.mp3"));
@@ -542,10 +523,10 @@ TEST_F(Id3v2PageTest, FailedWriteAsksWhetherToGoOn) {
 
 // ---- MPEG info page -------------------------------------------------------------------------
 
-class MpegInfoPageTest : public PagesTest {
+class MpegInfoPageTest : public PageTest {
   protected:
     void SetUp() override {
-        PagesTest::SetUp();
+        PageTest::SetUp();
         ShowTab(kTabMpegInfo);
     }
 };

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "playback/player.h"
-#include "shell/messages.h"
-#include "shell/settings.h"
-#include "shell/settings_win.h"
+#include "base/messages.h"
+#include "base/settings.h"
+#include "shell/settings_store_win.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "shell/prompt.h"
+#include "base/prompt.h"
 
 namespace {
 

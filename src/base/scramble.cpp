@@ -1,5 +1,5 @@
 // The hidden strings: scrambled in the image so they do not show in a plain dump.
-#include "scramble.h"
+#include "base/scramble.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/text_convert.h"
+#include "base/text_convert.h"
 
 namespace {
 

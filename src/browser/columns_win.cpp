@@ -1,16 +1,16 @@
 // Building and re-titling the file list's mask columns. Cell texts are not stored: the list
 // asks for them when it paints (LVN_GETDISPINFO), so a rebuild rereads no file.
-#include "batch/columns.h"
+#include "browser/columns.h"
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include "base/messages.h"
+#include "base/settings.h"
+#include "base/text_convert.h"
 #include "batch/field_codes.h"
-#include "shell/main_window.h"
-#include "shell/messages.h"
-#include "shell/settings_store.h"
-#include "shell/text_convert.h"
-#include "resource_ids.h"
+#include "browser/browser.h"
+#include "resources/resource_ids.h"
 
 namespace {
 const int kMaskColumnWidth = 100;
@@ -21,13 +21,13 @@ void SetColumnTitle(int index, const char* titleUtf8) {
     LVCOLUMNW column = {};
     column.mask = LVCF_TEXT;
     column.pszText = &title[0];
-    SendMessageW(g_main.list, LVM_SETCOLUMNW, (WPARAM)index, (LPARAM)&column);
+    SendMessageW(g_browser.windows.list, LVM_SETCOLUMNW, (WPARAM)index, (LPARAM)&column);
 }
 }  // namespace
 
 void BuildColumns() {
-    if (!g_main.list) return;
-    while (SendMessageW(g_main.list, LVM_DELETECOLUMN, 1, 0)) {}
+    if (!g_browser.windows.list) return;
+    while (SendMessageW(g_browser.windows.list, LVM_DELETECOLUMN, 1, 0)) {}
     const char* mask = g_settings.columnsMask;
     for (int k = 1; mask[k - 1]; k++) {
         char title[kTitleSize];
@@ -39,12 +39,12 @@ void BuildColumns() {
         column.cx = kMaskColumnWidth;
         column.pszText = &wide[0];
         column.iSubItem = k;
-        SendMessageW(g_main.list, LVM_INSERTCOLUMNW, (WPARAM)k, (LPARAM)&column);
+        SendMessageW(g_browser.windows.list, LVM_INSERTCOLUMNW, (WPARAM)k, (LPARAM)&column);
     }
 }
 
 void RetitleColumns() {
-    if (!g_main.list) return;
+    if (!g_browser.windows.list) return;
     SetColumnTitle(0, Msg(kMsgColumnFile));
     const char* mask = g_settings.columnsMask;
     for (int k = 1; mask[k - 1]; k++) {
@@ -66,7 +66,7 @@ void OnColumnsOk(HWND dialog) {
     GetDlgItemTextA(dialog, IDC_COLUMNS_MASK, g_settings.columnsMask, kColumnsMaskSize);
     BuildColumns();
     // The list asks again for every cell, the new columns' included.
-    InvalidateRect(g_main.list, nullptr, TRUE);
+    InvalidateRect(g_browser.windows.list, nullptr, TRUE);
     EndDialog(dialog, IDOK);
 }
 
@@ -84,6 +84,6 @@ INT_PTR CALLBACK ColumnsDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
 }  // namespace
 
 void ShowColumnsDialog(HWND owner) {
-    DialogBoxParamW(g_main.instance, MAKEINTRESOURCEW(ResourceNumber(IDD_COLUMNS)), owner,
+    DialogBoxParamW(g_browser.windows.instance, MAKEINTRESOURCEW(ResourceNumber(IDD_COLUMNS)), owner,
                     ColumnsDialogProc, 0);
 }

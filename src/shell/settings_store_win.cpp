@@ -1,11 +1,11 @@
-#include "shell/settings_win.h"
+#include "shell/settings_store_win.h"
 
 #include <commctrl.h>
 
 #include <string>
 #include <vector>
 
-#include "shell/messages.h"
+#include "base/messages.h"
 
 static_assert(kStoreString == REG_SZ && kStoreBinary == REG_BINARY && kStoreDword == REG_DWORD,
               "store types are the registry's");

@@ -7,8 +7,8 @@
 #pragma once
 #include <windows.h>
 
+#include "base/settings.h"
 #include "playback/player.h"
-#include "shell/settings.h"
 
 // Where the store lives. The paths are the main window's unscrambled key paths.
 struct SettingsKeys {

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "playback/player.h"
 
 // Value names of the settings key, in the order they are read and written. Users' registries
 // hold these exact names, so they never change.
@@ -62,6 +61,12 @@ const int kRowTintCount = 10;
 inline constexpr uint32_t kRowTints[kRowTintCount] = {0xD5D5FF, 0xFFFFD5, 0xFFD5DD, 0xE6FFD5,
                                                       0xEED5FF, 0xD5FFF7, 0xFFE6D5, 0xD5EEFF,
                                                       0xFFD5F7, 0xD5FFDD};
+
+// The sound settings' scale, shared with the player: ten equalizer bands and a
+// preamplifier on the equalizer scale (0 the highest boost, 31 neutral, 63 the deepest cut).
+const int kEqualizerBands = 10;
+// As a stored preamplifier or a preamplifier argument: keep the preamplifier the player has.
+const uint8_t kPreampKeep = 255;
 
 // One value as the store holds it: its name, type and every byte of its data.
 struct StoreValue {
@@ -132,7 +137,6 @@ std::vector<StoreValue> SettingsToStore(const Settings& settings, const PlayerSe
 // The Favourites key's values to write: "0", "1", ... in list order, each text with its NUL.
 std::vector<StoreValue> FavouritesToStore(const std::vector<std::string>& favourites);
 
-// Hands the stored sound settings to the player: equalizer, then volume, then balance.
-void ApplyPlayerSettings(Player* player, const PlayerSettings& stored);
-// The player's current sound settings, as they are stored at exit.
-PlayerSettings PlayerSettingsOf(const Player& player);
+// The program's settings while it runs: loaded once when the main window is created and
+// stored once when it closes.
+extern Settings g_settings;

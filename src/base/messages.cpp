@@ -1,5 +1,5 @@
 // The table of message pairs. Portable: window code reaches it only through messages.h.
-#include "shell/messages.h"
+#include "base/messages.h"
 
 namespace {
 
@@ -62,6 +62,19 @@ constexpr MessageEntry kMessages[] = {
       "Continue anyway?",
       "Ошибка записи в файл:\r\n"
       "\"%s\"\r\n"
+      "\r\n"
+      "Продолжить?"}},
+    // The write-error prompt with the system's reason for the failure on the line after the
+    // name, where the read-only prompt names its cause.
+    {kMsgWriteErrorReasonPrompt,
+     {"Error writing to file:\r\n"
+      "\"%s\"\r\n"
+      "%s\r\n"
+      "\r\n"
+      "Continue anyway?",
+      "Ошибка записи в файл:\r\n"
+      "\"%s\"\r\n"
+      "%s\r\n"
       "\r\n"
       "Продолжить?"}},
     {kMsgInfoBytes, {"%ld bytes", "%ld байт"}},

@@ -2,9 +2,7 @@
 #pragma once
 #include <windows.h>
 
-#include "shell/settings.h"
-
-extern Settings g_settings;
+#include "base/settings.h"
 
 // Loads the settings from the registry into g_settings, the player and the main window's
 // children (keys from the unscrambled hidden strings). Returns 1.

@@ -1,9 +1,11 @@
-#include "shell/settings.h"
+#include "base/settings.h"
 
 #include <cstring>
 #include <strings.h>
 
-#include "shell/messages.h"
+#include "base/messages.h"
+
+Settings g_settings;
 
 namespace {
 
@@ -176,25 +178,4 @@ std::vector<StoreValue> FavouritesToStore(const std::vector<std::string>& favour
         values.push_back(StringValue(std::to_string(i), favourites[i].c_str()));
     }
     return values;
-}
-
-void ApplyPlayerSettings(Player* player, const PlayerSettings& stored) {
-    PlayerSetEqualizer(player, int(stored.equalizerOn), stored.hasBands ? stored.bands : nullptr,
-                       uint8_t(stored.preamp));
-    PlayerSetVolume(player, uint8_t(stored.volume));
-    PlayerSetBalance(player, int8_t(uint8_t(stored.pan)));
-}
-
-PlayerSettings PlayerSettingsOf(const Player& player) {
-    PlayerSettings stored{};
-    int on = 0;
-    uint8_t preamp = 0;
-    PlayerEqualizer(player, &on, stored.bands, &preamp);
-    stored.volume = PlayerVolume(player);
-    // Sign-extended, as the balance has always been stored.
-    stored.pan = uint32_t(int32_t(PlayerBalance(player)));
-    stored.equalizerOn = uint32_t(on);
-    stored.preamp = preamp;
-    stored.hasBands = 1;
-    return stored;
 }

@@ -5,6 +5,10 @@
 // interface reads correctly whatever the system's ANSI code page is (text_convert.h).
 // Tag texts and paths never pass through here: they stay ANSI bytes.
 #pragma once
+#include "resources/version.h"
+
+// The product title: the main window's caption and the caption of the program's messages.
+inline constexpr char kProductTitle[] = VELMORA_PRODUCT_TITLE;  // "Velmora 1.2"
 
 const int kLanguageEnglish = 0;
 const int kLanguageRussian = 1;
@@ -51,6 +55,7 @@ enum MessageId {
     // OpenForWriting prompts, %s = file name without its folder.
     kMsgReadOnlyPrompt,  // Yes, No, Cancel
     kMsgWriteErrorPrompt,  // Yes, No
+    kMsgWriteErrorReasonPrompt,  // %s file name, %s the system's reason; Yes, No
 
     // MPEG info page values.
     kMsgInfoBytes,  // "%ld" file size

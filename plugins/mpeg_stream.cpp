@@ -1,0 +1,255 @@
+// The stream arithmetic of the input plug-in: bounds, totals and seek points.
+#include "plugins/mpeg_stream.h"
+
+#include <cstring>
+
+namespace {
+
+// How far past the ID3v2 tag, and past a seek point, the search for a frame goes.
+const uint32_t kResyncWindow = 65536;
+// Frames whose bit rate is compared with the first one's to tell a constant bit rate.
+const int kBitRateSamples = 8;
+// Trailing tag markers.
+const uint32_t kApeFooterSize = 32;
+const uint32_t kApeHasHeader = 0x80000000u;
+const uint32_t kLyricsTrailerSize = 15;  // six size digits and "LYRICS200"
+const uint32_t kId3FooterSize = 10;
+
+uint32_t Be32At(const uint8_t* p) {
+    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
+}
+uint32_t Le32At(const uint8_t* p) {
+    return (uint32_t)p[3] << 24 | (uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0];
+}
+
+int ReadBytesAt(FileHandle file, uint32_t offset, void* buffer, uint32_t size, uint32_t* got) {
+    *got = 0;
+    return file && FileSeek(file, offset) && FileRead(file, buffer, size, got);
+}
+
+// Bytes per frame on average, times the sampling rate over the bit rate: frame lengths are
+// (this x bitRate / sampleRate), padding aside.
+uint32_t FrameLengthFactor(const MpegInfo& info) {
+    if (info.layer == 1) return 48;
+    if (info.layer == 3 && info.versionCode != 10) return 72;
+    return 144;
+}
+
+// A file read in windows for walking frame by frame.
+struct Window {
+    FileHandle file;
+    uint32_t start = 0, length = 0;
+    std::vector<uint8_t> data = std::vector<uint8_t>(kResyncWindow);
+};
+
+// The bytes [offset, offset + need) if the file has them; nullptr past its end.
+const uint8_t* BytesAt(Window* w, uint32_t offset, uint32_t need) {
+    if (offset < w->start || (uint64_t)offset + need > (uint64_t)w->start + w->length) {
+        uint32_t got = 0;
+        if (!ReadBytesAt(w->file, offset, w->data.data(), (uint32_t)w->data.size(), &got))
+            return nullptr;
+        w->start = offset;
+        w->length = got;
+        if (got < need) return nullptr;
+    }
+    return w->data.data() + (offset - w->start);
+}
+
+// Offset of the first frame at or after from that starts a chain; end when there is none
+// within kResyncWindow.
+uint32_t ResyncFrom(Window* w, uint32_t from, uint32_t end, const MpegInfo& like) {
+    uint32_t size = end - from < kResyncWindow ? end - from : kResyncWindow;
+    if (size < 4) return end;
+    const uint8_t* bytes = BytesAt(w, from, size);
+    if (!bytes) return end;
+    int at = FindFrameStart(bytes, size, like, from + size == end);
+    return at < 0 ? end : from + (uint32_t)at;
+}
+
+// Counts the frames in [start, end), skipping junk between them; keeps their offsets when
+// asked.
+uint32_t WalkFrames(FileHandle file, uint32_t start, uint32_t end, const MpegInfo& like,
+                    std::vector<uint32_t>* offsets) {
+    Window w;
+    w.file = file;
+    uint32_t count = 0, pos = start;
+    while (pos + 4 <= end) {
+        const uint8_t* p = BytesAt(&w, pos, 4);
+        uint32_t length = 0;
+        if (!p) break;
+        if (!IsFrameLike(Be32At(p), like, &length)) {
+            pos = ResyncFrom(&w, pos + 1, end, like);
+            continue;
+        }
+        if ((uint64_t)pos + length > end) break;  // a cut last frame does not decode
+        if (offsets) offsets->push_back(pos);
+        ++count;
+        pos += length;
+    }
+    return count;
+}
+
+// 1 when frames sampled across the stream all have the first frame's bit rate.
+int SampledBitRatesEqual(FileHandle file, const MpegStream& s) {
+    Window w;
+    w.file = file;
+    uint32_t span = s.audioEnd - s.audioStart;
+    for (int i = 1; i <= kBitRateSamples; ++i) {
+        uint32_t from = s.audioStart + (uint32_t)((uint64_t)span * i / (kBitRateSamples + 1));
+        uint32_t at = ResyncFrom(&w, from, s.audioEnd, s.first);
+        if (at >= s.audioEnd) continue;
+        const uint8_t* p = BytesAt(&w, at, 4);
+        MpegInfo info;
+        if (p && DecodeFrameHeader(Be32At(p), &info) > 0 && info.bitRate != s.first.bitRate)
+            return 0;
+    }
+    return 1;
+}
+
+// Offset of the first frame after the ID3v2 tag as the tag engine's scan finds it, moved on
+// to the first frame that starts a chain when the scan stopped on a stray sync word.
+uint32_t FirstFrameOf(AudioFile* audio, Window* w, uint32_t end) {
+    uint32_t start = 0;
+    if (ReadId3v2(audio)) start = audio->id3v2.tagSize + 10;
+    return ResyncFrom(w, start, end, audio->mpeg);
+}
+
+}  // namespace
+
+int IsFrameLike(uint32_t word, const MpegInfo& like, uint32_t* length) {
+    MpegInfo info;
+    int n = DecodeFrameHeader(word, &info);
+    if (n <= 4 || info.bitRate == 0 || info.versionCode != like.versionCode ||
+        info.layer != like.layer || info.sampleRate != like.sampleRate)
+        return 0;
+    *length = (uint32_t)n;
+    return 1;
+}
+
+int FindFrameStart(const uint8_t* bytes, uint32_t size, const MpegInfo& like, int atEnd) {
+    for (uint32_t i = 0; i + 4 <= size; ++i) {
+        uint32_t length = 0, next = 0;
+        if (bytes[i] != 0xFF || !IsFrameLike(Be32At(bytes + i), like, &length)) continue;
+        uint64_t after = (uint64_t)i + length;
+        if (after + 4 <= size) {
+            if (IsFrameLike(Be32At(bytes + after), like, &next)) return (int)i;
+        } else if (atEnd && after <= size) {
+            return (int)i;  // the last frame of the stream
+        }
+    }
+    return -1;
+}
+
+uint32_t AudioEndOf(FileHandle file, uint32_t fileSize, int hasId3v1) {
+    uint32_t end = hasId3v1 && fileSize >= kId3v1Size ? fileSize - kId3v1Size : fileSize;
+    // Each kind of trailing tag at most once, in any order before the ID3v1 block.
+    for (int round = 0; round < 3; ++round) {
+        uint8_t tail[kApeFooterSize];
+        uint32_t got = 0;
+        if (end < kApeFooterSize ||
+            !ReadBytesAt(file, end - kApeFooterSize, tail, kApeFooterSize, &got) ||
+            got != kApeFooterSize)
+            break;
+        uint32_t before = end;
+        if (memcmp(tail, "APETAGEX", 8) == 0) {
+            uint64_t size = Le32At(tail + 12);  // items and footer
+            if (Le32At(tail + 20) & kApeHasHeader) size += kApeFooterSize;
+            if (size <= end) end -= (uint32_t)size;
+        } else if (memcmp(tail + kApeFooterSize - 9, "LYRICS200", 9) == 0) {
+            const uint8_t* digits = tail + kApeFooterSize - kLyricsTrailerSize;
+            uint32_t size = 0;
+            int valid = 1;
+            for (int i = 0; i < 6; ++i) {
+                if (digits[i] < '0' || digits[i] > '9') valid = 0;
+                size = size * 10 + (uint32_t)(digits[i] - '0');
+            }
+            if (valid && (uint64_t)size + kLyricsTrailerSize <= end)
+                end -= size + kLyricsTrailerSize;
+        } else if (memcmp(tail + kApeFooterSize - kId3FooterSize, "3DI", 3) == 0) {
+            const uint8_t* f = tail + kApeFooterSize - kId3FooterSize;
+            uint64_t size = ((uint32_t)(f[6] & 0x7F) << 21 | (uint32_t)(f[7] & 0x7F) << 14 |
+                             (uint32_t)(f[8] & 0x7F) << 7 | (f[9] & 0x7F)) +
+                            2 * kId3FooterSize;
+            if (size <= end) end -= (uint32_t)size;
+        }
+        if (end == before) break;
+    }
+    return end;
+}
+
+int LocateStream(AudioFile* audio, MpegStream* stream, int wantFrameTable) {
+    MpegStream& s = *stream;
+    s = MpegStream();
+    if (!audio || !audio->handle) return 0;
+    int hasId3v1 = ReadId3v1(audio);
+    if (ScanFrames(audio, 1, (int)kResyncWindow) < 1 || audio->mpeg.bitRate == 0) return 0;
+    s.audioEnd = AudioEndOf(audio->handle, audio->fileSize, hasId3v1);
+    Window w;
+    w.file = audio->handle;
+    s.firstFrame = FirstFrameOf(audio, &w, s.audioEnd);
+    const uint8_t* head = s.firstFrame < s.audioEnd ? BytesAt(&w, s.firstFrame, 4) : nullptr;
+    if (!head || DecodeFrameHeader(Be32At(head), &s.first) <= 0) return 0;
+    s.audioStart = s.firstFrame;
+    s.samplesPerFrame = SamplesPerFrame(s.first);
+
+    s.constantBitRate = SampledBitRatesEqual(audio->handle, s);
+    if (s.constantBitRate) {
+        uint64_t bytes = s.audioEnd - s.audioStart;
+        uint64_t per = (uint64_t)FrameLengthFactor(s.first) * s.first.bitRate;
+        s.frames = (uint32_t)((bytes * s.first.sampleRate * 2 + per) / (2 * per));
+    } else {
+        std::vector<uint32_t>* table = wantFrameTable ? &s.frameOffsets : nullptr;
+        s.frames = WalkFrames(audio->handle, s.audioStart, s.audioEnd, s.first, table);
+    }
+    s.lengthMs = FrameTimeMs(s, s.frames);
+    s.averageBitRate =
+        s.lengthMs ? (uint32_t)((uint64_t)(s.audioEnd - s.audioStart) * 8000 / s.lengthMs) : 0;
+    return 1;
+}
+
+int LocateStreamOf(const char* path, MpegStream* stream, int wantFrameTable) {
+    AudioFile audio;
+    memset(&audio, 0, sizeof audio);
+    Reset(&audio);
+    int ok = Open(&audio, path, 0) && LocateStream(&audio, stream, wantFrameTable);
+    Release(&audio);
+    return ok;
+}
+
+uint32_t FrameTimeMs(const MpegStream& stream, uint64_t frameIndex) {
+    if (stream.first.sampleRate == 0) return 0;
+    return (uint32_t)(frameIndex * stream.samplesPerFrame * 1000 / stream.first.sampleRate);
+}
+
+SeekPoint StreamSeekPoint(const MpegStream& s, uint32_t timeMs, uint32_t preroll) {
+    SeekPoint point = {s.audioStart, 0, 0};
+    if (s.frames == 0 || s.first.sampleRate == 0 || s.samplesPerFrame == 0) return point;
+    if (timeMs >= s.lengthMs) return SeekPoint{s.audioEnd, 0, s.lengthMs};
+    if (s.hasToc && s.lengthMs > 0) {
+        // The table gives a byte position per percent of the time; between two entries the
+        // position is interpolated.
+        uint64_t prerollMs = (uint64_t)preroll * s.samplesPerFrame * 1000 / s.first.sampleRate;
+        uint32_t startMs = timeMs > prerollMs ? timeMs - (uint32_t)prerollMs : 0;
+        double percent = startMs * 100.0 / s.lengthMs;
+        int i = (int)percent;
+        if (i > 99) i = 99;
+        double a = s.toc[i], b = i < 99 ? s.toc[i + 1] : 256.0;
+        double share = (a + (b - a) * (percent - i)) / 256.0;
+        uint32_t offset = s.firstFrame + (uint32_t)(share * s.tocBytes);
+        if (offset < s.audioStart) offset = s.audioStart;
+        if (offset > s.audioEnd) offset = s.audioEnd;
+        uint32_t skip = (uint32_t)((uint64_t)(timeMs - startMs) * s.first.sampleRate / 1000);
+        return SeekPoint{offset, skip, timeMs};
+    }
+    uint64_t frame = (uint64_t)timeMs * s.first.sampleRate / (1000ull * s.samplesPerFrame);
+    if (frame >= s.frames) frame = s.frames - 1;
+    uint64_t start = frame > preroll ? frame - preroll : 0;
+    uint32_t skip = (uint32_t)((frame - start) * s.samplesPerFrame);
+    if (s.constantBitRate) {
+        uint64_t bytes = start * FrameLengthFactor(s.first) * s.first.bitRate / s.first.sampleRate;
+        return SeekPoint{s.audioStart + (uint32_t)bytes, skip, FrameTimeMs(s, frame)};
+    }
+    if (start < s.frameOffsets.size())
+        return SeekPoint{s.frameOffsets[start], skip, FrameTimeMs(s, frame)};
+    return point;  // no table: start over
+}

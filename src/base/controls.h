@@ -1,0 +1,21 @@
+// Small window helpers every window layer uses: the one tooltip control, button bitmaps and
+// the status bar's texts.
+#pragma once
+#include <windows.h>
+
+#include "base/status_bar.h"
+
+enum ToolTipMode { kToolTipsAdd, kToolTipsUpdate };
+
+// The program's tooltip control, created once with the main window (nullptr: none).
+void SetToolTipControl(HWND tooltip);
+// Registers or re-texts a control's tooltip (UTF-8 text, in the current language).
+void SetControlToolTip(HWND control, const char* textUtf8, ToolTipMode mode);
+// Removes a control's tooltip.
+void RemoveControlToolTip(HWND control);
+// Draws an icon resource on the button-face colour and returns a bitmap for a button.
+HBITMAP IconToBitmap(HINSTANCE instance, int iconId);
+// Sets a status-bar part's text from UTF-8 (the program's own texts); nothing without a bar.
+void SetStatusTextUtf8(HWND bar, StatusPart part, const char* text);
+// Sets a status-bar part's text from the ANSI code page (paths); nothing without a bar.
+void SetStatusTextAnsi(HWND bar, StatusPart part, const char* text);

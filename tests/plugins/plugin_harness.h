@@ -1,0 +1,68 @@
+// What the plug-in tests share: the two built libraries loaded as a host loads them, the
+// generated audio files, an output record that captures the PCM the input library produces
+// (instead of playing it), and measurements on that PCM.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "playback/plugin_records.h"
+
+namespace vp {
+
+struct Plugins {
+    HMODULE inputLibrary;
+    HMODULE outputLibrary;
+    In_Module* input;
+    Out_Module* output;  // the waveOut output library
+};
+
+// Loads in_velmora.dll and out_velmora.dll through their exports and initialises them as a
+// host does; the input plays through the waveOut output. Empty records when they fail.
+Plugins LoadPlugins();
+void UnloadPlugins(Plugins* plugins);
+// Full path of a generated audio file.
+std::string Fixture(const char* name);
+
+// One Flush the input asked of the capture output.
+struct CapturedFlush {
+    size_t frame;  // sample frames captured before it
+    int timeMs;
+};
+
+// Everything the capture output was given since ResetCapture.
+struct Capture {
+    int sampleRate, channels, bitsPerSample;
+    int opens, closes;
+    std::vector<int16_t> samples;  // interleaved
+    std::vector<CapturedFlush> flushes;
+};
+
+// The capture output record: takes PCM as fast as the input gives it, never plays it.
+Out_Module* CaptureOutput();
+// Empties the capture. With gateBytes, CanWrite says there is room until that many bytes
+// came (the piece that crosses the mark still gets through), then none until OpenGate: a test
+// can act while the input waits mid-stream.
+void ResetCapture(size_t gateBytes = SIZE_MAX);
+void OpenGate();
+// A copy of the capture as it is now.
+Capture Captured();
+// Sample frames captured so far.
+size_t CapturedFrames();
+
+// Polls condition every 10 ms for at most timeoutMs; its last value.
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs);
+// Threads of this process (Toolhelp snapshot).
+int ThreadCount();
+
+// Root-mean-square level of the first channel of frames [from, from + count) in dB relative
+// to full scale.
+double LevelDb(const Capture& capture, size_t from, size_t count);
+// Frequency of the first channel over frames [from, from + count), from its rising zero
+// crossings.
+double FrequencyHz(const Capture& capture, size_t from, size_t count);
+
+}  // namespace vp

@@ -1,0 +1,259 @@
+// The two plug-in libraries as a host drives them: real playback through waveOut (Wine's
+// null sound device in the test runs), and the input library's PCM captured by an output
+// record of the test's own to measure lengths, seeking and the equalizer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "plugin_harness.h"
+
+using namespace vp;
+
+namespace {
+
+// The chirp files' pitch rises by kChirpRate Hz a second from kChirpStart (make_fixtures.py).
+const double kChirpStart = 200.0;
+const double kChirpRate = 1200.0;
+// One frame of Layers II and III at 44100 Hz.
+const double kFrameMs = 1152 * 1000.0 / 44100;
+const int kNeutral = 31;
+const int kPlus12Db = 12;  // (31 - 12) x 20 / 31 = 12.3 dB
+const int kMinus20Db = 62;  // -20.0 dB
+const int kPlus20Db = 0;  // +20.0 dB
+
+class PluginPlayback : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { plugins_ = LoadPlugins(); }
+    static void TearDownTestSuite() { UnloadPlugins(&plugins_); }
+    void SetUp() override {
+        ASSERT_TRUE(plugins_.input && plugins_.output) << "the plug-in libraries did not load";
+        in_ = plugins_.input;
+        PlayThrough(plugins_.output);
+        Equalize(0, kNeutral, kNeutral);
+    }
+    void TearDown() override {
+        if (in_) in_->Stop();
+        OpenGate();
+    }
+
+    void PlayThrough(Out_Module* out) {
+        in_->Stop();
+        in_->outMod = out;
+    }
+    // The equalizer with every band at value bands and one band (0, 60 Hz) at band0.
+    void Equalize(int on, int band0, int preamp, int bands = kNeutral) {
+        char values[kPluginEqualizerBands];
+        for (char& v : values) v = (char)bands;
+        values[0] = (char)band0;
+        in_->EQSet(on, values, preamp);
+    }
+    int Play(const char* name) {
+        std::string path = Fixture(name);
+        return in_->Play(&path[0]);
+    }
+    // Plays a file into the capture output to its end; the PCM the input produced.
+    Capture Decode(const char* name) {
+        PlayThrough(CaptureOutput());
+        ResetCapture();
+        EXPECT_EQ(0, Play(name)) << name;
+        EXPECT_TRUE(WaitFor([] { return Captured().closes > 0; }, 10000)) << name;
+        in_->Stop();
+        return Captured();
+    }
+
+    static Plugins plugins_;
+    In_Module* in_ = nullptr;
+};
+
+Plugins PluginPlayback::plugins_;
+
+TEST_F(PluginPlayback, PlaysToItsEndThroughTheSoundDevice) {
+    for (const char* name : {"cbr.mp3", "chirp.mp2"}) {
+        SCOPED_TRACE(name);
+        const int lengthMs = 3000;  // about
+        Out_Module* out = plugins_.output;
+        ASSERT_EQ(0, Play(name));
+        EXPECT_NEAR(lengthMs, in_->GetLength(), 60);
+        ASSERT_TRUE(WaitFor([&] { return in_->GetOutputTime() > 200; }, 3000));
+        EXPECT_NE(0, out->IsPlaying());
+        // Wine's null device takes sound faster than it would play; the clock follows it.
+        int reached = 0;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                int position = in_->GetOutputTime();
+                if (position > reached) reached = position;
+                return out->IsPlaying() == 0;
+            },
+            lengthMs + 5000));
+        EXPECT_GT(reached, lengthMs - 500) << "the output clock ran to the end";
+        in_->Stop();
+    }
+}
+
+TEST_F(PluginPlayback, LengthIsWithinOneFrameOfTheDecodedSound) {
+    const struct {
+        const char* name;
+        const char* title;
+    } files[] = {
+        {"cbr.mp3", "Velmora - Chirp"}, {"vbr.mp3", "Velmora - Chirp"}, {"chirp.mp2", "chirp"}};
+    for (const auto& f : files) {
+        const char* name = f.name;
+        SCOPED_TRACE(name);
+        std::string path = Fixture(name);
+        char title[2048] = "";
+        int length = -1;
+        in_->GetFileInfo(&path[0], title, &length);
+        EXPECT_STREQ(f.title, title);
+        Capture pcm = Decode(name);
+        ASSERT_EQ(44100, pcm.sampleRate);
+        double decodedMs = pcm.samples.size() / pcm.channels * 1000.0 / pcm.sampleRate;
+        EXPECT_NEAR(decodedMs, length, kFrameMs);
+        EXPECT_NEAR(3000, length, 4 * kFrameMs);  // the chirp lasts 3 s, give or take
+                                                  // the encoder's delay and padding
+    }
+}
+
+TEST_F(PluginPlayback, SeekLandsOnTheSoundOfThatTime) {
+    for (const char* name : {"cbr.mp3", "vbr.mp3", "chirp.mp2"}) {
+        SCOPED_TRACE(name);
+        PlayThrough(CaptureOutput());
+        ResetCapture(44100 / 2 * 4);  // half a second gets through, then the input waits
+        ASSERT_EQ(0, Play(name));
+        ASSERT_TRUE(WaitFor([] { return CapturedFrames() >= 44100 / 2; }, 5000));
+        size_t before = CapturedFrames();
+        in_->SetOutputTime(1500);
+        EXPECT_EQ(1500, in_->GetOutputTime()) << "the position the seek goes to";
+        OpenGate();
+        ASSERT_TRUE(WaitFor([] { return Captured().closes > 0; }, 10000));
+        Capture pcm = Captured();
+        ASSERT_EQ(1u, pcm.flushes.size());
+        const CapturedFlush& flush = pcm.flushes[0];
+        EXPECT_EQ(before, flush.frame);
+        // The frame holding 1.5 s (exact for constant bit rate, the table of contents for
+        // the other).
+        EXPECT_LE(flush.timeMs, 1500);
+        EXPECT_GT(flush.timeMs, 1500 - kFrameMs);
+        // What follows the flush is the sound of that time, at once: the chirp's pitch tells
+        // the time, its level that no silence or noise comes first.
+        const size_t window = 4410;
+        double hz = FrequencyHz(pcm, flush.frame, window);
+        double heardMs = ((hz - kChirpStart) / kChirpRate) * 1000 - window / 2 / 44.1;
+        EXPECT_NEAR(flush.timeMs, heardMs, 100) << hz << " Hz";
+        EXPECT_NEAR(-6.0, LevelDb(pcm, flush.frame, 1152), 1.0);
+        in_->Stop();
+    }
+}
+
+TEST_F(PluginPlayback, SeekWhilePlayingMovesThePosition) {
+    Out_Module* out = plugins_.output;
+    ASSERT_EQ(0, Play("cbr.mp3"));
+    ASSERT_TRUE(WaitFor([&] { return in_->GetOutputTime() > 200; }, 3000));
+    in_->SetOutputTime(1500);
+    Sleep(50);  // Wine's null device runs ahead of the clock on the wall
+    int position = in_->GetOutputTime();
+    EXPECT_GE(position, 1500 - 30);
+    EXPECT_LE(position, 1500 + 500);
+    EXPECT_NE(0, out->IsPlaying());
+}
+
+TEST_F(PluginPlayback, PauseHoldsThePosition) {
+    Out_Module* out = plugins_.output;
+    ASSERT_EQ(0, Play("cbr.mp3"));
+    ASSERT_TRUE(WaitFor([&] { return in_->GetOutputTime() > 300; }, 3000));
+    in_->Pause();
+    EXPECT_EQ(1, in_->IsPaused());
+    Sleep(100);
+    int held = in_->GetOutputTime();
+    Sleep(800);
+    EXPECT_NEAR(held, in_->GetOutputTime(), 20);
+    EXPECT_NE(0, out->IsPlaying()) << "a paused stream is still playing";
+    in_->UnPause();
+    EXPECT_EQ(0, in_->IsPaused());
+    Sleep(500);
+    EXPECT_GT(in_->GetOutputTime(), held + 250);
+}
+
+TEST_F(PluginPlayback, EqualizerShapesTheDecodedSound) {
+    const struct {
+        const char* name;
+        int band0, preamp;
+        double changeDb, toleranceDb;
+    } cases[] = {
+        {"tone60.mp3", kPlus12Db, kNeutral, 12.0, 1.0},  // the 60 Hz band lifts 60 Hz
+        {"tone3k.mp3", kPlus12Db, kNeutral, 0.0, 1.0},  // and leaves 3 kHz alone
+        {"tone3k.mp3", kNeutral, kMinus20Db, -20.0, 0.5},  // the preamplifier
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " band " << c.band0 << " preamp " << c.preamp);
+        Equalize(0, kNeutral, kNeutral);
+        Capture flat = Decode(c.name);
+        Equalize(1, c.band0, c.preamp);
+        Capture shaped = Decode(c.name);
+        ASSERT_EQ(flat.samples.size(), shaped.samples.size());
+        const size_t from = 44100 / 5, count = 44100 * 3 / 5;  // the steady middle
+        ASSERT_GT(flat.samples.size() / 2, from + count);
+        EXPECT_NEAR(c.changeDb, LevelDb(shaped, from, count) - LevelDb(flat, from, count),
+                    c.toleranceDb);
+    }
+}
+
+TEST_F(PluginPlayback, BoostedFullScaleToneSaturatesWithoutWrapping) {
+    Capture flat = Decode("full.mp3");
+    Equalize(1, kNeutral, kPlus20Db);
+    Capture loud = Decode("full.mp3");
+    ASSERT_EQ(flat.samples.size(), loud.samples.size());
+    size_t clipped = 0;
+    for (size_t i = 0; i < flat.samples.size(); ++i) {
+        long wanted = std::lround(flat.samples[i] * 10.0);
+        wanted = wanted > 32767 ? 32767 : wanted < -32768 ? -32768 : wanted;
+        if (wanted == 32767 || wanted == -32768) ++clipped;
+        ASSERT_EQ(wanted, loud.samples[i]) << "sample " << i;
+    }
+    EXPECT_GT(clipped, flat.samples.size() / 2);
+}
+
+TEST_F(PluginPlayback, EqualizerChangeActsFromTheNextPiece) {
+    PlayThrough(CaptureOutput());
+    const size_t gateFrames = 44100 / 4;
+    ResetCapture(gateFrames * 4);
+    ASSERT_EQ(0, Play("tone3k.mp3"));
+    ASSERT_TRUE(WaitFor([&] { return CapturedFrames() >= gateFrames; }, 5000));
+    size_t at = CapturedFrames();
+    Equalize(1, kNeutral, kMinus20Db);
+    OpenGate();
+    ASSERT_TRUE(WaitFor([] { return Captured().closes > 0; }, 10000));
+    Capture pcm = Captured();
+    const size_t piece = kMaxOutputWrite / 4;
+    EXPECT_NEAR(-20.0, LevelDb(pcm, at, piece) - LevelDb(pcm, at - piece, piece), 0.5);
+}
+
+TEST_F(PluginPlayback, StopLeavesNoThreadBehind) {
+    PlayThrough(CaptureOutput());
+    ResetCapture(44100);  // a quarter of a second, then the input waits mid-stream
+    int before = ThreadCount();
+    ASSERT_EQ(0, Play("cbr.mp3"));
+    ASSERT_TRUE(WaitFor([] { return CapturedFrames() >= 44100 / 4; }, 5000));
+    EXPECT_EQ(before + 1, ThreadCount());
+    in_->Stop();
+    EXPECT_EQ(before, ThreadCount());
+    EXPECT_EQ(1, Captured().closes);
+}
+
+TEST_F(PluginPlayback, PlayRefusesWhatItCannotPlay) {
+    PlayThrough(CaptureOutput());
+    ResetCapture();
+    std::string missing = Fixture("no such file.mp3");
+    EXPECT_EQ(-1, in_->Play(&missing[0]));
+    std::string text = Fixture("not_audio.mp3");
+    int before = ThreadCount();
+    EXPECT_GT(in_->Play(&text[0]), 0);
+    EXPECT_EQ(before, ThreadCount());
+    EXPECT_EQ(0, Captured().opens);
+    EXPECT_EQ(0, in_->GetLength());
+    int length = -1;
+    in_->GetFileInfo(&text[0], nullptr, &length);
+    EXPECT_EQ(0, length);
+}
+
+}  // namespace
