@@ -11,6 +11,9 @@
 
 namespace {
 
+const uint32_t kMillisecondsPerSecond = 1000;
+const uint32_t kBitsPerKbit = 1000;
+
 const Id3v1Field kV1TextFields[] = {kFieldTitle, kFieldArtist, kFieldAlbum, kFieldYear,
                                     kFieldComment};
 
@@ -135,16 +138,20 @@ void MpegInfoTexts(const AudioFile* audio, int framesFound, std::string out[kInf
     if (framesFound <= 0) return;
 
     const MpegInfo& mpeg = audio->mpeg;
-    if (mpeg.bitRate) {
-        snprintf(text, sizeof text, Msg(kMsgInfoSeconds), (long)PlayingSeconds(audio));
+    StreamTotals totals = StreamTotalsOf(audio);
+    if (totals.bitRate) {
+        snprintf(text, sizeof text, Msg(kMsgInfoSeconds),
+                 (long)(totals.milliseconds / kMillisecondsPerSecond));
         out[kInfoLength] = text;
     }
     int minor = mpeg.versionCode == 10 ? 0 : mpeg.versionCode - 20;
     snprintf(text, sizeof text, "MPEG %d.%d layer %d", mpeg.versionCode / 10, minor, mpeg.layer);
     out[kInfoVersion] = text;
     if (mpeg.frameLength) {
-        snprintf(text, sizeof text, Msg(kMsgInfoKbitFrames), (int)(mpeg.bitRate / 1000),
-                 (int)FrameTotal(audio));
+        // An average is shown to the nearest kilobit: the frames of a constant 128 kbit/s
+        // stream average a little under 128000 bit/s, and it must not read 127.
+        snprintf(text, sizeof text, Msg(kMsgInfoKbitFrames),
+                 (int)((totals.bitRate + kBitsPerKbit / 2) / kBitsPerKbit), (int)totals.frames);
         out[kInfoBitRate] = text;
     }
     static const char* const kModes[] = {" Stereo", " Joint Stereo", " 2 Channel", " Mono"};

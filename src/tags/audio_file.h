@@ -75,6 +75,9 @@ struct AudioFile {
     uint32_t frameCapacity;
     int readOnly;
     int openFailed;  // 1 when the last Open failed (column texts then show no size)
+    uint32_t firstFrameOffset;  // where ScanFrames found the first frame (the stream's start)
+    uint32_t infoFrames;  // frame count of the first frame's information header, 0 when none
+    uint32_t infoBytes;  // byte count of that header, 0 when it has none
     char path[kPathSize];  // path of the last Open, for writes that replace the file
 };
 
@@ -150,12 +153,40 @@ int Id3v1FieldWidth(Id3v1Field field);
 int DecodeFrameHeader(uint32_t header, MpegInfo* info);
 // Bit rate in bits per second for a version code (10, 20, 25), layer and index; 0 outside 1..14.
 uint32_t BitRateFor(int versionCode, int layer, int index);
-// Steps through up to wanted frames after the ID3v2 tag; returns how many were found.
+// Samples per channel in one frame of that header: 384, 1152, or 576 for Layer III of
+// MPEG-2 and 2.5; 0 for an empty header.
+uint32_t SamplesPerFrame(const MpegInfo& info);
+// Steps through up to wanted frames after the ID3v2 tag; returns how many were found. Also
+// records where the first one starts and the counts of its information header, if any.
 int ScanFrames(AudioFile* audio, int wanted, int missLimit);
 // Playing time in seconds from fileSize and the first frame's bit rate; 0 when unknown.
 uint32_t PlayingSeconds(const AudioFile* audio);
 // Number of frames as fileSize / frameLength; 0 when frameLength is 0.
 uint32_t FrameTotal(const AudioFile* audio);
+
+// Information header of a stream's first frame (Xing, Info or VBRI).
+struct InfoHeader {
+    int present;  // 1 when a header with a usable frame count was found
+    uint32_t frames;  // frame count the header gives
+    uint32_t bytes;  // byte count the header gives, 0 when it has none
+    int hasToc;  // 1 when toc holds a Xing table of contents
+    uint8_t toc[100];  // Xing: byte position in 1/256 of the stream at each percent of time
+};
+// Parses the information header inside one frame (frame[0..length), its header decoded in
+// info); 1 and *out filled when there is a usable one, else 0 (out->present 0). A table of
+// contents counts only when its entries never decrease.
+int ParseInfoHeader(const uint8_t* frame, size_t length, const MpegInfo& info, InfoHeader* out);
+
+// The values the program derives from a scanned file.
+struct StreamTotals {
+    uint32_t frames;  // frame count
+    uint32_t milliseconds;  // playing time
+    uint32_t bitRate;  // bits per second: the average for a header-based stream; 0 when unknown
+    int fromHeader;  // 1 when they come from an information header
+};
+// The derived values of a record after ScanFrames: from the information header when the
+// first frame had one, else from fileSize and the first frame as before.
+StreamTotals StreamTotalsOf(const AudioFile* audio);
 
 // Reads the ID3v2 tag into the header and frame list; 1 when the file has one, else 0 with
 // defaults.

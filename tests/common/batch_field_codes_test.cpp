@@ -6,6 +6,7 @@
 #include "batch/field_codes.h"
 #include "batch_records.h"
 #include "base/messages.h"
+#include "test_support.h"
 
 namespace {
 
@@ -141,6 +142,16 @@ TEST_F(BatchFieldCodesTest, SizeAndLength) {
         EXPECT_EQ(c.seconds, r.Column('h')) << c.size;
         EXPECT_EQ(c.minutes, r.Column('H')) << c.size;
     }
+}
+
+// A variable bit rate file starts with an encoder's frame at 64 kbit/s while the audio
+// averages 10: its length comes from the frame count in that frame, not from its bit rate.
+TEST_F(BatchFieldCodesTest, LengthOfAVariableBitRateFileFromItsHeader) {
+    Record r;
+    r.Scan(vt::FixturePath("info_headers/vbr-mpeg2-mono.mp3"));
+    EXPECT_EQ("4 KB", r.Column('i'));
+    EXPECT_EQ("3 s", r.Column('h'));
+    EXPECT_EQ("00:03", r.Column('H'));
 }
 
 TEST_F(BatchFieldCodesTest, UnitsAndTitlesFollowTheLanguage) {

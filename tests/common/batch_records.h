@@ -18,6 +18,14 @@ struct Record {
     Record(const Record&) = delete;
     Record& operator=(const Record&) = delete;
 
+    // Reads a file as the folder scan does: both tags and the first frame; the file is closed.
+    void Scan(const std::string& path) {
+        Open(&audio, path.c_str(), 0);
+        ReadId3v1(&audio);
+        ReadId3v2(&audio);
+        ScanFrames(&audio, 1, 256);
+        Close(&audio);
+    }
     // An ID3v1 block as read from a file that has one (Reset leaves no marker).
     void MarkV1() { memcpy(audio.id3v1, "TAG", 3); }
     void V1(Id3v1Field field, const char* text) {

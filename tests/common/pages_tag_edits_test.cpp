@@ -372,6 +372,44 @@ TEST(MpegInfoTexts, BoxesForHeadersAndLanguages) {
     SetLanguageIndex(0);
 }
 
+// The page reads the file as it does: no tags, the first frame with a large miss limit.
+TEST(MpegInfoTexts, VariableBitRateFileShowsItsHeadersTotals) {
+    Audio audio;
+    ASSERT_EQ(1, Open(audio.get(), FixturePath("info_headers/vbr-mpeg2-mono.mp3").c_str(), 0));
+    int found = ScanFrames(audio.get(), 1, 10240);
+    Close(audio.get());
+    std::string texts[kInfoBoxCount];
+    MpegInfoTexts(audio.get(), found, texts);
+    const char* expected[kInfoBoxCount] = {"4140 bytes",
+                                           "3 seconds",
+                                           "MPEG 2.0 layer 3",
+                                           "10 kbit 86 frames",
+                                           "16000 Hz Mono",
+                                           "No",
+                                           "No",
+                                           "Yes",
+                                           "None",
+                                           "No"};
+    for (int box = 0; box < kInfoBoxCount; box++)
+        EXPECT_EQ(expected[box], texts[box]) << "box " << box;
+}
+
+// A constant bit rate stream behind an encoder's Info frame: 100 frames of 417 bytes average
+// 127706 bit/s, shown to the nearest kilobit.
+TEST(MpegInfoTexts, AverageBitRateToTheNearestKilobit) {
+    TempDir dir;
+    WriteBytes(dir.Path("c.mp3"), Cat({InfoFrame(kMp3Header128, "Info", 100, 101 * 417),
+                                       MpegFrames(kMp3Header128, 100)}));
+    Audio audio;
+    ASSERT_EQ(1, Open(audio.get(), dir.Path("c.mp3").c_str(), 0));
+    int found = ScanFrames(audio.get(), 1, 10240);
+    Close(audio.get());
+    std::string texts[kInfoBoxCount];
+    MpegInfoTexts(audio.get(), found, texts);
+    EXPECT_EQ("2 seconds", texts[kInfoLength]);
+    EXPECT_EQ("128 kbit 100 frames", texts[kInfoBitRate]);
+}
+
 TEST(MpegInfoTexts, NoFrameShowsOnlyTheSize) {
     AudioFile audio;
     Reset(&audio);

@@ -58,6 +58,15 @@ std::string TestDataDir() {
     return dir;
 }
 
+std::string FixturePath(const std::string& relative) {
+#ifdef VELMORA_FIXTURES_DIR
+    fs::path dir = VELMORA_FIXTURES_DIR;
+#else
+    fs::path dir = "tests/fixtures";
+#endif
+    return (dir / fs::path(relative)).make_preferred().string();
+}
+
 void WriteBytes(const std::string& path, const Bytes& bytes) {
     std::ofstream out(fs::path(path), std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("cannot write " + path);
@@ -242,6 +251,36 @@ Bytes UnicodeTag(bool v24Utf8) {
                     Frame23("COMM", comment(u"iTunNORM", u" 00000A2B")),
                     Frame23("COMM", comment(u"", u"Nice"))}),
                300);
+}
+
+Bytes InfoFrame(uint32_t header, const char* tag, uint32_t frames, uint32_t bytes) {
+    MpegInfo info;
+    int length = DecodeFrameHeader(header, &info);
+    bool mpeg1 = (header >> 19 & 3) == 3, mono = (header >> 6 & 3) == 3;
+    bool vbri = strcmp(tag, "VBRI") == 0;
+    size_t at = vbri ? 36 : mpeg1 ? (mono ? 21 : 36) : (mono ? 13 : 21);
+    Bytes out;
+    PutBe(out, header, 4);
+    out.resize(at, 0);
+    out.insert(out.end(), tag, tag + 4);
+    if (vbri) {
+        PutBe(out, 1, 2);  // version
+        PutBe(out, 0, 2);  // delay
+        PutBe(out, 75, 2);  // quality
+        PutBe(out, bytes, 4);
+        PutBe(out, frames, 4);
+        PutBe(out, 0, 4);  // no table entries: their count, scale, size and frames each
+        PutBe(out, 0, 4);
+    } else {
+        PutBe(out, bytes ? 0x7 : 0x5, 4);
+        PutBe(out, frames, 4);
+        if (bytes) PutBe(out, bytes, 4);
+        for (int i = 0; i < 100; ++i) out.push_back((uint8_t)(i * 256 / 100));
+    }
+    if (length < 0 || out.size() > (size_t)length)
+        throw std::runtime_error("the information header does not fit the frame");
+    out.resize((size_t)length, 0);
+    return out;
 }
 
 Bytes Id3v1Block(const std::string& title, const std::string& artist, const std::string& album,

@@ -33,6 +33,8 @@ class TempDir {
 
 // Folder of the shared real-world corpus (VELMORA_CORPUS_DIR).
 std::string TestDataDir();
+// Full path of a file under the repository's tests/fixtures (VELMORA_FIXTURES_DIR).
+std::string FixturePath(const std::string& relative);
 
 void WriteBytes(const std::string& path, const Bytes& bytes);
 Bytes ReadBytes(const std::string& path);
@@ -65,6 +67,10 @@ Bytes Unsynchronise(const Bytes& bytes);
 Bytes MpegFrame(uint32_t header);
 Bytes MpegFrames(uint32_t header, int count);
 const uint32_t kMp3Header128 = 0xFFFB9064;  // MPEG-1 Layer III, 128 kbit/s, 44100 Hz, 417 bytes
+// The silent first frame of a Layer III stream as an encoder writes it, at header's full length:
+// tag "Xing" or "Info" (frame count, a byte count unless bytes is 0, a rising table of contents)
+// after the side information, or "VBRI" (byte and frame counts) 32 bytes after the header.
+Bytes InfoFrame(uint32_t header, const char* tag, uint32_t frames, uint32_t bytes);
 
 // MPEG-1 Layer III audio as encoders write it: a first frame whose side information starts with
 // zero bytes (an encoder's information frame), then count ordinary frames.

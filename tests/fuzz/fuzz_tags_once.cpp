@@ -183,6 +183,48 @@ static int IsSubsequence(const std::vector<Frame>& part, const std::vector<Frame
 }
 
 // Checks what the reads left in the record: sane list, terminated texts of the right length.
+// Highest average a header may give: Layer III frames of the top rate, each with padding.
+const uint32_t kHighestAverage = 321000;
+
+// The derived values: from an information header only when its counts fit the file, else
+// the first frame's.
+static const char* CheckTotals(const AudioFile* audio, size_t inputSize) {
+    StreamTotals totals = StreamTotalsOf(audio);
+    if (!totals.fromHeader) {
+        if (totals.bitRate != audio->mpeg.bitRate || totals.frames != FrameTotal(audio))
+            return "totals: without a header not those of the first frame";
+        return nullptr;
+    }
+    if (totals.frames == 0 || totals.frames != audio->infoFrames || totals.milliseconds == 0 ||
+        totals.bitRate == 0)
+        return "totals: from a header without frames, time or rate";
+    if (audio->firstFrameOffset >= inputSize ||
+        (uint64_t)audio->infoBytes > inputSize - audio->firstFrameOffset)
+        return "totals: from a header whose byte count runs past the file";
+    if (totals.bitRate > kHighestAverage) return "totals: an average above any frame's rate";
+    return nullptr;
+}
+
+// The information header parser over the input as one frame, under the input's first word
+// made a header (sync bits forced); it must stay inside the bytes and agree with itself.
+static const char* CheckInfoHeader(const uint8_t* data, size_t size) {
+    if (size < 4) return nullptr;
+    uint32_t word = (uint32_t)data[0] << 24 | (uint32_t)data[1] << 16 | (uint32_t)data[2] << 8 |
+                    data[3] | 0xFFE00000u;
+    MpegInfo info;
+    if (DecodeFrameHeader(word, &info) < 0) return nullptr;
+    for (size_t length : {size, size / 2}) {
+        InfoHeader header;
+        memset(&header, 0xAB, sizeof header);
+        int got = ParseInfoHeader(data, length, info, &header);
+        if (got != header.present) return "ParseInfoHeader: result and present differ";
+        if (got && header.frames == 0) return "ParseInfoHeader: a header without frames";
+        if (!got && (header.frames || header.bytes || header.hasToc))
+            return "ParseInfoHeader: no header but counts left";
+    }
+    return nullptr;
+}
+
 static const char* CheckRead(AudioFile* audio, size_t inputSize) {
     if (audio->frameCount > audio->frameCapacity) return "read: frameCount above frameCapacity";
     uint64_t bodies = 0;
@@ -223,8 +265,7 @@ static const char* CheckRead(AudioFile* audio, size_t inputSize) {
     if (track < -1 || track > 255) return "read: Id3v1Track out of range";
     (void)GenreName(audio->id3v1[kV1Genre]);
     (void)PlayingSeconds(audio);
-    (void)FrameTotal(audio);
-    return nullptr;
+    return CheckTotals(audio, inputSize);
 }
 
 // WriteId3v2 on the open record, checked against the file before and after.
@@ -315,6 +356,7 @@ static const char* OpenAndRead(AudioFile* audio, const char* path, size_t size) 
 static const char* RunOnce(const uint8_t* data, size_t size) {
     const char* path = ScratchPath();
     if (!WriteWhole(path, data, size)) return "could not write the scratch file";
+    if (const char* fault = CheckInfoHeader(data, size)) return fault;
 
     // The folder scan: read-only, every miss limit, then closed with the data kept.
     AudioFile audio;
@@ -327,6 +369,8 @@ static const char* RunOnce(const uint8_t* data, size_t size) {
         if (found < 0 || found > 1) return "ScanFrames found more than it was asked for";
         if (found == 0 && audio.mpeg.frameLength != 0)
             return "ScanFrames found nothing but kept a header";
+        if (found == 0 && (audio.infoFrames || audio.infoBytes || audio.firstFrameOffset))
+            return "ScanFrames found nothing but kept a stream's counts";
     }
     if (ScanFrames(&audio, 4, 256) > 4) return "ScanFrames found more than it was asked for";
     const char* fault = CheckRead(&audio, size);

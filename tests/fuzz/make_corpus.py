@@ -28,6 +28,21 @@ def frames(header, length, count):
     return (body * count)[: min(len(body) * count, 600)]
 
 
+MPEG2_L3_MONO = bytes([0xFF, 0xF3, 0x90, 0xC4])  # 261 bytes
+
+
+def info_frame(kind, count, size, header=MPEG1_L3, offset=36, length=MPEG1_L3_LEN, flags=0x7):
+    """The first frame an encoder writes: Xing/Info after the side information with a frame
+    count, a byte count and a table of contents, or VBRI 32 bytes after the header."""
+    if kind == b"VBRI":
+        body = b"VBRI" + struct.pack(">HHHII", 1, 0, 75, size, count) + bytes(8)
+        offset = 36
+    else:
+        body = kind + struct.pack(">III", flags, count, size) + bytes(i * 256 // 100 for i in range(100))
+    out = header + bytes(offset - 4) + body
+    return out + bytes(length - len(out))
+
+
 def frame23(fid, body, flags=0):
     return fid.encode() + struct.pack(">IH", len(body), flags) + body
 
@@ -172,6 +187,13 @@ def seeds():
                                       size=syncsafe(400)) + AUDIO
     yield "v23_size_top_bits_audio", tag(3, frame23("TIT2", text("T")), padding=0,
                                          size=bytes([0, 0, 0x80, 0x80])) + AUDIO
+    yield "xing_vbr", tag(3, USUAL23) + info_frame(b"Xing", 1, 2 * MPEG1_L3_LEN) + AUDIO
+    yield "xing_mpeg2_mono", info_frame(b"Xing", 2, 3 * 261, MPEG2_L3_MONO, 13, 261) + \
+        frames(MPEG2_L3_MONO, 261, 2)
+    yield "info_no_counts", info_frame(b"Info", 0, 0, flags=0x4) + AUDIO
+    yield "xing_absurd_counts", info_frame(b"Xing", 0xFFFFFFFF, 0xFFFFFFFF) + AUDIO
+    yield "xing_cut_short", info_frame(b"Xing", 5, 6 * MPEG1_L3_LEN)[:90]
+    yield "vbri", info_frame(b"VBRI", 1, 2 * MPEG1_L3_LEN) + AUDIO
 
 
 def main():

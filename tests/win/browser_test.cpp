@@ -305,6 +305,24 @@ TEST_F(BrowserTest, HeadingClickSortsNumericSizesAndTextualTracks) {
     EXPECT_EQ(Cell(1, 2), L"10");  // the rows' records moved with their names
 }
 
+// A variable bit rate file whose first frame's rate would make it look shortest: its length
+// comes from the encoder's header, in the columns and in the order of a heading click.
+TEST_F(BrowserTest, VariableBitRateLengthInTheColumnsAndTheSort) {
+    vt::TempDir dir;
+    lstrcpyA(g_settings.columnsMask, "hH");
+    BuildColumns();
+    vt::WriteBytes(dir.Path("a.mp3"),
+                   vt::ReadBytes(vt::FixturePath("info_headers/vbr-mpeg2-mono.mp3")));
+    WriteAudio(dir.Path("b.mp3"), 32000);  // 2 s at 128 kbit/s
+    WriteAudio(dir.Path("c.mp3"), 16000);  // 1 s
+    Show(Folder(dir));
+    ASSERT_EQ(RowCount(), 3);
+    EXPECT_EQ(Cell(0, 1), L"3 s");
+    EXPECT_EQ(Cell(0, 2), L"00:03");
+    ClickHeading(1);
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"c.mp3", L"b.mp3", L"a.mp3"}));
+}
+
 TEST_F(BrowserTest, SelectionSummaryFollowsTheSelection) {
     vt::TempDir dir;
     WriteAudio(dir.Path("a.mp3"), 9215);

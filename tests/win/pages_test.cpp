@@ -666,6 +666,14 @@ TEST_F(MpegInfoPageTest, ATagSizeHoldingTheAudioShowsItsFirstFrame) {
     }
 }
 
+TEST_F(MpegInfoPageTest, VariableBitRateFileShowsItsHeadersTotals) {
+    Put("v.mp3", ReadBytes(FixturePath("info_headers/vbr-mpeg2-mono.mp3")));
+    Select({0});
+    EXPECT_EQ(L"3 seconds", WideText(IDC_INFO_LENGTH));
+    EXPECT_EQ(L"MPEG 2.0 layer 3", WideText(IDC_INFO_VERSION));
+    EXPECT_EQ(L"10 kbit 86 frames", WideText(IDC_INFO_BITRATE));
+}
+
 TEST_F(MpegInfoPageTest, NoSelectionEmptiesAndDisablesTheBoxes) {
     Put("a.mp3", kAudio);
     Select({0});
