@@ -107,7 +107,7 @@ enum MessageId {
     kMsgSelectedKilobytes,
     kMsgSelectedMegabytes,
 
-    // The authors' text of the About box.
+    // The authors' text of the About box, "%s" = VELMORA_VERSION ("1.2").
     kMsgAboutText,
 
     kMsgCount

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "about/about.h"
 #include "base/messages.h"
 #include "base/prompt.h"
 #include "base/text_convert.h"
@@ -17,9 +18,11 @@
 #include "browser/columns.h"
 #include "browser/file_list.h"
 #include "browser/size_summary.h"
+#include "playback/sound_setup.h"
 #include "resources/resource_ids.h"
 #include "shell/app_settings.h"
 #include "shell/main_window.h"
+#include "shell/options.h"
 
 namespace {
 
@@ -267,9 +270,10 @@ void OnItemChanged(const NMLISTVIEW* change) {
 // --- while a run or a sort is going --------------------------------------------------------
 
 // A run works on the rows, their records, the folder and the selection it started with, and
-// a sort on the rows it has in hand; while either goes, only the commands that show, lay out or
-// close are carried out. Everything else (F5, Delete, the selection commands, renaming,
-// opening, Options, Columns, the language switch, the path-row buttons) is refused quietly.
+// a sort on the rows it has in hand; while either goes, only the commands that show, lay out,
+// stop playback or close are carried out. Everything else (F5, Delete, the selection commands,
+// renaming, opening, playing, Options, Columns, the language switch, the path-row buttons) is
+// refused quietly.
 int CommandAllowedDuringRun(int command) {
     switch (command) {
         case CMD_EXIT:  // closing waits for the run's end (OnClose)
@@ -278,7 +282,8 @@ int CommandAllowedDuringRun(int command) {
         case CMD_VIEW_PATH:
         case CMD_VIEW_GRID:
         case CMD_VIEW_PLAYBACK_PANEL:
-        case CMD_SOUND_SETUP: return 1;
+        case CMD_SOUND_SETUP:
+        case IDC_STOP: return 1;
         default: return 0;
     }
 }
@@ -327,10 +332,14 @@ void HandleCommand(HWND hwnd, int command) {
     if (BatchRunActive() && !CommandAllowedDuringRun(command)) return;
     switch (command) {
         case CMD_EXIT: SendMessageW(hwnd, WM_CLOSE, 0, 0); break;
-        // About, Options and Sound setup arrive with their own dialogs' code.
-        case CMD_ABOUT: break;
-        case CMD_OPTIONS: break;
-        case CMD_SOUND_SETUP: break;
+        case CMD_ABOUT: ShowAboutBox(hwnd); break;
+        case CMD_OPTIONS: ShowOptionsDialog(hwnd); break;
+        case CMD_SOUND_SETUP: ShowSoundSetup(hwnd); break;
+        // Play and Stop go to the playback panel, which plays the list's current row.
+        case IDC_PLAY:
+        case IDC_STOP:
+            if (g_main.panel) SendMessageW(g_main.panel, WM_COMMAND, command, 0);
+            break;
         case CMD_VIEW_STATUS_BAR: OnToggleStatusBar(hwnd); break;
         case CMD_VIEW_PATH: OnTogglePath(hwnd); break;
         case CMD_COLUMNS: ShowColumnsDialog(hwnd); break;

@@ -13,7 +13,9 @@
 #include "browser/browser.h"
 #include "browser/columns.h"
 #include "pages/pages.h"
+#include "playback/playback_panel.h"
 #include "playback/plugin_host.h"
+#include "playback/sound_setup.h"
 #include "resources/resource_ids.h"
 #include "shell/app_settings.h"
 #include "shell/commands.h"
@@ -215,6 +217,8 @@ BOOL OnCreate(HWND hwnd, LPCREATESTRUCT create) {
 }
 
 void OnDestroy(HWND) {
+    StopCreditsAnimation();
+    // The Sound setup dialog, owned by this window, is gone by now; the Player follows it.
     ShutDownPlayer();
     RemovePluginFiles();
     if (g_main.pathEdit && g_main.savedPathEditProc)
@@ -289,11 +293,24 @@ void OnClose(HWND hwnd) {
     DestroyWindow(hwnd);
 }
 
-void OnMouseMove(HWND hwnd, int x, int y, UINT) {
+// The Z is complete: the drag ends, the tree takes a third of the width, and the credits play.
+void FinishGesture(HWND hwnd, const RECT& client) {
+    g_main.dragVertical = 0;
+    g_main.dragHorizontal = 0;
+    ReleaseCapture();
+    g_settings.width = client.right / 3;
+    RunLayout();
+    StartCreditsAnimation(hwnd);
+}
+
+void OnMouseMove(HWND hwnd, int x, int y, UINT keyFlags) {
     RECT client;
     GetClientRect(hwnd, &client);
     if (g_main.dragVertical) {
-        GestureStep(x, y);
+        if (GestureStep(&g_main.gesture, x, y, (keyFlags & MK_CONTROL) != 0)) {
+            FinishGesture(hwnd, client);
+            return;
+        }
         int width = DragTreeWidth(g_settings.width, g_main.lastX, x, client.right);
         if (width >= 0) {
             g_settings.width = width;
@@ -359,6 +376,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             HANDLE_MSG(hwnd, WM_MOUSEMOVE, OnMouseMove);
             HANDLE_MSG(hwnd, WM_LBUTTONDOWN, OnLButtonDown);
             HANDLE_MSG(hwnd, WM_LBUTTONUP, OnLButtonUp);
+        case kMsgCreditsAbout: ShowCreditsAboutBox(hwnd); return 0;
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }

@@ -5,6 +5,7 @@
 
 #include "batch/rename_logic.h"
 #include "batch_records.h"
+#include "test_support.h"
 
 namespace {
 
@@ -47,6 +48,15 @@ TEST(BatchRenameTest, NamesFromTheMask) {
             << c.mask;
         EXPECT_STREQ(c.name, name) << c.mask;
     }
+}
+
+TEST(BatchRenameTest, LengthOfAVariableBitRateFileFromItsHeader) {
+    Record r;
+    r.Scan(vt::FixturePath("info_headers/vbr-mpeg2-mono.mp3"));
+    char name[kRenameNameSize];
+    EXPECT_EQ(kRenameReady,
+              BuildRenameName(">h", &r.audio, "C:\\Music\\track.mp3", name, sizeof name));
+    EXPECT_STREQ("3 s.mp3", name);
 }
 
 TEST(BatchRenameTest, FullPathKeepsTheSubfolder) {

@@ -272,6 +272,21 @@ TEST_F(BrowserTest, CellTextsComeFromTheCachedTagsInBothLanguages) {
     EXPECT_EQ(StatusText(1), L"Выделено: 0 Файлов - 0 Байт");
 }
 
+// Tags of today's taggers (ID3v2.3 in UTF-16, ID3v2.4 in UTF-8) show their texts in the list.
+TEST_F(BrowserTest, TodaysTagTextsShowInTheList) {
+    vt::TempDir dir;
+    vt::WriteBytes(dir.Path("a.mp3"),
+                   vt::Cat({vt::UnicodeTag(false), vt::MpegFrames(vt::kMp3Header128, 3)}));
+    vt::WriteBytes(dir.Path("b.mp3"),
+                   vt::Cat({vt::UnicodeTag(true), vt::MpegFrames(vt::kMp3Header128, 3)}));
+    Show(Folder(dir));
+    ASSERT_EQ(RowCount(), 2);
+    for (int row = 0; row < 2; row++) {
+        EXPECT_EQ(Cell(row, 4), L"Caf\u00E9") << row;
+        EXPECT_EQ(Cell(row, 5), L"Bj\u00F6rk") << row;
+    }
+}
+
 TEST_F(BrowserTest, HeadingClickSortsNumericSizesAndTextualTracks) {
     vt::TempDir dir;
     lstrcpyA(g_settings.columnsMask, "i0");
@@ -291,6 +306,24 @@ TEST_F(BrowserTest, HeadingClickSortsNumericSizesAndTextualTracks) {
     ClickHeading(0);
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"a.mp3", L"b.mp3", L"c.mp3"}));
     EXPECT_EQ(Cell(1, 2), L"10");  // the rows' records moved with their names
+}
+
+// A variable bit rate file whose first frame's rate would make it look shortest: its length
+// comes from the encoder's header, in the columns and in the order of a heading click.
+TEST_F(BrowserTest, VariableBitRateLengthInTheColumnsAndTheSort) {
+    vt::TempDir dir;
+    lstrcpyA(g_settings.columnsMask, "hH");
+    BuildColumns();
+    vt::WriteBytes(dir.Path("a.mp3"),
+                   vt::ReadBytes(vt::FixturePath("info_headers/vbr-mpeg2-mono.mp3")));
+    WriteAudio(dir.Path("b.mp3"), 32000);  // 2 s at 128 kbit/s
+    WriteAudio(dir.Path("c.mp3"), 16000);  // 1 s
+    Show(Folder(dir));
+    ASSERT_EQ(RowCount(), 3);
+    EXPECT_EQ(Cell(0, 1), L"3 s");
+    EXPECT_EQ(Cell(0, 2), L"00:03");
+    ClickHeading(1);
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"c.mp3", L"b.mp3", L"a.mp3"}));
 }
 
 TEST_F(BrowserTest, SelectionSummaryFollowsTheSelection) {

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -521,6 +522,83 @@ TEST_F(Id3v2PageTest, FailedWriteAsksWhetherToGoOn) {
     }
 }
 
+// Tags of today's taggers: ID3v2.3 in UTF-16 and ID3v2.4 in UTF-8, the plain comment after a
+// described one, the 2.4 year in its recording time.
+TEST_F(Id3v2PageTest, TodaysTagsShowTheirTexts) {
+    Put("a.mp3", Cat({UnicodeTag(false), kAudio}));
+    Put("b.mp3", Cat({UnicodeTag(true), kAudio}));
+    for (int row : {0, 1}) {
+        Select({row});
+        EXPECT_EQ(L"Bj\u00F6rk", WideText(IDC_V2_TITLE)) << row;
+        EXPECT_EQ(L"Caf\u00E9", WideText(IDC_V2_ARTIST)) << row;
+        EXPECT_EQ(L"1997", WideText(IDC_V2_YEAR)) << row;
+        EXPECT_EQ(L"Nice", WideText(IDC_V2_COMMENT)) << row;
+    }
+}
+
+// The file plays: its first frame is found with a miss limit of 1, where the scan starts.
+bool PlaysFrom(const std::string& path) {
+    Audio audio;
+    return Open(audio.get(), path.c_str(), 0) && ScanFrames(audio.get(), 1, 1) == 1 &&
+           audio->mpeg.layer == 3 && audio->mpeg.bitRate == 128000;
+}
+
+// Tags whose declared size holds the audio: a save, a ReWrite and a removal keep every audio
+// byte, and each file still plays.
+TEST_F(Id3v2PageTest, SaveReWriteAndRemovalKeepTheAudioOfTagsWhoseSizeHoldsIt) {
+    std::vector<OverlongTagFile> files = OverlongTagFiles();
+    ASSERT_EQ(4u, files.size());
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < files.size(); i++)
+        paths.push_back(Put("f" + std::to_string(i) + ".mp3", files[i].file));
+    auto expectAudioKept = [&](const char* step) {
+        for (size_t i = 0; i < files.size(); i++) {
+            Bytes bytes = ReadBytes(paths[i]);
+            ASSERT_GE(bytes.size(), files[i].audio.size()) << step << ", " << files[i].name;
+            EXPECT_EQ(files[i].audio, Slice(bytes, bytes.size() - files[i].audio.size()))
+                << step << ", " << files[i].name;
+            EXPECT_TRUE(PlaysFrom(paths[i])) << step << ", " << files[i].name;
+        }
+    };
+    Select({0, 1, 2, 3});
+    Type(IDC_V2_COMPOSER, "Bach");
+    Click(IDC_V2_SAVE);
+    EXPECT_TRUE(g_prompts.empty());
+    expectAudioKept("save");
+    for (const std::string& path : paths) {
+        Audio audio;
+        ASSERT_EQ(1, Open(audio.get(), path.c_str(), 0));
+        ASSERT_EQ(1, ReadId3v2(audio.get()));
+        EXPECT_EQ("Bach", FrameTextOf(audio.get(), "TCOM")) << path;
+    }
+    ClickBox(IDC_V2_REWRITE);
+    Click(IDC_V2_SAVE);
+    expectAudioKept("ReWrite");
+    ClickBox(IDC_V2_TAG);
+    Click(IDC_V2_SAVE);
+    for (size_t i = 0; i < files.size(); i++) EXPECT_EQ(files[i].audio, ReadBytes(paths[i]));
+    EXPECT_TRUE(g_prompts.empty());
+}
+
+TEST_F(Id3v2PageTest, CommentSavedInEnglishAndUnreadableFramesKeptByteForByte) {
+    Bytes odd = UninterpretableFrames();
+    std::string path =
+        Put("a.mp3", Cat({Tag(3, 0, Cat({odd, Frame23("TIT2", TextBody("T"))}), 600), kAudio}));
+    Select({0});
+    // A multi-line edit reports no change for WM_SETTEXT: the comment is typed key by key.
+    HWND commentBox = GetDlgItem(g_main.page, IDC_V2_COMMENT);
+    SendMessageA(commentBox, EM_SETSEL, 0, -1);
+    for (char c : std::string("Nice")) SendMessageA(commentBox, WM_CHAR, (WPARAM)c, 0);
+    Pump();
+    EXPECT_TRUE(Marked(IDC_V2_COMMENT));
+    Click(IDC_V2_SAVE);
+    Bytes bytes = ReadBytes(path);
+    EXPECT_EQ(odd, Slice(bytes, 10, odd.size()));
+    Bytes comment = Frame23("COMM", Cat({Bytes{0}, Str("eng"), Bytes{0}, Str("Nice")}));
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), comment.begin(), comment.end()), bytes.end());
+    EXPECT_EQ(kAudio, Slice(bytes, 610));
+}
+
 // ---- MPEG info page -------------------------------------------------------------------------
 
 class MpegInfoPageTest : public PageTest {
@@ -575,6 +653,25 @@ TEST_F(MpegInfoPageTest, Mp3ThenTextFileInBothLanguages) {
                                 L"None",
                                 L"Нет"};
     for (int i = 0; i < 10; i++) EXPECT_EQ(russian[i], WideText(kInfoIds[i])) << i;
+}
+
+// A tag whose declared size holds the audio: the first frame shows as it is, where it is.
+TEST_F(MpegInfoPageTest, ATagSizeHoldingTheAudioShowsItsFirstFrame) {
+    std::vector<OverlongTagFile> files = OverlongTagFiles();
+    for (size_t i = 0; i < files.size(); i++) Put("f" + std::to_string(i) + ".mp3", files[i].file);
+    for (int row = 0; row < (int)files.size(); row++) {
+        Select({row});
+        EXPECT_EQ(L"MPEG 1.0 layer 3", WideText(IDC_INFO_VERSION)) << files[row].name;
+        EXPECT_EQ(0u, WideText(IDC_INFO_BITRATE).find(L"128 kbit")) << files[row].name;
+    }
+}
+
+TEST_F(MpegInfoPageTest, VariableBitRateFileShowsItsHeadersTotals) {
+    Put("v.mp3", ReadBytes(FixturePath("info_headers/vbr-mpeg2-mono.mp3")));
+    Select({0});
+    EXPECT_EQ(L"3 seconds", WideText(IDC_INFO_LENGTH));
+    EXPECT_EQ(L"MPEG 2.0 layer 3", WideText(IDC_INFO_VERSION));
+    EXPECT_EQ(L"10 kbit 86 frames", WideText(IDC_INFO_BITRATE));
 }
 
 TEST_F(MpegInfoPageTest, NoSelectionEmptiesAndDisablesTheBoxes) {

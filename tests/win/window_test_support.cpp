@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstring>
+
 #include "base/messages.h"
 #include "base/prompt.h"
 #include "base/scramble.h"
@@ -19,10 +21,14 @@ void Pump() {
     }
 }
 
-bool OpenMainWindow(bool storedPlacement, const char* startFolder) {
+bool OpenMainWindow(bool storedPlacement, const char* startFolder, bool firstStartAbout) {
     UnscrambleHiddenStrings();
     if (!RegisterMainWindowClass(GetModuleHandleW(nullptr))) return false;
     if (!CreateMainWindow(GetModuleHandleW(nullptr), startFolder)) return false;
+    MSG msg;
+    if (!firstStartAbout && PeekMessageW(&msg, g_main.hwnd, WM_COMMAND, WM_COMMAND, PM_NOREMOVE) &&
+        LOWORD(msg.wParam) == CMD_ABOUT)
+        PeekMessageW(&msg, g_main.hwnd, WM_COMMAND, WM_COMMAND, PM_REMOVE);
     if (storedPlacement) ShowAtStoredPlacement(g_main.hwnd);
     else ShowWindow(g_main.hwnd, SW_SHOW);
     Pump();
@@ -62,6 +68,53 @@ std::string Text(int id) {
 }
 
 void Type(int id, const std::string& text) { SetDlgItemTextA(g_main.page, id, text.c_str()); }
+
+namespace {
+
+struct DialogScript {
+    HWND owner;
+    const std::function<void(HWND)>* script;
+    bool ran;
+};
+DialogScript* g_dialogScript = nullptr;
+
+BOOL CALLBACK FindScriptDialog(HWND window, LPARAM found) {
+    char cls[16] = {};
+    GetClassNameA(window, cls, sizeof(cls));
+    if (strcmp(cls, "#32770") != 0 || !IsWindowVisible(window)) return TRUE;
+    if (g_dialogScript->owner && GetWindow(window, GW_OWNER) != g_dialogScript->owner) return TRUE;
+    *(HWND*)found = window;
+    return FALSE;
+}
+
+void CALLBACK RunDialogScript(HWND, UINT, UINT_PTR, DWORD) {
+    if (!g_dialogScript || g_dialogScript->ran) return;
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindScriptDialog, (LPARAM)&dialog);
+    if (!dialog) return;
+    g_dialogScript->ran = true;
+    (*g_dialogScript->script)(dialog);
+}
+
+}  // namespace
+
+bool WithDialog(HWND owner, const std::function<void()>& action,
+                const std::function<void(HWND)>& script) {
+    DialogScript run = {owner, &script, false};
+    DialogScript* outer = g_dialogScript;
+    g_dialogScript = &run;
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, RunDialogScript);
+    action();
+    KillTimer(nullptr, timer);
+    g_dialogScript = outer;
+    return run.ran;
+}
+
+std::wstring WindowText(HWND window) {
+    wchar_t text[2048] = {};
+    GetWindowTextW(window, text, 2048);
+    return text;
+}
 
 int RowCount() { return (int)SendMessageA(g_main.list, LVM_GETITEMCOUNT, 0, 0); }
 
