@@ -1,7 +1,8 @@
 // Runs and sorts that nothing the user does can break. While a sort of a few thousand rows or
 // a run of each kind goes, a click on another folder of the tree, F5, Delete (the key and the
-// command), a click on another column's heading, Select all and a click on another tab arrive
-// as they would from the user: posted, so that the run's own message pumps deliver them. Each
+// command), a click on another column's heading, Select all, a click on another tab, Options
+// and the language switch arrive as they would from the user: posted, so that the run's own
+// message pumps deliver them. Each
 // must be refused, and the run must end over exactly the files it started with: the selected
 // files changed as the run changes them, no other file touched, every row's record still that
 // of its file, and the folder, the tree's and the list's selection and the page as they were.
@@ -163,6 +164,8 @@ std::vector<Posted> PostDisturbances(HTREEITEM otherFolder, int headingColumn, i
     PostHeadingClick(headingColumn, &posted);
     PostCommand(CMD_SELECT_ALL, &posted);
     PostTabClick(otherTab, &posted);
+    PostCommand(CMD_OPTIONS, &posted);
+    PostCommand(CMD_LANGUAGE_RUSSIAN, &posted);
     return posted;
 }
 
@@ -379,6 +382,15 @@ TEST_F(RunGuardTest, DisturbancesActWhenNoRunIsGoing) {
     EXPECT_EQ(kTabCopyTags, CurrentPageTab(&g_main.tabs));
     EXPECT_NE(page, g_main.page);
 
+    PostCommand(CMD_OPTIONS, &posted);
+    Pump();
+    EXPECT_EQ(1u, g_dialogs.size());  // the Options dialog, cancelled
+    g_dialogs.clear();
+    PostCommand(CMD_LANGUAGE_RUSSIAN, &posted);
+    Pump();
+    EXPECT_EQ(1, LanguageIndex());
+    SendMessageW(g_main.hwnd, WM_COMMAND, CMD_LANGUAGE_ENGLISH, 0);
+
     HTREEITEM other = SiblingNamed("other");
     ASSERT_NE(nullptr, other);
     PostTreeSelection(other, &posted);
@@ -426,6 +438,7 @@ TEST_F(RunGuardTest, SortOfThousandsOfRowsRefusesEverything) {
     EXPECT_FALSE(Waiting(posted));  // every disturbance arrived during the sort
 
     EXPECT_EQ((std::vector<std::wstring>{L"Sorting...", L""}), g_activity);  // no other run
+    EXPECT_EQ(0, LanguageIndex());
     EXPECT_GT(g_runPaints, 0);  // the list repainted while the sort went on
     EXPECT_EQ(shown, CurrentNode());
     EXPECT_EQ(shown, TreeCaret());
@@ -555,6 +568,7 @@ TEST_P(RunGuardKinds, RunEndsOverTheFilesItStartedWith) {
 
     ASSERT_EQ(2u, g_activity.size()) << kind.name;  // one run began and ended, no other
     EXPECT_EQ(L"", g_activity[1]);
+    EXPECT_EQ(0, LanguageIndex());
     EXPECT_EQ(shown, CurrentNode());
     EXPECT_EQ(shown, TreeCaret());
     EXPECT_EQ(page, g_main.page);
