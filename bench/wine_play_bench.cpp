@@ -19,6 +19,7 @@
 #include "playback/plugin_host.h"
 #include "resources/resource_ids.h"
 #include "shell/main_window.h"
+#include "bench_window.h"
 #include "test_support.h"
 
 namespace {
@@ -94,11 +95,7 @@ int main(int argc, char** argv) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     if (!RegisterMainWindowClass(instance) || !CreateMainWindow(instance))
         return Fail("the main window could not be created");
-    // A first start in this prefix posts the About box, a modal dialog nobody would close.
-    MSG about;
-    if (PeekMessageW(&about, g_main.hwnd, WM_COMMAND, WM_COMMAND, PM_NOREMOVE) &&
-        LOWORD(about.wParam) == CMD_ABOUT)
-        PeekMessageW(&about, g_main.hwnd, WM_COMMAND, WM_COMMAND, PM_REMOVE);
+    DropFirstStartAbout(g_main.hwnd);
     ShowAtStoredPlacement(g_main.hwnd);
     RunLoop(200);
     if (!PlayerBothLoaded(g_player)) return Fail("the plug-in libraries did not load");

@@ -32,6 +32,7 @@
 #include "shell/app_settings.h"
 #include "tags/audio_file.h"
 #include "tags/file_io.h"
+#include "bench_window.h"
 #include "test_support.h"
 
 namespace {
@@ -403,6 +404,7 @@ int Run(const Options& o, const std::string& files, const std::string& empty,
     HINSTANCE instance = GetModuleHandleW(nullptr);
     if (!RegisterMainWindowClass(instance) || !CreateMainWindow(instance))
         return Fail("the main window could not be created");
+    DropFirstStartAbout(g_main.hwnd);
     ShowAtStoredPlacement(g_main.hwnd);
     Pump();
     // The default columns, whatever an earlier run in this prefix stored.
