@@ -73,12 +73,12 @@ class PluginPlayback : public ::testing::Test {
 Plugins PluginPlayback::plugins_;
 
 TEST_F(PluginPlayback, PlaysToItsEndThroughTheSoundDevice) {
-    for (const char* name : {"cbr.mp3", "chirp.mp2"}) {
+    for (const char* name : {"cbr.mp3", "chirp.mp2", "slow.mp3"}) {
         SCOPED_TRACE(name);
         const int lengthMs = 3000;  // about
         Out_Module* out = plugins_.output;
         ASSERT_EQ(0, Play(name));
-        EXPECT_NEAR(lengthMs, in_->GetLength(), 60);
+        EXPECT_NEAR(lengthMs, in_->GetLength(), 200);  // the encoders add a few frames
         ASSERT_TRUE(WaitFor([&] { return in_->GetOutputTime() > 200; }, 3000));
         EXPECT_NE(0, out->IsPlaying());
         // Wine's null device takes sound faster than it would play; the clock follows it.
