@@ -1,7 +1,8 @@
 // Playback benchmark under Wine: the input plug-in decodes a file (through the Audio
 // Compression Manager) as fast as it can into an output record that discards the sound, once
 // with the equalizer off and once with it on and every band in use. Prints seconds of audio
-// per second of CPU time of the process (the decoding thread does all the work).
+// per second of CPU time of the process (the decoding thread does all the work), and the time
+// GetFileInfo takes to give the file's length.
 //
 // usage: playback_bench.exe file.mp3 [--reps N]
 #include <windows.h>
@@ -112,6 +113,17 @@ int main(int argc, char** argv) {
     char rock[10] = {19, 24, 40, 44, 37, 25, 17, 14, 14, 14};  // every band away from 0 dB
     in->EQSet(1, rock, 25);
     Run on = Measure(in, argv[1], reps);
+    // What the playback panel pays for each row it shows: the length without playing.
+    const int kInfoCalls = 200;
+    std::string file = argv[1];
+    int length = 0;
+    LARGE_INTEGER frequency, start, stop;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    for (int i = 0; i < kInfoCalls; ++i) in->GetFileInfo(&file[0], nullptr, &length);
+    QueryPerformanceCounter(&stop);
+    double infoMs =
+        (double)(stop.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart / kInfoCalls;
     in->Quit();
     FreeLibrary(library);
 
@@ -123,5 +135,6 @@ int main(int argc, char** argv) {
            off.audio / off.cpu, off.cpu, off.wall, off.audio);
     printf("  equalizer on, ten bands and the preamplifier: %.0fx (%.3f s CPU, %.3f s wall)\n",
            on.audio / on.cpu, on.cpu, on.wall);
+    printf("  length without playing (GetFileInfo, %d ms): %.2f ms a call\n", length, infoMs);
     return 0;
 }
