@@ -5,9 +5,10 @@
 // interface reads correctly whatever the system's ANSI code page is (text_convert.h).
 // Tag texts and paths never pass through here: they stay ANSI bytes.
 #pragma once
+#include "resources/version.h"
 
 // The product title: the main window's caption and the caption of the program's messages.
-inline constexpr char kProductTitle[] = "Velmora 1.2";
+inline constexpr char kProductTitle[] = VELMORA_PRODUCT_TITLE;  // "Velmora 1.2"
 
 const int kLanguageEnglish = 0;
 const int kLanguageRussian = 1;

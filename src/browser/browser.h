@@ -59,8 +59,9 @@ const int kPathEditLeftMargin = 24;
 
 // Subclasses the path box's edit field; returns the previous procedure.
 WNDPROC SubclassPathEdit(HWND edit);
-// Fills the folder tree with the drive roots and shows the first fixed disk.
-void BuildFolderTree();
+// Fills the folder tree with the drive roots and shows startFolder when it names a folder that
+// the tree reaches (a relative path from the current folder), else the first fixed disk.
+void BuildFolderTree(const char* startFolder = nullptr);
 // Full path of a tree node into out (kPathSize); a drive root keeps its backslash. Its length.
 int NodePath(HTREEITEM node, char* out);
 // The folder tree's current node, or nullptr.

@@ -122,11 +122,7 @@ void AddDriveNode(const char* drive) {
     SHGetFileInfoA(root, 0, &info, sizeof(info), SHGFI_DISPLAYNAME);
     const char* text = info.szDisplayName[0] ? info.szDisplayName : root;
     HTREEITEM node = InsertNode(TVI_ROOT, TVI_LAST, text, image, image, record);
-    if (!node) return;
-    AddPlaceholder(node);
-    if (!CurrentNode() && image == kImageFixed)
-        SendMessageA(Windows().tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)node);
-    if (!CurrentNode() && image == kImageFixed) ShowFolder(node);
+    if (node) AddPlaceholder(node);
 }
 
 // A node's name for the path box's walk: a drive by its root path without the backslash.
@@ -226,6 +222,28 @@ LRESULT CALLBACK PathEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (msg == WM_PAINT || msg == WM_KEYDOWN || msg == WM_LBUTTONDOWN || msg == WM_CHAR)
         DrawPathIcon(hwnd);
     return result;
+}
+
+void ShowFirstFixedDisk() {
+    for (HTREEITEM node = NextNode(nullptr, TVGN_ROOT); node; node = NextNode(node, TVGN_NEXT)) {
+        if (NodeImage(node) != kImageFixed) continue;
+        SelectAndShow(node);
+        return;
+    }
+}
+
+// Shows the folder named at start, made whole (relative, short names) so that the tree can
+// follow it; 0 when it is no folder or the tree does not reach it.
+int ShowStartFolder(const char* folder) {
+    if (!folder || !folder[0]) return 0;
+    char full[kPathSize];
+    DWORD length = GetFullPathNameA(folder, kPathSize, full, nullptr);
+    if (!length || length >= (DWORD)kPathSize) return 0;
+    DWORD attributes = GetFileAttributesA(full);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
+    char longPath[kPathSize];
+    length = GetLongPathNameA(full, longPath, kPathSize);
+    return GoToTypedPath(length && length < (DWORD)kPathSize ? longPath : full);
 }
 
 // 1 when node lies below ancestor (not ancestor itself).
@@ -332,12 +350,13 @@ WNDPROC SubclassPathEdit(HWND edit) {
     return g_browser.savedPathEditProc;
 }
 
-void BuildFolderTree() {
+void BuildFolderTree(const char* startFolder) {
     ForgetCurrentNode();  // a node of an earlier main window is no node of this tree
     if (!Windows().tree) return;
     char drives[kDriveListSize] = {};
     GetLogicalDriveStringsA(kDriveListSize, drives);
     for (const char* drive = drives; *drive; drive += strlen(drive) + 1) AddDriveNode(drive);
+    if (!ShowStartFolder(startFolder)) ShowFirstFixedDisk();
 }
 
 int NodePath(HTREEITEM node, char* out) {

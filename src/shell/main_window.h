@@ -37,8 +37,9 @@ extern MainWindowState g_main;
 
 // Registers the main window class; 0 on failure.
 int RegisterMainWindowClass(HINSTANCE instance);
-// Creates the main window (the creation sequence runs inside); nullptr on failure.
-HWND CreateMainWindow(HINSTANCE instance);
+// Creates the main window (the creation sequence runs inside), showing startFolder when it names
+// a folder, else the first fixed disk; nullptr on failure.
+HWND CreateMainWindow(HINSTANCE instance, const char* startFolder = nullptr);
 // Moves the window to the stored placement and shows it with the stored show command.
 void ShowAtStoredPlacement(HWND hwnd);
 // Splash window of the start-up, shown and painted at once; destroy it when the main window is up.

@@ -183,7 +183,7 @@ void HandOverWindows() {
 
 // --- window procedure ---------------------------------------------------------------------
 
-BOOL OnCreate(HWND hwnd, LPCREATESTRUCT) {
+BOOL OnCreate(HWND hwnd, LPCREATESTRUCT create) {
     g_main.hwnd = hwnd;
     if (!InstallPlugins()) {
         ShowPrompt(hwnd, "CRC Check Failed\r\n\r\nProgram code has been modified...",
@@ -204,7 +204,7 @@ BOOL OnCreate(HWND hwnd, LPCREATESTRUCT) {
     LoadSettings(hwnd);
     BuildColumns();
     SendMessageW(hwnd, WM_COMMAND, CMD_LANGUAGE_ENGLISH + LanguageIndex(), 0);
-    BuildFolderTree();
+    BuildFolderTree((const char*)create->lpCreateParams);
     if (g_settings.firstRun) {
         PostMessageW(hwnd, WM_COMMAND, CMD_ABOUT, 0);
         g_settings.firstRun = 0;
@@ -395,15 +395,18 @@ int RegisterMainWindowClass(HINSTANCE instance) {
     return GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-HWND CreateMainWindow(HINSTANCE instance) {
+HWND CreateMainWindow(HINSTANCE instance, const char* startFolder) {
     g_main.instance = instance;
     return CreateWindowExA(0, MainClassName(), kProductTitle, WS_OVERLAPPEDWINDOW, 0, 0,
-                           CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+                           CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance,
+                           (void*)startFolder);
 }
 
 void ShowAtStoredPlacement(HWND hwnd) {
     MoveWindow(hwnd, g_settings.x, g_settings.y, g_settings.cx, g_settings.cy, FALSE);
     ShowWindow(hwnd, (int)g_settings.cmdShow);
+    // The tree had no size yet when the folder shown at start was selected.
+    if (CurrentNode()) SendMessageA(g_main.tree, TVM_ENSUREVISIBLE, 0, (LPARAM)CurrentNode());
     UpdateWindow(hwnd);
 }
 

@@ -15,10 +15,10 @@ void Pump() {
     }
 }
 
-bool OpenMainWindow(bool storedPlacement) {
+bool OpenMainWindow(bool storedPlacement, const char* startFolder) {
     UnscrambleHiddenStrings();
     if (!RegisterMainWindowClass(GetModuleHandleW(nullptr))) return false;
-    if (!CreateMainWindow(GetModuleHandleW(nullptr))) return false;
+    if (!CreateMainWindow(GetModuleHandleW(nullptr), startFolder)) return false;
     if (storedPlacement) ShowAtStoredPlacement(g_main.hwnd);
     else ShowWindow(g_main.hwnd, SW_SHOW);
     Pump();

@@ -6,8 +6,9 @@
 // Dispatches every message waiting in the thread's queue.
 void Pump();
 // Makes the hidden strings plain, registers the class and creates and shows the main window,
-// at its stored placement or as it was created; false when it could not be made.
-bool OpenMainWindow(bool storedPlacement);
+// at its stored placement or as it was created, with the folder given at start (as the command
+// line gives it to the entry); false when it could not be made.
+bool OpenMainWindow(bool storedPlacement, const char* startFolder = nullptr);
 // Destroys the main window, if it is still there, and dispatches what that leaves.
 void CloseMainWindow();
 // Selects the rows (all others deselected), focuses the first, and tells the page.
