@@ -31,11 +31,15 @@ const int kDefaultFiles = 5000;
 const int kDefaultReps = 3;
 const int kDefaultAudioFrames = 96;  // about 40 KB of audio per file
 const int kJunkShare = 4;  // every fourth file has junk before its first frame
+const int kInfoShare = 2;  // every other file starts with an encoder's information frame
 const int kJunkMax = 250;  // stays inside the folder scan's miss limit of 256
 const int kScanMissLimit = 256;  // the folder scan's limit
 const uint32_t kTagSize = 2048;  // ten frames and the padding a tagger usually leaves
 const uint8_t kFrameHeader[] = {0xFF, 0xFB, 0x90, 0x64};  // MPEG-1 Layer III 128 kbit/s 44.1 kHz
 const uint32_t kFrameLength = 417;
+const uint32_t kXingOffset = 36;  // MPEG-1 stereo: 4 header bytes and 32 of side information
+const uint32_t kXingFlags = 0x7;  // frame count, byte count, table of contents
+const int kXingTocSize = 100;
 const int kFloorHead = 4096;
 const int kId3v1Bytes = 128;
 
@@ -100,15 +104,38 @@ Bytes Id3v1Block(int n) {
     return block;
 }
 
-// Junk (never a sync byte) for a share of files, then the frames, then the ID3v1 block.
+void PutBig32(Bytes* out, uint32_t n) {
+    for (int shift = 24; shift >= 0; shift -= 8) out->push_back((uint8_t)(n >> shift));
+}
+
+// The silent first frame an encoder writes for a stream of frames frames after it: the Xing
+// header with the frame and byte counts and the table of contents.
+Bytes InfoFrame(uint32_t frames) {
+    Bytes out(kFrameHeader, kFrameHeader + 4);
+    out.resize(kXingOffset, 0);
+    out.insert(out.end(), {'X', 'i', 'n', 'g'});
+    PutBig32(&out, kXingFlags);
+    PutBig32(&out, frames);
+    PutBig32(&out, (frames + 1) * kFrameLength);
+    for (int i = 0; i < kXingTocSize; ++i) out.push_back((uint8_t)(i * 256 / kXingTocSize));
+    out.resize(kFrameLength, 0);
+    return out;
+}
+
+// Junk (never a sync byte) for a share of files, an information frame for another share, then
+// the frames, then the ID3v1 block.
 Bytes AudioPart(int n, int audioFrames) {
     Bytes out;
     if (n % kJunkShare == 0) {
         int junk = 50 + n % (kJunkMax - 50);
         for (int i = 0; i < junk; ++i) out.push_back((uint8_t)(0x20 + (i * 7 + n) % 0x5F));
     }
+    if (n % kInfoShare == 1) {
+        Bytes info = InfoFrame((uint32_t)audioFrames - 1);
+        out.insert(out.end(), info.begin(), info.end());
+    }
     uint32_t seed = (uint32_t)n * 2654435761u;
-    for (int f = 0; f < audioFrames; ++f) {
+    for (int f = n % kInfoShare == 1 ? 1 : 0; f < audioFrames; ++f) {
         out.insert(out.end(), kFrameHeader, kFrameHeader + 4);
         for (uint32_t i = 4; i < kFrameLength; ++i) {
             seed = seed * 1103515245u + 12345u;
@@ -210,8 +237,9 @@ void ReadTaglib() {
         TagLib::MPEG::File file(path.c_str(), true, TagLib::AudioProperties::Average);
         TagLib::ID3v2::Tag* v2 = file.ID3v2Tag(false);
         TagLib::ID3v1::Tag* v1 = file.ID3v1Tag(false);
+        // With an information frame TagLib takes the bit rate from its counts: 128 or 129.
         if (!file.isValid() || !v2 || !v1 || v2->title().isEmpty() || !file.audioProperties() ||
-            file.audioProperties()->bitrate() != 128)
+            file.audioProperties()->bitrate() < 128 || file.audioProperties()->bitrate() > 129)
             Failed("TagLib read", path);
     }
 }
@@ -356,8 +384,10 @@ int main(int argc, char** argv) {
     }
     std::string tagged = root + "/tagged", bare = root + "/bare";
     uint64_t taggedBytes = Generate(tagged, o.files, o.audioFrames, true);
-    printf("corpus: %d files in %s, %.1f KB each, one in %d with junk before the first frame\n",
-           o.files, root.c_str(), taggedBytes / 1e3 / o.files, kJunkShare);
+    printf(
+        "corpus: %d files in %s, %.1f KB each, one in %d with junk before the first frame, one "
+        "in %d with an information frame\n",
+        o.files, root.c_str(), taggedBytes / 1e3 / o.files, kJunkShare, kInfoShare);
     printf("best of %d runs after a warm-up pass; times for all files\n", o.reps);
 
     for (int n = 0; n < o.files; ++n) g_paths.push_back(FileName(tagged, n));

@@ -44,6 +44,8 @@ const int kScanMissLimit = 256;  // the folder scan's own limit
 const int kFramesWanted = 1;
 const int kMinAudioFrames = 48;  // 417-byte frames: about 20 KB ...
 const int kAudioFrameSpread = 48;  // ... to 40 KB of audio per file
+const int kFrameBytes = 417;
+const int kInfoShare = 2;  // every other file has an information frame
 const int64_t kTagSize = 1024;  // a few frames and the padding a tagger leaves
 const int kArtists = 37;
 const char kDefaultColumns[] = "fiHAT";
@@ -99,7 +101,12 @@ vt::Bytes AudioFileBytes(int n) {
          vt::Frame23("TALB", vt::TextBody("Album " + std::to_string(n / 12))),
          vt::Frame23("TRCK", vt::TextBody(track)), vt::Frame23("TYER", vt::TextBody("1999"))});
     int audioFrames = kMinAudioFrames + (int)(Mix(n + 7) % kAudioFrameSpread);
-    return vt::Cat({vt::Tag(3, 0, frames, kTagSize), vt::MpegFrames(vt::kMp3Header128, audioFrames),
+    // Every other file starts as an encoder leaves it: a frame with the stream's counts.
+    vt::Bytes info = n % kInfoShare ? vt::InfoFrame(vt::kMp3Header128, "Xing", audioFrames,
+                                                    (audioFrames + 1) * kFrameBytes)
+                                    : vt::Bytes();
+    return vt::Cat({vt::Tag(3, 0, frames, kTagSize), info,
+                    vt::MpegFrames(vt::kMp3Header128, audioFrames),
                     vt::Id3v1Block(title, artist, "", "1999", "", n % 20 + 1, 17)});
 }
 

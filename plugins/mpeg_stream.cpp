@@ -118,13 +118,6 @@ uint32_t FirstFrameOf(AudioFile* audio, Window* w, uint32_t end) {
 
 }  // namespace
 
-uint32_t SamplesPerFrame(const MpegInfo& info) {
-    if (info.layer == 1) return 384;
-    if (info.layer == 2) return 1152;
-    if (info.layer == 3) return info.versionCode == 10 ? 1152 : 576;
-    return 0;
-}
-
 int IsFrameLike(uint32_t word, const MpegInfo& like, uint32_t* length) {
     MpegInfo info;
     int n = DecodeFrameHeader(word, &info);

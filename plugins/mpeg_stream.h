@@ -35,9 +35,6 @@ struct SeekPoint {
     uint32_t timeMs;
 };
 
-// Samples per channel in one frame of that header: 384, 1152, or 576 for Layer III of
-// MPEG-2 and 2.5; 0 for an empty header.
-uint32_t SamplesPerFrame(const MpegInfo& info);
 // 1 when the header word decodes to a frame of the same stream as like (version, layer,
 // sampling rate) with a known bit rate; its length goes to *length.
 int IsFrameLike(uint32_t word, const MpegInfo& like, uint32_t* length);

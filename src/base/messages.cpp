@@ -64,6 +64,19 @@ constexpr MessageEntry kMessages[] = {
       "\"%s\"\r\n"
       "\r\n"
       "Продолжить?"}},
+    // The write-error prompt with the system's reason for the failure on the line after the
+    // name, where the read-only prompt names its cause.
+    {kMsgWriteErrorReasonPrompt,
+     {"Error writing to file:\r\n"
+      "\"%s\"\r\n"
+      "%s\r\n"
+      "\r\n"
+      "Continue anyway?",
+      "Ошибка записи в файл:\r\n"
+      "\"%s\"\r\n"
+      "%s\r\n"
+      "\r\n"
+      "Продолжить?"}},
     {kMsgInfoBytes, {"%ld bytes", "%ld байт"}},
     {kMsgInfoSeconds, {"%ld seconds", "%ld секунд"}},
     {kMsgInfoKbitFrames, {"%d kbit %d frames", "%d кбит %d кадров"}},
@@ -244,20 +257,22 @@ constexpr MessageEntry kMessages[] = {
     {kMsgSelectedMegabytes,
      {"Selected: %d Files - %d,%02d MB", "Выделено: %d Файлов - %d,%02d МБ"}},
     {kMsgAboutText,
-     {"Velmora 1.2\r\n"
-      "Tag editor for MPEG audio files\r\n"
-      "(.mp3, .mp2, .mp1).\r\n"
+     {"Velmora %s\r\n"
+      "Tag editor for MPEG audio files (.mp3, .mp2, .mp1)\r\n"
       "\r\n"
-      "Edits ID3v1 and ID3v2 tags, makes tags from file names and renames files from tags.\r\n"
+      "Edits ID3v1 and ID3v2 tags, makes them from file names, renames and plays files, "
+      "and never damages them.\r\n"
       "\r\n"
-      "Written by the Velmora team.",
-      "Velmora 1.2\r\n"
-      "Редактор тэгов звуковых файлов MPEG\r\n"
-      "(.mp3, .mp2, .mp1).\r\n"
+      "Made by the Velmora developers.\r\n"
+      "Thank you for trusting us with your music.",
+      "Velmora %s\r\n"
+      "Редактор тэгов звуковых файлов MPEG (.mp3, .mp2, .mp1)\r\n"
       "\r\n"
-      "Правит тэги ID3v1 и ID3v2, создает тэги из имен файлов и переименовывает файлы по тэгам.\r\n"
+      "Правит тэги ID3v1 и ID3v2, создает их из имен файлов, переименовывает и проигрывает "
+      "файлы, никогда их не портя.\r\n"
       "\r\n"
-      "Написано командой Velmora."}},
+      "Сделано разработчиками Velmora.\r\n"
+      "Спасибо, что доверили нам свою музыку."}},
 };
 
 constexpr bool TableFollowsEnum() {

@@ -55,6 +55,7 @@ enum MessageId {
     // OpenForWriting prompts, %s = file name without its folder.
     kMsgReadOnlyPrompt,  // Yes, No, Cancel
     kMsgWriteErrorPrompt,  // Yes, No
+    kMsgWriteErrorReasonPrompt,  // %s file name, %s the system's reason; Yes, No
 
     // MPEG info page values.
     kMsgInfoBytes,  // "%ld" file size
@@ -104,7 +105,7 @@ enum MessageId {
     kMsgSelectedKilobytes,
     kMsgSelectedMegabytes,
 
-    // The authors' text of the About box.
+    // The authors' text of the About box, "%s" = VELMORA_VERSION ("1.2").
     kMsgAboutText,
 
     kMsgCount

@@ -8,6 +8,11 @@
 int ShowPrompt(HWND owner, const char* textUtf8, const char* captionUtf8, UINT type);
 // UTF-8 format whose %s are replaced, in order, by ANSI arguments; the result is UTF-16.
 std::wstring FormatWithAnsi(const char* formatUtf8, const char* arg1, const char* arg2 = nullptr);
+// The same with a wide second argument (a text of the system's own, such as SystemErrorText).
+std::wstring FormatWithAnsi(const char* formatUtf8, const char* arg1, const std::wstring& arg2);
+// The system's text for an error code, without its closing line break; empty for 0 or a code
+// the system has no text for.
+std::wstring SystemErrorText(DWORD error);
 // Shows a prompt whose text is already wide.
 int ShowPromptW(HWND owner, const std::wstring& text, const char* captionUtf8, UINT type);
 

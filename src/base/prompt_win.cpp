@@ -15,24 +15,48 @@ std::wstring AnsiToWide(const char* text) {
     out.resize((size_t)n - 1);
     return out;
 }
+
+// Fills the %s of a UTF-8 format, in order, from wide arguments.
+std::wstring Format(const char* formatUtf8, const std::wstring* args, int count) {
+    std::wstring format = Utf8ToWide(formatUtf8);
+    int next = 0;
+    std::wstring out;
+    for (size_t i = 0; i < format.size(); i++) {
+        if (format[i] == L'%' && i + 1 < format.size() && format[i + 1] == L's') {
+            if (next < count) out += args[next++];
+            i++;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 void SetPromptHandler(PromptHandler handler) { g_promptHandler = handler; }
 
 std::wstring FormatWithAnsi(const char* formatUtf8, const char* arg1, const char* arg2) {
     // Only %s occurs in the prompts; each is filled in order from the ANSI arguments.
-    std::wstring format = Utf8ToWide(formatUtf8);
-    const char* args[2] = {arg1, arg2};
-    int next = 0;
-    std::wstring out;
-    for (size_t i = 0; i < format.size(); i++) {
-        if (format[i] == L'%' && i + 1 < format.size() && format[i + 1] == L's') {
-            if (next < 2) out += AnsiToWide(args[next++]);
-            i++;
-        } else {
-            out += format[i];
-        }
-    }
+    const std::wstring args[2] = {AnsiToWide(arg1), AnsiToWide(arg2)};
+    return Format(formatUtf8, args, 2);
+}
+
+std::wstring FormatWithAnsi(const char* formatUtf8, const char* arg1, const std::wstring& arg2) {
+    const std::wstring args[2] = {AnsiToWide(arg1), arg2};
+    return Format(formatUtf8, args, 2);
+}
+
+std::wstring SystemErrorText(DWORD error) {
+    if (error == ERROR_SUCCESS) return std::wstring();
+    wchar_t* text = nullptr;
+    DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, (LPWSTR)&text, 0, nullptr);
+    std::wstring out = length && text ? std::wstring(text, length) : std::wstring();
+    if (text) LocalFree(text);
+    while (!out.empty() && (out.back() == L'\r' || out.back() == L'\n' || out.back() == L' '))
+        out.pop_back();
     return out;
 }
 

@@ -6,11 +6,6 @@
 
 #include "tags/genres.h"
 
-const uint32_t kKnownFrames[kKnownFrameCount] = {
-    kFrameTRCK, kFrameTIT2, kFrameTPE1, kFrameTALB, kFrameTYER, kFrameCOMM,
-    kFrameTCOM, kFrameTOPE, kFrameTCOP, kFrameWXXX, kFrameTENC, kFrameTCON,
-};
-
 namespace {
 
 const FieldCode kCodes[] = {
@@ -54,6 +49,7 @@ const char kRightAlignedCodes[] = "ihHI";
 // Bytes of the file size that make one kilobyte in the size column.
 const int kKilobyteShift = 10;
 const uint32_t kSecondsPerMinute = 60;
+const uint32_t kMillisecondsPerSecond = 1000;
 
 // strchr finds the terminator too, so the zero byte at a mask's end must be ruled out first.
 int IsIn(const char* set, char code) { return code != 0 && strchr(set, code) != nullptr; }
@@ -119,8 +115,9 @@ int FileColumnText(const char* subfolder, const AudioFile* audio, FileSource fil
     if (!audio || audio->openFailed) return 0;
     if (file == kFileKilobytes)
         return Format(out, cap, Msg(kMsgCellKilobytes), (int)(audio->fileSize >> kKilobyteShift));
-    if (audio->mpeg.bitRate == 0) return 0;
-    uint32_t seconds = PlayingSeconds(audio);
+    StreamTotals totals = StreamTotalsOf(audio);
+    if (totals.bitRate == 0) return 0;
+    uint32_t seconds = totals.milliseconds / kMillisecondsPerSecond;
     if (file == kFileSeconds) return Format(out, cap, Msg(kMsgCellSeconds), (int)seconds);
     return Format(out, cap, "%02d:%02d", (int)(seconds / kSecondsPerMinute),
                   (int)(seconds % kSecondsPerMinute));

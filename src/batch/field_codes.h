@@ -7,24 +7,6 @@
 #include "base/messages.h"
 #include "tags/audio_file.h"
 
-// The twelve ID3v2 frames the program knows by name.
-const uint32_t kFrameTRCK = FrameId("TRCK");
-const uint32_t kFrameTIT2 = FrameId("TIT2");
-const uint32_t kFrameTPE1 = FrameId("TPE1");
-const uint32_t kFrameTALB = FrameId("TALB");
-const uint32_t kFrameTYER = FrameId("TYER");
-const uint32_t kFrameCOMM = FrameId("COMM");
-const uint32_t kFrameTCOM = FrameId("TCOM");
-const uint32_t kFrameTOPE = FrameId("TOPE");
-const uint32_t kFrameTCOP = FrameId("TCOP");
-const uint32_t kFrameWXXX = FrameId("WXXX");
-const uint32_t kFrameTENC = FrameId("TENC");
-const uint32_t kFrameTCON = FrameId("TCON");
-
-const int kKnownFrameCount = 12;
-// The known frames in the order in which a batch run makes sure they exist.
-extern const uint32_t kKnownFrames[kKnownFrameCount];
-
 // The part of the ID3v1 block behind a code.
 enum V1Source { kFromV1None, kFromV1Text, kFromV1Track, kFromV1Genre };
 // A property of the file rather than of its tags.
@@ -49,7 +31,8 @@ const FieldCode* FindFieldCode(char code);
 int ColumnText(const char* subfolder, const AudioFile* audio, char code, char* out, size_t cap);
 // Column heading of code in the current language (UTF-8) into out; its length, 0 for a non-code.
 int ColumnTitle(char code, char* out, size_t cap);
-// 1 for the codes whose text holds a unit from the program's own (UTF-8) texts: i and h.
+// 1 for the codes whose text is a number followed by a unit from the program's own (UTF-8)
+// texts: i and h. Their columns sort by that number.
 int IsProgramTextCode(char code);
 // 1 for the codes whose columns are right-aligned (sizes and lengths).
 int IsColumnRightAligned(char code);

@@ -36,9 +36,7 @@ void SetFieldFromMatch(void* context, char code, const char* value, size_t lengt
 int SetFrame(AudioFile* audio, uint32_t frame, const char* value) {
     int index = FindFrame(audio, frame, 1);
     if (index < 0) return 0;
-    if (frame == kFrameCOMM) SetCommentFrame(audio, index, value);
-    else if (frame == kFrameWXXX) SetUrlFrame(audio, index, value);
-    else SetTextFrame(audio, index, frame, value);
+    SetFrameText(audio, index, frame, value);
     if (frame == kFrameTCON) {
         // A genre typed by its exact name is stored in the numbered form other programs read.
         int genre = GenreNumber(value);

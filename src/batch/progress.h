@@ -32,7 +32,9 @@ int BatchRunActive();
 void RequestCloseAfterRun();
 
 enum OpenOutcome { kOpenOpened, kOpenSkip, kOpenStop };
-// Opens path for writing into audio, offering to clear the read-only attribute; name is shown.
+// Opens path for writing into audio. A file whose read-only attribute is set brings the offer
+// to clear it; any other failure, or a second one, the write-error prompt with the system's
+// reason. name is what the prompts show.
 OpenOutcome OpenForWriting(AudioFile* audio, const char* path, const char* name, HWND owner,
                            const char* captionUtf8);
 // Write-error prompt for a file whose write failed: 1 goes on with the next file, 0 stops.

@@ -106,22 +106,58 @@ int BatchRunActive() { return g_activeRuns > 0; }
 
 void RequestCloseAfterRun() { g_closePending = 1; }
 
+namespace {
+
+// Reset and Open for writing; on failure the record is released and error holds the system's
+// reason, 0 when it gave none (a path longer than the engine takes, a file of 4 GiB or more).
+// Open gives up right after the file layer's open, which fails straight from the system call
+// (or sets the last error itself for a read-only file), so the last error is still its reason.
+int OpenToWrite(AudioFile* audio, const char* path, DWORD* error) {
+    Reset(audio);
+    SetLastError(ERROR_SUCCESS);
+    if (Open(audio, path, 1)) return 1;
+    *error = GetLastError();
+    Release(audio);
+    return 0;
+}
+
+// 1 for a file (not a folder) whose read-only attribute is set.
+int HasReadOnlyAttribute(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+           !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The write-error prompt for a file that could not be opened, with the system's reason when it
+// gave one: 1 goes on with the next file, 0 stops.
+int ContinueAfterOpenError(const char* name, DWORD error, HWND owner, const char* captionUtf8) {
+    std::wstring reason = SystemErrorText(error);
+    if (reason.empty()) return ContinueAfterWriteError(name, owner, captionUtf8);
+    int answer = ShowPromptW(owner, FormatWithAnsi(Msg(kMsgWriteErrorReasonPrompt), name, reason),
+                             captionUtf8, MB_YESNO | MB_ICONQUESTION);
+    return answer == IDYES;
+}
+
+}  // namespace
+
 OpenOutcome OpenForWriting(AudioFile* audio, const char* path, const char* name, HWND owner,
                            const char* captionUtf8) {
-    Reset(audio);
-    if (Open(audio, path, 1)) return kOpenOpened;
-    Release(audio);
-    int answer = ShowPromptW(owner, FormatWithAnsi(Msg(kMsgReadOnlyPrompt), name), captionUtf8,
-                             MB_YESNOCANCEL | MB_ICONQUESTION);
-    if (answer == IDCANCEL) return kOpenStop;
-    if (answer != IDYES) return kOpenSkip;
-    DWORD attributes = GetFileAttributesA(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES)
-        SetFileAttributesA(path, attributes & ~(DWORD)FILE_ATTRIBUTE_READONLY);
-    Reset(audio);
-    if (Open(audio, path, 1)) return kOpenOpened;
-    Release(audio);
-    return ContinueAfterWriteError(name, owner, captionUtf8) ? kOpenSkip : kOpenStop;
+    DWORD error = ERROR_SUCCESS;
+    if (OpenToWrite(audio, path, &error)) return kOpenOpened;
+    // The read-only question only where clearing the attribute can help: a missing file, a
+    // folder, a name or path the system refuses or a file another program holds is reported
+    // with its cause straight away.
+    if (HasReadOnlyAttribute(path)) {
+        int answer = ShowPromptW(owner, FormatWithAnsi(Msg(kMsgReadOnlyPrompt), name), captionUtf8,
+                                 MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL) return kOpenStop;
+        if (answer != IDYES) return kOpenSkip;
+        DWORD attributes = GetFileAttributesA(path);
+        if (attributes != INVALID_FILE_ATTRIBUTES)
+            SetFileAttributesA(path, attributes & ~(DWORD)FILE_ATTRIBUTE_READONLY);
+        if (OpenToWrite(audio, path, &error)) return kOpenOpened;
+    }
+    return ContinueAfterOpenError(name, error, owner, captionUtf8) ? kOpenSkip : kOpenStop;
 }
 
 int ContinueAfterWriteError(const char* name, HWND owner, const char* captionUtf8) {

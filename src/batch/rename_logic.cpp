@@ -58,6 +58,7 @@ RenameStatus BuildRenameName(const char* mask, const AudioFile* audio, const cha
     size_t at = 0;
     // A text as long as this buffer may have been cut, and is too long for any name anyway.
     char text[kPathSize];
+    int slashInTag = 0;
     for (size_t i = 0; mask[i]; ++i) {
         if (mask[i] == kMarker && IsRenameCode(mask[i + 1])) {
             int length = ColumnText(nullptr, audio, mask[i + 1], text, sizeof text);
@@ -71,6 +72,7 @@ RenameStatus BuildRenameName(const char* mask, const AudioFile* audio, const cha
                 out[0] = 0;
                 return kRenameTooLong;
             }
+            if (memchr(text, kSlash, (size_t)length)) slashInTag = 1;
             ++i;
         } else if (!Append(out, cap, &at, mask + i, 1)) {
             out[0] = 0;
@@ -85,7 +87,7 @@ RenameStatus BuildRenameName(const char* mask, const AudioFile* audio, const cha
         out[0] = 0;
         return kRenameTooLong;
     }
-    return kRenameReady;
+    return slashInTag ? kRenameSlashInTag : kRenameReady;
 }
 
 RenameStatus BuildRenamePath(const char* mask, const AudioFile* audio, const char* oldPath,
@@ -93,7 +95,7 @@ RenameStatus BuildRenamePath(const char* mask, const AudioFile* audio, const cha
     newPath[0] = 0;
     char name[kRenameNameSize];
     RenameStatus status = BuildRenameName(mask, audio, oldPath, name, sizeof name);
-    if (status != kRenameReady) return status;
+    if (status == kRenameTooLong) return status;
     if (!NameStaysInFolder(name)) return kRenameOutsideFolder;
     char relative[kPathSize];
     if (subfolder && subfolder[0]) {
@@ -102,5 +104,6 @@ RenameStatus BuildRenamePath(const char* mask, const AudioFile* audio, const cha
         strcpy(relative, name);
     }
     if (!JoinPath(newPath, folder, relative)) return kRenameTooLong;
-    return kRenameReady;
+    if (strlen(newPath) > (size_t)kRenameMaxPath) return kRenameTooLong;
+    return status;
 }

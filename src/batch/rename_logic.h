@@ -6,11 +6,15 @@
 
 // A new name, the mask's part plus the old extension, is held in this many bytes.
 const int kRenameNameSize = 256;
+// The longest new full path: files are opened by paths of at most 259 characters (the system's
+// path limit with its terminator), so a longer one would leave a file the program cannot open.
+const int kRenameMaxPath = 259;
 
 enum RenameStatus {
     kRenameReady,  // the new full path is ready for the move
-    kRenameTooLong,  // the name or the full path does not fit its buffer
+    kRenameTooLong,  // the name does not fit its buffer, or the full path is too long
     kRenameOutsideFolder,  // the name would put the file outside the folder it is shown in
+    kRenameSlashInTag,  // a code's text holds a '/', which would act as a folder separator
 };
 
 // 1 when name, relative to a folder, stays in that folder or below it: no drive or colon, no
@@ -19,12 +23,16 @@ int NameStaysInFolder(const char* name);
 
 // New name of a file: every marker of mask replaced by its column text for audio, every other
 // character kept, then the extension of oldPath (from the last '.' of its last component).
-// Written to out (cap bytes); kRenameTooLong, never a cut name, when it does not fit.
+// Written to out (cap bytes); kRenameTooLong, never a cut name, when it does not fit. A '/' in
+// a code's text gives kRenameSlashInTag with the whole name in out: a tag text may not make
+// folders the way a backslash does (a '/' typed into the mask itself is kept like a backslash).
 RenameStatus BuildRenameName(const char* mask, const AudioFile* audio, const char* oldPath,
                              char* out, size_t cap);
 
 // Full new path (kPathSize bytes): folder (the shown folder), then subfolder (the row's folder
 // below it, nullptr or empty for none), then the name built from mask. The file never leaves
-// the shown folder: a name that would is refused with kRenameOutsideFolder.
+// the shown folder: a name that would is refused with kRenameOutsideFolder. A path longer than
+// kRenameMaxPath gives kRenameTooLong. newPath holds the refused path for kRenameSlashInTag
+// and for a path that is only too long to open, and is empty for the other refusals.
 RenameStatus BuildRenamePath(const char* mask, const AudioFile* audio, const char* oldPath,
                              const char* folder, const char* subfolder, char* newPath);

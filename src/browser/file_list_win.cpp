@@ -218,9 +218,7 @@ void SetBrowserWindows(const BrowserWindows& windows) { g_browser.windows = wind
 
 const char* ListFolder() { return g_browser.listFolder; }
 
-void SetListFolder(const char* folder) {
-    lstrcpynA(g_browser.listFolder, folder, kPathSize);
-}
+void SetListFolder(const char* folder) { lstrcpynA(g_browser.listFolder, folder, kPathSize); }
 
 int RowRelativePath(int row, char* out) {
     out[0] = 0;
@@ -330,7 +328,7 @@ int CALLBACK SortCompare(LPARAM recordA, LPARAM recordB, LPARAM data) {
     SortText(context, b, textB, sizeof(textB));
     if (context->column > 0) {
         char code = g_settings.columnsMask[context->column - 1];
-        if (code == 'i' || code == 'h') return atoi(textA) - atoi(textB);
+        if (IsProgramTextCode(code)) return atoi(textA) - atoi(textB);
     }
     return lstrcmpiA(textA, textB);
 }

@@ -25,10 +25,6 @@ const COLORREF kUnfocusedSelectionText = RGB(0, 0, 0);
 const COLORREF kGridColour = RGB(127, 127, 127);
 const int kGridPenWidth = 1;
 
-// Program texts (sizes with their unit, seconds) are UTF-8; everything else comes from the
-// file's tags or its folder and is in the ANSI code page.
-int IsProgramText(char code) { return code == 'i' || code == 'h'; }
-
 int MaskLength() { return (int)strlen(g_settings.columnsMask); }
 
 int ColumnWidth(int column) {
@@ -70,7 +66,8 @@ void DrawCell(HDC dc, int row, int column, int x, const RECT& rowRect) {
     if (column > 0 && IsColumnRightAligned(g_settings.columnsMask[column - 1])) format |= DT_RIGHT;
     if (image >= 0) {
         if (g_browser.windows.listImages)
-            ImageList_Draw(g_browser.windows.listImages, image, dc, x, rowRect.top, ILD_TRANSPARENT);
+            ImageList_Draw(g_browser.windows.listImages, image, dc, x, rowRect.top,
+                           ILD_TRANSPARENT);
         area.left = x + IconWidth() + kIconGap;
     }
     DrawTextW(dc, text, -1, &area, format);
@@ -156,7 +153,8 @@ int CellTextW(int row, int column, wchar_t* out, int cap) {
         LVITEMW item = {};
         item.pszText = out;
         item.cchTextMax = cap;
-        return (int)SendMessageW(g_browser.windows.list, LVM_GETITEMTEXTW, (WPARAM)row, (LPARAM)&item);
+        return (int)SendMessageW(g_browser.windows.list, LVM_GETITEMTEXTW, (WPARAM)row,
+                                 (LPARAM)&item);
     }
     if (column < 0 || column > MaskLength()) return 0;
     char code = g_settings.columnsMask[column - 1];
@@ -168,7 +166,9 @@ int CellTextW(int row, int column, wchar_t* out, int cap) {
     } catch (...) {
         return 0;
     }
-    if (IsProgramText(code)) {
+    // Program texts (sizes with their unit, seconds) are UTF-8; everything else comes from the
+    // file's tags or its folder and is in the ANSI code page.
+    if (IsProgramTextCode(code)) {
         std::wstring wide = Utf8ToWide(text);
         lstrcpynW(out, wide.c_str(), cap);
         return lstrlenW(out);

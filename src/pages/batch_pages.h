@@ -3,6 +3,9 @@
 #pragma once
 #include <windows.h>
 
+// The mask boxes of Make Tags and Rename Files hold at most this many characters.
+const int kMaskLength = 255;
+
 // Make Tags page (dialog 3 / 53): fills tags from the file names by a mask.
 INT_PTR CALLBACK MakeTagsPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);
 // Rename Files page (dialog 4 / 54): renames the files after their tags by a mask.

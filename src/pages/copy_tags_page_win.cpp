@@ -29,21 +29,22 @@ unsigned CheckedFields(HWND page) {
     return fields;
 }
 
-// One opened file; 0 when its write failed (the file then stays as it was).
-int CopyFileTags(AudioFile* audio, const void* context) {
-    HWND page = (HWND)context;
+// One opened file; its write, when it fails, leaves the file as it was.
+StepOutcome CopyFileTags(RunFile* file, void*) {
+    HWND page = file->page;
+    AudioFile* audio = &file->audio;
     ReadId3v1(audio);
     ReadId3v2(audio);
     unsigned fields = CheckedFields(page);
     if (IsDlgButtonChecked(page, IDC_COPY_FROM_V1) == BST_CHECKED) {
-        if (!CopyId3v1ToId3v2(audio, fields)) return 0;
-        return WriteId3v2(audio);
+        if (!CopyId3v1ToId3v2(audio, fields)) return kStepWriteFailed;
+        return OutcomeOfWrite(WriteId3v2(audio));
     }
     if (IsDlgButtonChecked(page, IDC_COPY_TO_V1) == BST_CHECKED) {
         CopyId3v2ToId3v1(audio, fields);
-        return WriteId3v1(audio);
+        return OutcomeOfWrite(WriteId3v1(audio));
     }
-    return 1;
+    return kStepDone;
 }
 
 // --- messages -----------------------------------------------------------------------------
@@ -62,7 +63,9 @@ void OnCommand(HWND page, int id, HWND, UINT) {
         case IDC_COPY_SELECT_ALL:
             for (const auto& box : kFieldBoxes) CheckDlgButton(page, box.id, BST_CHECKED);
             return;
-        case IDC_COPY_RUN: RunOverSelection(page, Msg(kMsgCopyingTags), CopyFileTags, page); return;
+        case IDC_COPY_RUN:
+            RunOverSelection(page, Msg(kMsgCopyingTags), kRunWrites, CopyFileTags, nullptr);
+            return;
     }
 }
 

@@ -5,24 +5,17 @@
 #include <windowsx.h>
 #include <shellapi.h>
 
-#include <cstring>
-
 #include "base/controls.h"
 #include "base/messages.h"
 #include "base/prompt.h"
 #include "base/text_convert.h"
 #include "batch/make_tags_logic.h"
-#include "batch/paths.h"
-#include "batch/progress.h"
-#include "browser/browser.h"
 #include "browser/file_list.h"
 #include "pages/batch_pages.h"
+#include "pages/page_common.h"
 #include "resources/resource_ids.h"
 
 namespace {
-
-// The mask box holds at most this many characters.
-const int kMaskLength = 255;
 
 // Literals compare as the user's language folds letters, not just ASCII: a Cyrillic or
 // accented name matches a mask typed in the other case.
@@ -37,39 +30,35 @@ void ShowHiddenAbout(HWND page) {
                 Utf8ToWide(Msg(kMsgHiddenPhraseAbout)).c_str(), nullptr);
 }
 
-enum FileResult { kFileDone, kFileSkipped, kFileStopRun, kFileCancelRun };
+// One run: the mask, the tags it writes, and whether the user cancelled at a mismatch.
+struct MakeTagsRun {
+    const char* mask;
+    MakeTagsTargets targets;
+    int cancelled;
+};
 
-// One selected file: match its stem, ask on a mismatch, write the tags the run touches.
-FileResult MakeTagsForRow(HWND page, int row, const char* mask, MakeTagsTargets targets) {
-    const char* caption = Msg(kMsgMakingTags);
-    char path[kPathSize], name[kPathSize], stem[kPathSize];
-    if (!RowPath(CurrentNode(), row, path)) return kFileSkipped;
-    strcpy(name, path);
-    NameOfPath(name);
-    StemOfName(name, stem, sizeof stem);
-    AudioFile audio;
-    OpenOutcome outcome = OpenForWriting(&audio, path, name, page, caption);
-    if (outcome == kOpenStop) return kFileStopRun;
-    if (outcome == kOpenSkip) return kFileSkipped;
-    ReadId3v1(&audio);
-    ReadId3v2(&audio);
-    if (!MakeTagsFromStem(&audio, mask, stem, targets, SystemEqualsNoCase)) {
-        int answer =
-            ShowPromptW(GetAncestor(page, GA_ROOT), FormatWithAnsi(Msg(kMsgMaskMismatchPrompt), path, mask),
-                        caption, MB_YESNOCANCEL | MB_ICONQUESTION);
-        if (answer != IDYES) {
-            Release(&audio);
-            return answer == IDCANCEL ? kFileCancelRun : kFileSkipped;
+// One opened file: match its stem, ask on a mismatch, write the tags the run touches.
+StepOutcome MakeTagsForFile(RunFile* file, void* context) {
+    MakeTagsRun* run = (MakeTagsRun*)context;
+    AudioFile* audio = &file->audio;
+    char stem[kPathSize];
+    StemOfName(file->name, stem, sizeof stem);
+    ReadId3v1(audio);
+    ReadId3v2(audio);
+    if (!MakeTagsFromStem(audio, run->mask, stem, run->targets, SystemEqualsNoCase)) {
+        int answer = ShowPromptW(GetAncestor(file->page, GA_ROOT),
+                                 FormatWithAnsi(Msg(kMsgMaskMismatchPrompt), file->path, run->mask),
+                                 Msg(kMsgMakingTags), MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL) {
+            run->cancelled = 1;
+            return kStepStop;
         }
+        if (answer != IDYES) return kStepSkip;
     }
     int written = 1;
-    if (targets.id3v1 && !WriteId3v1(&audio)) written = 0;
-    if (targets.id3v2 && !WriteId3v2(&audio)) written = 0;
-    Release(&audio);
-    RefreshRow(row);
-    // A failed write leaves the file as it was; the user decides whether the rest is worth it.
-    if (!written && !ContinueAfterWriteError(name, page, caption)) return kFileStopRun;
-    return kFileDone;
+    if (run->targets.id3v1 && !WriteId3v1(audio)) written = 0;
+    if (run->targets.id3v2 && !WriteId3v2(audio)) written = 0;
+    return OutcomeOfWrite(written);
 }
 
 // 1 after a run, 0 when nothing was done or the user cancelled at a mismatch.
@@ -81,18 +70,9 @@ int MakeTags(HWND page) {
         ShowHiddenAbout(page);
         return 0;
     }
-    MakeTagsTargets targets = TargetsOfMask(mask);
-    ProgressWindow progress = BeginProgress(Msg(kMsgMakingTags), SelectedRowCount());
-    int result = 1;
-    for (int row = NextSelectedRow(-1); row >= 0; row = NextSelectedRow(row)) {
-        if (!StepProgress(&progress)) break;
-        FileResult file = MakeTagsForRow(page, row, mask, targets);
-        if (file == kFileCancelRun) result = 0;
-        if (file == kFileStopRun || file == kFileCancelRun) break;
-    }
-    RedrawVisibleRows();
-    EndProgress(&progress);
-    return result;
+    MakeTagsRun run = {mask, TargetsOfMask(mask), 0};
+    RunOverSelection(page, Msg(kMsgMakingTags), kRunWrites, MakeTagsForFile, &run);
+    return run.cancelled ? 0 : 1;
 }
 
 // --- messages -----------------------------------------------------------------------------

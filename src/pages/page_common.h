@@ -34,11 +34,39 @@ void ClearFieldMarks(FieldMarks* marks, HWND page);
 // the red brush as the result; FALSE for any other control.
 INT_PTR PaintIfMarked(const FieldMarks* marks, HWND page, HDC dc, HWND control);
 
-// A page's work on one opened file; returns 0 when a write failed.
-typedef int (*FileWork)(AudioFile* audio, const void* context);
-// The batch loop over the selected rows: progress, open-for-writing with its prompts, work,
-// Release, RefreshRow; a failed write asks whether to go on. Ends with a redraw of the list.
-void RunOverSelection(HWND page, const char* captionUtf8, FileWork work, const void* context);
+// What a run's step made of one file.
+enum StepOutcome {
+    kStepDone,  // the file was handled; the run goes on
+    kStepSkip,  // the file was left as it was; the run goes on
+    kStepStop,  // the run ends here
+    kStepWriteFailed,  // a write failed (the file stays as it was): the user decides what next
+};
+// kStepDone when written, else kStepWriteFailed.
+StepOutcome OutcomeOfWrite(int written);
+
+// What a run does around each step, beside the progress and the row's path.
+enum RunOption {
+    kRunOpenForWriting = 1,  // open the file for writing (OpenForWriting and its prompts) before
+                             // the step, and reread its row after a step that wrote
+    kRunRedrawRows = 2,  // redraw the list's visible rows when the run ends
+};
+// What every writing run does.
+const int kRunWrites = kRunOpenForWriting | kRunRedrawRows;
+
+// One selected file as a run hands it to its step.
+struct RunFile {
+    HWND page;  // the page that started the run, owner of the run's prompts
+    int row;
+    char path[kPathSize];  // RowPath of the row
+    char name[kPathSize];  // the path's last component, as the prompts show it
+    AudioFile audio;  // opened for writing with kRunOpenForWriting, else empty; released after
+};
+// A page's work on one file; context is what the page handed to the run.
+typedef StepOutcome (*FileStep)(RunFile* file, void* context);
+// The batch loop over the selected rows: progress, the row's path and name, what options ask
+// for, the step, Release; a failed write asks whether to go on.
+void RunOverSelection(HWND page, const char* captionUtf8, int options, FileStep step,
+                      void* context);
 
 // Dialog procedures of the three pages with their own behaviour.
 INT_PTR CALLBACK Id3v1PageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -1,4 +1,4 @@
-// Shared window code of the tag pages.
+// Shared window code of the tag pages: the genre list, the field marks and the batch loop.
 #include "pages/page_common.h"
 
 #include <commctrl.h>
@@ -108,25 +108,35 @@ INT_PTR PaintIfMarked(const FieldMarks* marks, HWND page, HDC dc, HWND control) 
     return FALSE;
 }
 
-void RunOverSelection(HWND page, const char* captionUtf8, FileWork work, const void* context) {
+StepOutcome OutcomeOfWrite(int written) { return written ? kStepDone : kStepWriteFailed; }
+
+void RunOverSelection(HWND page, const char* captionUtf8, int options, FileStep step,
+                      void* context) {
+    const int opens = options & kRunOpenForWriting;
     ProgressWindow progress = BeginProgress(captionUtf8, SelectedRowCount());
     for (int row = NextSelectedRow(-1); row >= 0; row = NextSelectedRow(row)) {
         if (!StepProgress(&progress)) break;
-        char path[kPathSize], name[kPathSize];
-        if (!RowPath(CurrentNode(), row, path)) continue;
-        strcpy(name, path);
-        NameOfPath(name);
-        AudioFile audio;
-        OpenOutcome outcome = OpenForWriting(&audio, path, name, page, captionUtf8);
-        if (outcome == kOpenStop) break;
-        if (outcome == kOpenSkip) continue;
-        int written = work(&audio, context);
-        Release(&audio);
-        RefreshRow(row);
+        RunFile file = {};
+        file.page = page;
+        file.row = row;
+        if (!RowPath(CurrentNode(), row, file.path)) continue;
+        strcpy(file.name, file.path);
+        NameOfPath(file.name);
+        if (opens) {
+            OpenOutcome opened =
+                OpenForWriting(&file.audio, file.path, file.name, page, captionUtf8);
+            if (opened == kOpenStop) break;
+            if (opened == kOpenSkip) continue;
+        }
+        StepOutcome outcome = step(&file, context);
+        Release(&file.audio);
+        if (opens && (outcome == kStepDone || outcome == kStepWriteFailed)) RefreshRow(row);
+        if (outcome == kStepStop) break;
         // The engine leaves a file whose write failed as it was; the user decides whether the
         // rest of the selection is still worth trying.
-        if (!written && !ContinueAfterWriteError(name, page, captionUtf8)) break;
+        if (outcome == kStepWriteFailed && !ContinueAfterWriteError(file.name, page, captionUtf8))
+            break;
     }
-    RedrawVisibleRows();
+    if (options & kRunRedrawRows) RedrawVisibleRows();
     EndProgress(&progress);
 }

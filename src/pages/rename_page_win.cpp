@@ -12,16 +12,15 @@
 #include "base/prompt.h"
 #include "base/text_convert.h"
 #include "batch/paths.h"
-#include "batch/progress.h"
 #include "batch/rename_logic.h"
 #include "browser/browser.h"
 #include "browser/file_list.h"
 #include "pages/batch_pages.h"
+#include "pages/page_common.h"
 #include "resources/resource_ids.h"
 
 namespace {
 
-const int kMaskLength = 255;
 // The column texts need only the first frame, and a short search for it.
 const int kRenameMissLimit = 256;
 
@@ -52,43 +51,45 @@ void UpdateMovedRow(int row, const char* folder, const char* newPath) {
     SetRowName(row, name);
 }
 
-// 1 to go on with the next file, 0 when the run ends. A name that was refused before any move
-// (too long, or leaving the folder) is reported like one the file system refused.
-int RenameRow(HWND page, int row, const char* mask, const char* folder) {
-    char path[kPathSize], newPath[kPathSize] = "";
-    if (!RowPath(CurrentNode(), row, path)) return 1;
-    FileRow* record = RowData(row);
-    AudioFile audio;
-    ReadForName(&audio, path);
-    RenameStatus status =
-        BuildRenamePath(mask, &audio, path, folder, record ? record->subfolder : nullptr, newPath);
+// One run: the mask and the folder the list shows.
+struct RenameRun {
+    char mask[kMaskLength + 1];
+    char folder[kPathSize];
+};
+
+// One selected file, read but not opened for writing. A name that was refused before any move
+// (too long, leaving the folder, or a '/' from a tag text) is reported like one the file system
+// refused.
+StepOutcome RenameFile(RunFile* file, void* context) {
+    const RenameRun* run = (const RenameRun*)context;
+    char newPath[kPathSize] = "";
+    FileRow* record = RowData(file->row);
+    ReadForName(&file->audio, file->path);
+    RenameStatus status = BuildRenamePath(run->mask, &file->audio, file->path, run->folder,
+                                          record ? record->subfolder : nullptr, newPath);
     // The prompt shows where the file would have gone, even when that was refused.
-    if (status == kRenameOutsideFolder) BuildRenameName(mask, &audio, path, newPath, kPathSize);
-    Release(&audio);  // the file is closed before it is moved
-    if (status == kRenameReady && MoveFileA(path, newPath)) {
-        UpdateMovedRow(row, folder, newPath);
-        return 1;
+    if (status == kRenameOutsideFolder)
+        BuildRenameName(run->mask, &file->audio, file->path, newPath, kPathSize);
+    Release(&file->audio);  // the file is closed before it is moved
+    if (status == kRenameReady && MoveFileA(file->path, newPath)) {
+        UpdateMovedRow(file->row, run->folder, newPath);
+        return kStepDone;
     }
-    int answer =
-        ShowPromptW(GetAncestor(page, GA_ROOT), FormatWithAnsi(Msg(kMsgRenameFailedContinue), path, newPath),
-                    Msg(kMsgRenamingFiles), MB_YESNO | MB_ICONQUESTION);
-    return answer == IDYES;
+    int answer = ShowPromptW(GetAncestor(file->page, GA_ROOT),
+                             FormatWithAnsi(Msg(kMsgRenameFailedContinue), file->path, newPath),
+                             Msg(kMsgRenamingFiles), MB_YESNO | MB_ICONQUESTION);
+    return answer == IDYES ? kStepSkip : kStepStop;
 }
 
 // 0 when the mask is empty, 1 after a run.
 int RenameFiles(HWND page) {
-    char mask[kMaskLength + 1] = "";
-    GetDlgItemTextA(page, IDC_RENAME_MASK, mask, sizeof mask);
-    if (!mask[0]) return 0;
-    char folder[kPathSize] = "";
-    RowPath(CurrentNode(), -1, folder);
-    ProgressWindow progress = BeginProgress(Msg(kMsgRenamingFiles), SelectedRowCount());
-    for (int row = NextSelectedRow(-1); row >= 0; row = NextSelectedRow(row)) {
-        if (!StepProgress(&progress)) break;
-        if (!RenameRow(page, row, mask, folder)) break;
-    }
-    // Rows whose texts changed repaint themselves; the others did not change.
-    EndProgress(&progress);
+    RenameRun run = {};
+    GetDlgItemTextA(page, IDC_RENAME_MASK, run.mask, sizeof run.mask);
+    if (!run.mask[0]) return 0;
+    RowPath(CurrentNode(), -1, run.folder);
+    // The files are only read, so read-only files get their new names without a prompt; rows
+    // whose texts changed repaint themselves, and the others did not change.
+    RunOverSelection(page, Msg(kMsgRenamingFiles), 0, RenameFile, &run);
     return 1;
 }
 

@@ -11,6 +11,9 @@
 
 namespace {
 
+const uint32_t kMillisecondsPerSecond = 1000;
+const uint32_t kBitsPerKbit = 1000;
+
 const Id3v1Field kV1TextFields[] = {kFieldTitle, kFieldArtist, kFieldAlbum, kFieldYear,
                                     kFieldComment};
 
@@ -25,16 +28,16 @@ Id3v1Field V1FieldOf(int field) {
     }
 }
 
-const uint32_t kV2Frames[kV2PageFieldCount] = {
-    kFrameTRCK, kFrameTIT2, kFrameTPE1, kFrameTALB, kFrameTYER, kFrameCOMM,
-    kFrameTCOM, kFrameTOPE, kFrameTCOP, kFrameWXXX, kFrameTENC, kFrameTCON,
-};
+// The track field takes the highest track number, 255.
+const int kV1TrackDigits = 3;
 
-void SetFrameText(AudioFile* audio, int index, uint32_t identifier, const char* text) {
-    if (identifier == kFrameCOMM) SetCommentFrame(audio, index, text);
-    else if (identifier == kFrameWXXX) SetUrlFrame(audio, index, text);
-    else SetTextFrame(audio, index, identifier, text);
-}
+// The page's fields are the known frames in their order.
+static_assert(kV2PageFieldCount == kKnownFrameCount, "one field per known frame");
+static_assert(kKnownFrames[kV2PageTrack] == kFrameTRCK &&
+                  kKnownFrames[kV2PageComment] == kFrameCOMM &&
+                  kKnownFrames[kV2PageUrl] == kFrameWXXX &&
+                  kKnownFrames[kV2PageGenre] == kFrameTCON,
+              "the page's fields follow the known frames");
 
 void Copy(char* out, size_t cap, const char* text) {
     if (!out || cap == 0) return;
@@ -47,6 +50,12 @@ size_t TrimTrailingSpaces(char* text) {
     size_t n = strlen(text);
     while (n > 0 && text[n - 1] == ' ') text[--n] = 0;
     return n;
+}
+
+int V1PageFieldLimit(int field) {
+    if (field == kV1PageTrack) return kV1TrackDigits;
+    if (field < 0 || field >= kV1PageFieldCount || field == kV1PageGenre) return 0;
+    return Id3v1FieldWidth(V1FieldOf(field));
 }
 
 void ApplyId3v1Edits(AudioFile* audio, const Id3v1Edits* edits) {
@@ -68,13 +77,13 @@ void TrimId3v1(AudioFile* audio) {
 }
 
 uint32_t V2FieldFrame(int field) {
-    return field >= 0 && field < kV2PageFieldCount ? kV2Frames[field] : 0;
+    return field >= 0 && field < kV2PageFieldCount ? kKnownFrames[field] : 0;
 }
 
 int ApplyId3v2Edits(AudioFile* audio, const Id3v2Edits* edits) {
     int made = 1;
     for (int field = 0; field < kV2PageFieldCount; field++) {
-        uint32_t identifier = kV2Frames[field];
+        uint32_t identifier = kKnownFrames[field];
         int index = FindFrame(audio, identifier, 1);
         if (index < 0) {
             made = 0;
@@ -88,18 +97,15 @@ int ApplyId3v2Edits(AudioFile* audio, const Id3v2Edits* edits) {
 int TrimId3v2(AudioFile* audio) {
     int changed = 0;
     for (int field = 0; field < kV2TextFieldCount; field++) {
-        uint32_t identifier = kV2Frames[field];
+        uint32_t identifier = kKnownFrames[field];
         int index = FindFrame(audio, identifier, 0);
         if (index < 0) continue;
-        const Id3v2Frame* frame = &audio->frames[index];
-        // The setters store ANSI text: a frame in another encoding would come back as
-        // garbage, so only ANSI frames are trimmed.
-        if (!frame->data || frame->size == 0 || frame->data[0] != 0) continue;
-        // One byte more than the trim's buffer tells a text that would be cut from one that
-        // fits; a cut text is left alone rather than shortened.
-        char text[kTrimTextSize + 1];
-        size_t before = (size_t)FrameText(audio, index, text, sizeof text);
-        if (before >= (size_t)kTrimTextSize) continue;
+        // Only a text that sets back whole is trimmed: one cut to the trim's buffer, with a
+        // character the code page lacks, or with more values after it is left alone.
+        char text[kTrimTextSize];
+        int length = FrameTextRoundTrips(audio, index, text, sizeof text);
+        if (length < 0) continue;
+        size_t before = (size_t)length;
         // Setting a frame back rewrites its whole body, so untouched frames are not set.
         if (TrimTrailingSpaces(text) == before) continue;
         SetFrameText(audio, index, identifier, text);
@@ -132,16 +138,20 @@ void MpegInfoTexts(const AudioFile* audio, int framesFound, std::string out[kInf
     if (framesFound <= 0) return;
 
     const MpegInfo& mpeg = audio->mpeg;
-    if (mpeg.bitRate) {
-        snprintf(text, sizeof text, Msg(kMsgInfoSeconds), (long)PlayingSeconds(audio));
+    StreamTotals totals = StreamTotalsOf(audio);
+    if (totals.bitRate) {
+        snprintf(text, sizeof text, Msg(kMsgInfoSeconds),
+                 (long)(totals.milliseconds / kMillisecondsPerSecond));
         out[kInfoLength] = text;
     }
     int minor = mpeg.versionCode == 10 ? 0 : mpeg.versionCode - 20;
     snprintf(text, sizeof text, "MPEG %d.%d layer %d", mpeg.versionCode / 10, minor, mpeg.layer);
     out[kInfoVersion] = text;
     if (mpeg.frameLength) {
-        snprintf(text, sizeof text, Msg(kMsgInfoKbitFrames), (int)(mpeg.bitRate / 1000),
-                 (int)FrameTotal(audio));
+        // An average is shown to the nearest kilobit: the frames of a constant 128 kbit/s
+        // stream average a little under 128000 bit/s, and it must not read 127.
+        snprintf(text, sizeof text, Msg(kMsgInfoKbitFrames),
+                 (int)((totals.bitRate + kBitsPerKbit / 2) / kBitsPerKbit), (int)totals.frames);
         out[kInfoBitRate] = text;
     }
     static const char* const kModes[] = {" Stereo", " Joint Stereo", " 2 Channel", " Mono"};

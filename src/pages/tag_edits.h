@@ -31,6 +31,9 @@ struct Id3v1Edits {
     int genre;  // number of the chosen entry
 };
 
+// Characters an ID3v1 page field takes: the block's width for the text fields, the digits of the
+// highest track number for the track, 0 (no limit) for the genre and any other number.
+int V1PageFieldLimit(int field);
 // Copies the marked fields into the file's block; unmarked fields keep what the file has.
 void ApplyId3v1Edits(AudioFile* audio, const Id3v1Edits* edits);
 // Removes trailing spaces from the five text fields of a read block, storing each back

@@ -4,7 +4,15 @@
 // is shown with its buttons but does not play.
 #include "playback/plugin_host.h"
 
+#include "playback/plugin_records.h"
 #include "resources/resource_ids.h"
+
+// The Player's bands go to the input record's EQSet as they are, and each has its slider in the
+// Sound setup dialog.
+static_assert(kPluginEqualizerBands == kEqualizerBands, "EQSet takes the Player's bands");
+static_assert(IDC_SND_BAND_COUNT == kEqualizerBands, "one slider for every band");
+static_assert(IDC_SND_BAND_LAST - IDC_SND_BAND_FIRST + 1 == IDC_SND_BAND_COUNT,
+              "the band sliders are numbered in one run");
 
 Player g_player;
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "about/about.h"
 #include "base/messages.h"
 #include "base/prompt.h"
 #include "base/text_convert.h"
@@ -19,6 +20,7 @@
 #include "resources/resource_ids.h"
 #include "shell/app_settings.h"
 #include "shell/main_window.h"
+#include "shell/options.h"
 
 namespace {
 
@@ -262,9 +264,9 @@ void OnItemChanged(const NMLISTVIEW* change) {
 void HandleCommand(HWND hwnd, int command) {
     switch (command) {
         case CMD_EXIT: SendMessageW(hwnd, WM_CLOSE, 0, 0); break;
-        // About, Options and Sound setup arrive with their own dialogs' code.
-        case CMD_ABOUT: break;
-        case CMD_OPTIONS: break;
+        case CMD_ABOUT: ShowAboutBox(hwnd); break;
+        case CMD_OPTIONS: ShowOptionsDialog(hwnd); break;
+        // Sound setup arrives with its dialog's code.
         case CMD_SOUND_SETUP: break;
         case CMD_VIEW_STATUS_BAR: OnToggleStatusBar(hwnd); break;
         case CMD_VIEW_PATH: OnTogglePath(hwnd); break;

@@ -3,11 +3,20 @@
 
 #include <algorithm>
 
+namespace {
+// Right edges of the status bar's parts, all but the last, in tenths of the client width; the
+// last part ends at the window's edge.
+const int kStatusEdgeTenths[] = {2, 5, 8};
+static_assert(sizeof kStatusEdgeTenths / sizeof kStatusEdgeTenths[0] == kStatusParts - 1,
+              "one edge for every status-bar part but the last");
+}  // namespace
+
 LayoutResult ComputeLayout(const LayoutInput& in) {
     LayoutResult r = {};
     const int W = in.clientWidth, H = in.clientHeight;
     if (in.showStatusBar) {
-        for (int i = 0; i < kStatusParts - 1; i++) r.statusRightEdges[i] = W * (2 + 3 * i) / 10;
+        for (int i = 0; i < kStatusParts - 1; i++)
+            r.statusRightEdges[i] = W * kStatusEdgeTenths[i] / 10;
         r.statusRightEdges[kStatusParts - 1] = W;
     }
     const int statusHeight = in.showStatusBar ? in.statusHeight : 0;

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "about/gesture.h"
 #include "base/controls.h"
 #include "shell/page_host.h"
 
@@ -31,6 +32,8 @@ struct MainWindowState {
     // Splitter drag state.
     int dragVertical, dragHorizontal;
     int lastX, lastY;
+    // The hidden credits gesture, fed by the moves of the vertical splitter drag.
+    GestureState gesture;
 };
 
 extern MainWindowState g_main;

@@ -26,8 +26,6 @@ namespace {
 const int kImageSize = 16;
 const int kImageListInitial = 5;
 const int kImageListGrow = 1;
-const int kSplashIconControl = 1201;
-const int kNoIdentifier = 0;
 
 HIMAGELIST NewImageList() {
     return ImageList_Create(kImageSize, kImageSize, ILC_COLOR32 | ILC_MASK, kImageListInitial,
@@ -149,7 +147,9 @@ void CreateTabsAndPage() {
 
 void CreateStatusBar() {
     g_main.statusBar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE, "", g_main.hwnd, IDC_STATUS_BAR);
-    int edges[kStatusParts] = {0, 0, 0, -1};
+    // Every part but the last is placed by the first layout; the last reaches the right edge.
+    int edges[kStatusParts] = {};
+    edges[kStatusParts - 1] = -1;
     if (g_main.statusBar) SendMessageW(g_main.statusBar, SB_SETPARTS, kStatusParts, (LPARAM)edges);
 }
 
@@ -213,6 +213,7 @@ BOOL OnCreate(HWND hwnd, LPCREATESTRUCT create) {
 }
 
 void OnDestroy(HWND) {
+    StopCreditsAnimation();
     ShutDownPlayer();
     RemovePluginFiles();
     if (g_main.pathEdit && g_main.savedPathEditProc)
@@ -287,11 +288,24 @@ void OnClose(HWND hwnd) {
     DestroyWindow(hwnd);
 }
 
-void OnMouseMove(HWND hwnd, int x, int y, UINT) {
+// The Z is complete: the drag ends, the tree takes a third of the width, and the credits play.
+void FinishGesture(HWND hwnd, const RECT& client) {
+    g_main.dragVertical = 0;
+    g_main.dragHorizontal = 0;
+    ReleaseCapture();
+    g_settings.width = client.right / 3;
+    RunLayout();
+    StartCreditsAnimation(hwnd);
+}
+
+void OnMouseMove(HWND hwnd, int x, int y, UINT keyFlags) {
     RECT client;
     GetClientRect(hwnd, &client);
     if (g_main.dragVertical) {
-        GestureStep(x, y);
+        if (GestureStep(&g_main.gesture, x, y, (keyFlags & MK_CONTROL) != 0)) {
+            FinishGesture(hwnd, client);
+            return;
+        }
         int width = DragTreeWidth(g_settings.width, g_main.lastX, x, client.right);
         if (width >= 0) {
             g_settings.width = width;
@@ -357,6 +371,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             HANDLE_MSG(hwnd, WM_MOUSEMOVE, OnMouseMove);
             HANDLE_MSG(hwnd, WM_LBUTTONDOWN, OnLButtonDown);
             HANDLE_MSG(hwnd, WM_LBUTTONUP, OnLButtonUp);
+        case kMsgCreditsAbout: ShowCreditsAboutBox(hwnd); return 0;
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
@@ -364,7 +379,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
 INT_PTR CALLBACK SplashProc(HWND hwnd, UINT msg, WPARAM, LPARAM) {
     if (msg != WM_INITDIALOG) return FALSE;
     HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP));
-    SendDlgItemMessageW(hwnd, kSplashIconControl, STM_SETICON, (WPARAM)icon, 0);
+    SendDlgItemMessageW(hwnd, IDC_SPLASH_ICON, STM_SETICON, (WPARAM)icon, 0);
     RECT rc;
     GetWindowRect(hwnd, &rc);
     int x = (GetSystemMetrics(SM_CXFULLSCREEN) - (rc.right - rc.left)) / 2;
@@ -386,7 +401,8 @@ int RegisterMainWindowClass(HINSTANCE instance) {
     wc.lpfnWndProc = MainWindowProc;
     wc.hInstance = instance;
     wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_APP));
-    wc.hIconSm = (HICON)LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, 16, 16, 0);
+    wc.hIconSm = (HICON)LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, kImageSize,
+                                   kImageSize, 0);
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     wc.lpszMenuName = MAKEINTRESOURCEA(ResourceNumber(IDR_MAIN_MENU));

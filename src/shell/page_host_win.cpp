@@ -16,6 +16,8 @@ const int kTabDialogBase[kTabCount] = {IDD_PAGE_ID3V1,     IDD_PAGE_ID3V2,  IDD_
                                        IDD_PAGE_COPY_TAGS, IDD_PAGE_RENAME, IDD_PAGE_MPEG_INFO};
 const MessageId kTabTitle[kTabCount] = {kMsgTabId3v1,    kMsgTabId3v2,       kMsgTabMakeTags,
                                         kMsgTabCopyTags, kMsgTabRenameFiles, kMsgTabMpegInfo};
+// The tab control's image list holds the tab icons in tab order, one for each tab.
+static_assert(IDI_LAST_TAB_IMAGE - IDI_FIRST_TAB_IMAGE + 1 == kTabCount, "one icon for every tab");
 
 // The cell that holds the hosted page, attached to the host as a window property.
 HWND* PageCell(HWND host) { return (HWND*)GetPropA(host, kPageHostProperty); }

@@ -53,31 +53,6 @@ int ReadAt(FileHandle file, uint32_t offset, void* buffer, uint32_t size, uint32
     return FileRead(file, buffer, size, got);
 }
 
-void DecodeTagHead(const uint8_t* bytes, uint32_t have, TagHead* head) {
-    memset(head, 0, sizeof *head);
-    if (have < 3 || memcmp(bytes, "ID3", 3) != 0) return;
-    if (have < kId3HeaderSize) {
-        head->cut = 1;
-        return;
-    }
-    head->present = 1;
-    head->major = bytes[3];
-    head->revision = bytes[4];
-    head->flags = bytes[5];
-    head->size = TagSizeField(bytes + 6);
-    head->audioStart = (uint64_t)kId3HeaderSize + head->size;
-    if (head->major == 4 && (head->flags & kId3FlagFooter)) head->audioStart += kId3HeaderSize;
-}
-
-int ReadTagHead(FileHandle file, TagHead* head) {
-    uint8_t bytes[kId3HeaderSize];
-    uint32_t got = 0;
-    memset(head, 0, sizeof *head);
-    if (!ReadAt(file, 0, bytes, sizeof bytes, &got)) return 0;
-    DecodeTagHead(bytes, got, head);
-    return 1;
-}
-
 // ---- life cycle -------------------------------------------------------------------------
 
 namespace {

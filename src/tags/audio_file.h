@@ -46,11 +46,15 @@ struct Id3v2Header {
     uint32_t identifier;  // "ID3" in its first three bytes (memory order)
     uint8_t version[2];  // major, revision
     uint8_t flags;  // only 0x40 (extended header) is acted on
-    uint32_t tagSize;  // bytes after the 10-byte header
+    uint32_t tagSize;  // bytes after the 10-byte header that are the tag: frames and zero padding
     uint32_t extendedSize;
     uint16_t extendedFlags;
     uint32_t paddingSize;
     uint32_t crc;
+    // Where the bytes after the tag start in the file (0: no tag), as ReadId3v2 found it or a
+    // write left it; ScanFrames starts there while audioStartKnown is 1.
+    uint32_t audioStart;
+    uint8_t audioStartKnown;
 };
 
 struct Id3v2Frame {
@@ -71,6 +75,9 @@ struct AudioFile {
     uint32_t frameCapacity;
     int readOnly;
     int openFailed;  // 1 when the last Open failed (column texts then show no size)
+    uint32_t firstFrameOffset;  // where ScanFrames found the first frame (the stream's start)
+    uint32_t infoFrames;  // frame count of the first frame's information header, 0 when none
+    uint32_t infoBytes;  // byte count of that header, 0 when it has none
     char path[kPathSize];  // path of the last Open, for writes that replace the file
 };
 
@@ -79,6 +86,39 @@ constexpr uint32_t FrameId(const char (&id)[5]) {
     return (uint32_t)(uint8_t)id[0] | (uint32_t)(uint8_t)id[1] << 8 |
            (uint32_t)(uint8_t)id[2] << 16 | (uint32_t)(uint8_t)id[3] << 24;
 }
+
+// The twelve frames the program knows by name.
+const uint32_t kFrameTRCK = FrameId("TRCK");
+const uint32_t kFrameTIT2 = FrameId("TIT2");
+const uint32_t kFrameTPE1 = FrameId("TPE1");
+const uint32_t kFrameTALB = FrameId("TALB");
+const uint32_t kFrameTYER = FrameId("TYER");
+const uint32_t kFrameCOMM = FrameId("COMM");
+const uint32_t kFrameTCOM = FrameId("TCOM");
+const uint32_t kFrameTOPE = FrameId("TOPE");
+const uint32_t kFrameTCOP = FrameId("TCOP");
+const uint32_t kFrameWXXX = FrameId("WXXX");
+const uint32_t kFrameTENC = FrameId("TENC");
+const uint32_t kFrameTCON = FrameId("TCON");
+
+const int kKnownFrameCount = 12;
+// The known frames in the order of the ID3v2 page's fields, in which a batch run also makes
+// sure they exist.
+constexpr uint32_t kKnownFrames[kKnownFrameCount] = {
+    kFrameTRCK, kFrameTIT2, kFrameTPE1, kFrameTALB, kFrameTYER, kFrameCOMM,
+    kFrameTCOM, kFrameTOPE, kFrameTCOP, kFrameWXXX, kFrameTENC, kFrameTCON,
+};
+// 1 when identifier is one of the twelve known frames.
+int IsKnownFrame(uint32_t identifier);
+
+// How a frame's body holds its text.
+enum FrameKind {
+    kFrameKindText,  // encoding, text
+    kFrameKindComment,  // encoding, language, description, text (COMM)
+    kFrameKindUrl,  // encoding, description, address (WXXX)
+};
+// Kind of a frame: COMM and WXXX by name, every other frame read as a text frame.
+FrameKind FrameKindOf(uint32_t identifier);
 
 // Empties the record without freeing anything; the handle is not touched. Returns 1.
 int Reset(AudioFile* audio);
@@ -113,12 +153,40 @@ int Id3v1FieldWidth(Id3v1Field field);
 int DecodeFrameHeader(uint32_t header, MpegInfo* info);
 // Bit rate in bits per second for a version code (10, 20, 25), layer and index; 0 outside 1..14.
 uint32_t BitRateFor(int versionCode, int layer, int index);
-// Steps through up to wanted frames after the ID3v2 tag; returns how many were found.
+// Samples per channel in one frame of that header: 384, 1152, or 576 for Layer III of
+// MPEG-2 and 2.5; 0 for an empty header.
+uint32_t SamplesPerFrame(const MpegInfo& info);
+// Steps through up to wanted frames after the ID3v2 tag; returns how many were found. Also
+// records where the first one starts and the counts of its information header, if any.
 int ScanFrames(AudioFile* audio, int wanted, int missLimit);
 // Playing time in seconds from fileSize and the first frame's bit rate; 0 when unknown.
 uint32_t PlayingSeconds(const AudioFile* audio);
 // Number of frames as fileSize / frameLength; 0 when frameLength is 0.
 uint32_t FrameTotal(const AudioFile* audio);
+
+// Information header of a stream's first frame (Xing, Info or VBRI).
+struct InfoHeader {
+    int present;  // 1 when a header with a usable frame count was found
+    uint32_t frames;  // frame count the header gives
+    uint32_t bytes;  // byte count the header gives, 0 when it has none
+    int hasToc;  // 1 when toc holds a Xing table of contents
+    uint8_t toc[100];  // Xing: byte position in 1/256 of the stream at each percent of time
+};
+// Parses the information header inside one frame (frame[0..length), its header decoded in
+// info); 1 and *out filled when there is a usable one, else 0 (out->present 0). A table of
+// contents counts only when its entries never decrease.
+int ParseInfoHeader(const uint8_t* frame, size_t length, const MpegInfo& info, InfoHeader* out);
+
+// The values the program derives from a scanned file.
+struct StreamTotals {
+    uint32_t frames;  // frame count
+    uint32_t milliseconds;  // playing time
+    uint32_t bitRate;  // bits per second: the average for a header-based stream; 0 when unknown
+    int fromHeader;  // 1 when they come from an information header
+};
+// The derived values of a record after ScanFrames: from the information header when the
+// first frame had one, else from fileSize and the first frame as before.
+StreamTotals StreamTotalsOf(const AudioFile* audio);
 
 // Reads the ID3v2 tag into the header and frame list; 1 when the file has one, else 0 with
 // defaults.
@@ -127,17 +195,29 @@ int ReadId3v2(AudioFile* audio);
 int AddFrame(AudioFile* audio);
 // Removes the frame at index (-1 = the last); returns index removed, or -1 when refused.
 int DeleteFrame(AudioFile* audio, int index);
-// Index of the first frame with that identifier; with create, appends one with its initial body.
+// Index of the first frame with that identifier (for COMM and WXXX: the first that can be read
+// and has an empty description, as others are data of other programs); with create, appends
+// one with its initial body when there is none (a TYER takes the year of a TDRC frame).
 int FindFrame(AudioFile* audio, uint32_t identifier, int create);
-// Text of frame index (offset 1, 5 for COMM, 2 for WXXX, up to a zero byte) into out; its length.
+// Text of frame index into out in the ANSI code page, read by the frame's encoding (for COMM
+// and WXXX after the description) up to its terminator, "?" for a character the code page
+// lacks; the empty text for a frame that cannot be read. Its length (cut to cap - 1).
 int FrameText(const AudioFile* audio, int index, char* out, size_t cap);
-// Text of the first frame with that identifier into out; -1 when there is no such frame.
+// FrameText when setting that text back (SetFrameText) keeps every character: the text is
+// whole in out, in the code page, and nothing but zero bytes follows it; else -1.
+int FrameTextRoundTrips(const AudioFile* audio, int index, char* out, size_t cap);
+// Text of the frame FindFrame finds into out; for TYER without one, the year of a TDRC frame;
+// -1 when there is no such frame.
 int FindFrameText(const AudioFile* audio, uint32_t identifier, char* out, size_t cap);
-// Replace a frame's body with encoding 0 and text (text frames, COMM, WXXX); index past the end is
-// ignored.
+// Replace a frame's body with text (text frames, COMM in English with an empty description,
+// WXXX with an empty description): encoding 0 when the text is plain ASCII, else UTF-16 with a
+// byte-order mark (a WXXX address stays bytes); index past the end is ignored.
 void SetTextFrame(AudioFile* audio, int index, uint32_t identifier, const char* text);
 void SetCommentFrame(AudioFile* audio, int index, const char* text);
 void SetUrlFrame(AudioFile* audio, int index, const char* text);
+// Replaces a frame's body through the setter of its kind (SetCommentFrame for COMM,
+// SetUrlFrame for WXXX, SetTextFrame for the others).
+void SetFrameText(AudioFile* audio, int index, uint32_t identifier, const char* text);
 // Writes the tag as ID3v2.3.0 at the head of the file, in place when it fits, else through a new
 // file swapped in; 0 when it could not (the file then as it was, or for an in-place write, its
 // audio untouched); 0 also for a truncated tag.

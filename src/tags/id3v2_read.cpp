@@ -14,9 +14,10 @@
 //   parsing; 2.4 frames one by one.
 // The tag is read in one go after its header, never more than the file holds.
 #include <cstring>
+#include <string>
 
 #include "tags/audio_file.h"
-#include "tags/tag_internal.h"
+#include "tags/id3v2_format.h"
 
 namespace {
 
@@ -27,8 +28,8 @@ const uint32_t kTagIdentifier = (uint32_t)'I' | (uint32_t)'D' << 8 | (uint32_t)'
 void SetNoTagDefaults(AudioFile* audio) {
     memset(&audio->id3v2, 0, sizeof audio->id3v2);
     audio->id3v2.identifier = kTagIdentifier;
-    audio->id3v2.version[0] = 3;
-    audio->id3v2.version[1] = 0;
+    audio->id3v2.version[0] = kWrittenMajor;
+    audio->id3v2.version[1] = kWrittenRevision;
     audio->id3v2.tagSize = kDefaultTagSize;
 }
 
@@ -42,9 +43,30 @@ uint32_t Deunsynchronise(uint8_t* bytes, uint32_t length) {
     return out;
 }
 
-// Appends a frame holding a copy of body; 0 when memory ran out.
+// How many unsynchronised bytes give the first `restored` bytes back (a zero after a 0xFF at
+// the end counted with it).
+uint32_t UnsynchronisedLength(const uint8_t* bytes, uint32_t length, uint32_t restored) {
+    uint32_t in = 0;
+    for (uint32_t out = 0; out < restored && in < length; ++out, ++in)
+        if (bytes[in] == 0xFF && in + 1 < length && bytes[in + 1] == 0x00) ++in;
+    return in;
+}
+
+// Frame identifiers are capital letters and digits; a 2.3 tag written with 2.2 names ends
+// them with a zero byte. Anything else after the frames (an MPEG frame header, text some
+// tagger left behind) is not a frame and ends the tag.
+bool IdChar(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+bool ValidIdentifier(const uint8_t* p, uint32_t length) {
+    for (uint32_t i = 0; i < length; ++i)
+        if (!IdChar(p[i]) && !(i == 3 && i + 1 == length && p[i] == 0)) return false;
+    return true;
+}
+
+// Appends a frame holding a copy of body (nothing when only measuring, audio null); 0 when
+// memory ran out.
 int PushFrame(AudioFile* audio, uint32_t identifier, uint16_t flags, const uint8_t* body,
               uint32_t size) {
+    if (!audio) return 1;
     uint8_t* data = nullptr;
     if (size > 0) {
         data = (uint8_t*)TagAlloc(size);
@@ -64,55 +86,48 @@ int PushFrame(AudioFile* audio, uint32_t identifier, uint16_t flags, const uint8
     return 1;
 }
 
-uint32_t IdOf(const uint8_t* p) {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-
-bool IdChar(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-
 // ---- ID3v2.3 ---------------------------------------------------------------------------
 
-void ParseV23(AudioFile* audio, const uint8_t* tag, uint32_t bound) {
-    Id3v2Header* h = &audio->id3v2;
+// Each parser reads the frames of tag (bound bytes after the header) into audio, or only
+// measures them when audio is null, and returns how many bytes the frames took.
+uint32_t ParseV23(AudioFile* audio, Id3v2Header* h, const uint8_t* tag, uint32_t bound) {
     uint32_t counter = 0;
     if (h->flags & kId3FlagExtended) {
-        uint8_t ext[14] = {0};  // bytes the tag lacks read as zero
-        memcpy(ext, tag, bound < 14 ? bound : 14);
-        h->extendedSize = Be32(ext);
-        h->extendedFlags = Be16(ext + 4);
-        h->paddingSize = Be32(ext + 6);
-        counter = 10;
-        if (h->extendedFlags & 0x8000) {
-            h->crc = Be32(ext + 10);
-            counter = 14;
+        uint8_t ext[kExt23LengthWithCrc] = {0};  // bytes the tag lacks read as zero
+        if (bound) memcpy(ext, tag, bound < sizeof ext ? bound : sizeof ext);
+        h->extendedSize = Be32(ext + kExt23Size);
+        h->extendedFlags = Be16(ext + kExt23Flags);
+        h->paddingSize = Be32(ext + kExt23Padding);
+        counter = kExt23Length;
+        if (h->extendedFlags & kExt23FlagCrc) {
+            h->crc = Be32(ext + kExt23Crc);
+            counter = kExt23LengthWithCrc;
         }
     }
     while (counter < bound) {
         // A header or body that does not fit in what was read ends the parse, as a frame
         // that runs past the tag's end does.
-        if (bound - counter < 10) break;
+        if (bound - counter < kFrameHeaderSize) break;
         const uint8_t* p = tag + counter;
-        uint32_t identifier = IdOf(p);
-        if (identifier == 0) break;  // padding
-        uint32_t size = Be32(p + 4);
-        if (size > bound - counter - 10) break;
-        if (!PushFrame(audio, identifier, Be16(p + 8), p + 10, size)) break;
-        counter += 10 + size;
+        FrameHead head = DecodeFrameHead(p, 3);
+        if (head.identifier == 0) break;  // padding
+        if (!ValidIdentifier(p + kFrameIdBytes, kFrameIdSize)) break;
+        if (head.size > bound - counter - kFrameHeaderSize) break;
+        if (!PushFrame(audio, head.identifier, head.flags, p + kFrameHeaderSize, head.size)) break;
+        counter += kFrameHeaderSize + head.size;
     }
+    return counter < bound ? counter : bound;
 }
 
 // ---- ID3v2.4 ----------------------------------------------------------------------------
 
-// 2.4 frame flags and their 2.3 places.
-const uint16_t kV24TagAlter = 0x4000, kV24FileAlter = 0x2000, kV24ReadOnly = 0x1000;
-const uint16_t kV24Grouping = 0x0040, kV24Compressed = 0x0008, kV24Encrypted = 0x0004;
-const uint16_t kV24Unsync = 0x0002, kV24DataLength = 0x0001;
-const uint16_t kV23TagAlter = 0x8000, kV23FileAlter = 0x4000, kV23ReadOnly = 0x2000;
-const uint16_t kV23Compressed = 0x0080, kV23Encrypted = 0x0040, kV23Grouping = 0x0020;
+// The 2.4 data-length indicator and the 2.3 decompressed size: four bytes each.
+const uint32_t kDataLengthSize = 4;
 
 // Turns one 2.4 frame into its 2.3 form and appends it; 0 when memory ran out.
 int PushV24Frame(AudioFile* audio, uint32_t identifier, uint16_t flags, const uint8_t* body,
                  uint32_t size, int tagUnsync) {
+    if (!audio) return 1;
     uint8_t* work = nullptr;
     if (size > 0) {
         work = (uint8_t*)TagAlloc(size);
@@ -136,9 +151,9 @@ int PushV24Frame(AudioFile* audio, uint32_t identifier, uint16_t flags, const ui
         else ok = false;
     }
     if (flags & kV24DataLength) {
-        if (at + 4 <= size) {
+        if (at + kDataLengthSize <= size) {
             dataLength = Syncsafe32(work + at);
-            at += 4;
+            at += kDataLengthSize;
         } else ok = false;
     }
     if ((flags & kV24Compressed) && !(flags & kV24DataLength)) ok = false;
@@ -154,7 +169,7 @@ int PushV24Frame(AudioFile* audio, uint32_t identifier, uint16_t flags, const ui
     uint32_t extra = 0;
     if (ok && (flags & kV24Compressed)) {
         v23 |= kV23Compressed;
-        extra += 4;
+        extra += kDataLengthSize;
     }
     if (ok && (flags & kV24Encrypted)) {
         v23 |= kV23Encrypted;
@@ -170,6 +185,14 @@ int PushV24Frame(AudioFile* audio, uint32_t identifier, uint16_t flags, const ui
         if (flags & kV24Grouping) v23 |= kV23Grouping;
     }
     uint32_t rest = size - at;
+    const uint8_t* restBytes = work ? work + at : nullptr;
+    // Texts in encodings 2.3 does not have go into UTF-16, when the body can be read at all.
+    std::string converted;
+    if (ok && !(flags & (kV24Compressed | kV24Encrypted)) &&
+        ToV23Encoding(identifier, restBytes, rest, &converted)) {
+        restBytes = (const uint8_t*)converted.data();
+        rest = (uint32_t)converted.size();
+    }
     uint32_t outSize = extra + rest;
     uint8_t* out = nullptr;
     if (outSize > 0) {
@@ -181,11 +204,11 @@ int PushV24Frame(AudioFile* audio, uint32_t identifier, uint16_t flags, const ui
         uint32_t o = 0;
         if (ok && (flags & kV24Compressed)) {
             PutBe32(out, dataLength);
-            o += 4;
+            o += kDataLengthSize;
         }
         if (ok && (flags & kV24Encrypted)) out[o++] = method;
         if (ok && (flags & kV24Grouping)) out[o++] = group;
-        if (rest) memcpy(out + o, work + at, rest);
+        if (rest) memcpy(out + o, restBytes, rest);
     }
     TagFree(work);
     int index = AddFrame(audio);
@@ -201,33 +224,89 @@ int PushV24Frame(AudioFile* audio, uint32_t identifier, uint16_t flags, const ui
     return 1;
 }
 
-void ParseV24(AudioFile* audio, const uint8_t* tag, uint32_t bound) {
-    Id3v2Header* h = &audio->id3v2;
+// Inserts a frame of plain text at index, the frames from there one further; 0 when memory ran
+// out.
+int InsertTextFrame(AudioFile* audio, uint32_t index, uint32_t identifier, const char* text) {
+    if (index > audio->frameCount || !PushFrame(audio, identifier, 0, nullptr, 0)) return 0;
+    Id3v2Frame added = audio->frames[audio->frameCount - 1];
+    memmove(&audio->frames[index + 1], &audio->frames[index],
+            (audio->frameCount - 1 - index) * sizeof(Id3v2Frame));
+    audio->frames[index] = added;
+    SetTextFrame(audio, (int)index, identifier, text);
+    return 1;
+}
+
+bool Digits(const char* text, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
+// The dates of ID3v2.4 in the frames of ID3v2.3: the recording time (yyyy-MM-ddTHH:mm) becomes
+// the year, and the day and the time when it holds them (TYER, TDAT ddMM, TIME HHmm); the
+// original release time becomes the original year (TORY). A tag that has the 2.3 frame
+// already keeps both as they are.
+void DatesToV23(AudioFile* audio) {
+    char date[kPathSize], year[kYearDigits + 1];
+    int index = FindFrame(audio, kFrameTDRC, 0);
+    if (index >= 0 && FindFrame(audio, kFrameTYER, 0) < 0) {
+        size_t length = (size_t)FrameText(audio, index, date, sizeof date);
+        if (CopyYear(date, year, sizeof year) == (int)kYearDigits) {
+            SetTextFrame(audio, index, kFrameTYER, year);
+            // yyyy-MM-dd: TDAT ddMM; then THH:mm: TIME HHmm.
+            int hasDay = length >= 10 && date[4] == '-' && date[7] == '-' && Digits(date + 5, 2) &&
+                         Digits(date + 8, 2);
+            int hasTime = hasDay && length >= 16 && date[10] == 'T' && date[13] == ':' &&
+                          Digits(date + 11, 2) && Digits(date + 14, 2);
+            uint32_t at = (uint32_t)index + 1;
+            if (hasDay && FindFrame(audio, kFrameTDAT, 0) < 0) {
+                char day[5] = {date[8], date[9], date[5], date[6], 0};
+                at += (uint32_t)InsertTextFrame(audio, at, kFrameTDAT, day);
+            }
+            if (hasTime && FindFrame(audio, kFrameTIME, 0) < 0) {
+                char time[5] = {date[11], date[12], date[14], date[15], 0};
+                InsertTextFrame(audio, at, kFrameTIME, time);
+            }
+        }
+    }
+    index = FindFrame(audio, kFrameTDOR, 0);
+    if (index >= 0 && FindFrame(audio, kFrameTORY, 0) < 0) {
+        FrameText(audio, index, date, sizeof date);
+        if (CopyYear(date, year, sizeof year) == (int)kYearDigits)
+            SetTextFrame(audio, index, kFrameTORY, year);
+    }
+}
+
+uint32_t ParseV24(AudioFile* audio, Id3v2Header* h, const uint8_t* tag, uint32_t bound) {
     uint32_t counter = 0;
     if (h->flags & kId3FlagExtended) {
         // Some taggers set the flag and write no extended header: a frame follows at once.
-        bool frameFollows =
-            bound >= 4 && IdChar(tag[0]) && IdChar(tag[1]) && IdChar(tag[2]) && IdChar(tag[3]);
+        bool frameFollows = bound >= kFrameIdSize && IdChar(tag[0]) && IdChar(tag[1]) &&
+                            IdChar(tag[2]) && IdChar(tag[3]);
         if (!frameFollows) {
-            if (bound < 6) return;
-            uint32_t size = Syncsafe32(tag);  // 2.4 counts the size field itself
-            if (size < 6 || size > bound) return;
+            if (bound < kExt24MinLength) return 0;
+            uint32_t size = Syncsafe32(tag + kExt24Size);  // 2.4 counts the size field itself
+            if (size < kExt24MinLength || size > bound) return 0;
             h->extendedSize = size;
-            h->extendedFlags = tag[5];
+            h->extendedFlags = tag[kExt24Flags];
             counter = size;
         }
     }
     const int tagUnsync = (h->flags & kId3FlagUnsync) != 0;
     while (counter < bound) {
-        if (bound - counter < 10) break;
+        if (bound - counter < kFrameHeaderSize) break;
         const uint8_t* p = tag + counter;
-        uint32_t identifier = IdOf(p);
-        if (identifier == 0) break;
-        uint32_t size = Syncsafe32(p + 4);
-        if (size > bound - counter - 10) break;
-        if (!PushV24Frame(audio, identifier, Be16(p + 8), p + 10, size, tagUnsync)) break;
-        counter += 10 + size;
+        FrameHead head = DecodeFrameHead(p, 4);
+        if (head.identifier == 0) break;
+        if (!ValidIdentifier(p + kFrameIdBytes, kFrameIdSize)) break;
+        if (head.size > bound - counter - kFrameHeaderSize) break;
+        if (!PushV24Frame(audio, head.identifier, head.flags, p + kFrameHeaderSize, head.size,
+                          tagUnsync))
+            break;
+        counter += kFrameHeaderSize + head.size;
     }
+    if (audio) DatesToV23(audio);
+    return counter;
 }
 
 // ---- ID3v2.2 ----------------------------------------------------------------------------
@@ -256,35 +335,42 @@ const V22Name kV22Names[] = {
     {"TSC", "TSOC"},
 };
 
-const char* V23NameOf(const uint8_t* v22) {
+// The 2.3 identifier of a 2.2 frame, or 0 when it has none.
+uint32_t V23IdentifierOf(const uint8_t* v22) {
     for (const V22Name& n : kV22Names)
-        if (memcmp(n.v22, v22, 3) == 0) return n.v23;
-    return nullptr;
+        if (memcmp(n.v22, v22, kFrame22IdSize) == 0) return FrameId(n.v23);
+    return 0;
 }
 
 // PIC (encoding, 3-letter image format, type, description, data) to APIC (encoding,
 // MIME type and zero, type, description, data).
+enum PicOffset { kPicEncoding = 0, kPicFormat = 1, kPicType = 4 };
+const uint32_t kPicFormatSize = 3;
+
 int PushPicture(AudioFile* audio, const uint8_t* body, uint32_t size) {
-    if (size < 4) return PushFrame(audio, FrameId("APIC"), 0, body, size);
+    if (!audio) return 1;
+    if (size < kPicType) return PushFrame(audio, FrameId("APIC"), 0, body, size);
     char mime[16] = "image/";
-    char format[4] = {(char)body[1], (char)body[2], (char)body[3], 0};
-    if (memcmp(format, "JPG", 3) == 0) {
+    char format[kPicFormatSize + 1] = {};
+    memcpy(format, body + kPicFormat, kPicFormatSize);
+    if (memcmp(format, "JPG", kPicFormatSize) == 0) {
         strcat(mime, "jpeg");
-    } else if (memcmp(format, "-->", 3) == 0) {
+    } else if (memcmp(format, "-->", kPicFormatSize) == 0) {
         strcpy(mime, "-->");  // a link instead of a picture, as 2.3 writes it too
     } else {
         size_t n = strlen(mime);
-        for (int i = 0; i < 3 && format[i]; ++i)
+        for (uint32_t i = 0; i < kPicFormatSize && format[i]; ++i)
             mime[n++] = (char)(format[i] >= 'A' && format[i] <= 'Z' ? format[i] + 32 : format[i]);
         mime[n] = 0;
     }
+    // APIC: the encoding byte, the MIME type with its terminator, then PIC's bytes from the type.
     uint32_t mimeLength = (uint32_t)strlen(mime) + 1;
-    uint32_t outSize = size - 3 + mimeLength;
+    uint32_t outSize = 1 + mimeLength + (size - kPicType);
     uint8_t* out = (uint8_t*)TagAlloc(outSize);
     if (!out) return 0;
-    out[0] = body[0];
+    out[0] = body[kPicEncoding];
     memcpy(out + 1, mime, mimeLength);
-    memcpy(out + 1 + mimeLength, body + 4, size - 4);
+    memcpy(out + 1 + mimeLength, body + kPicType, size - kPicType);
     int index = AddFrame(audio);
     if (index < 0) {
         TagFree(out);
@@ -297,29 +383,107 @@ int PushPicture(AudioFile* audio, const uint8_t* body, uint32_t size) {
     return 1;
 }
 
-void ParseV22(AudioFile* audio, const uint8_t* tag, uint32_t bound) {
+uint32_t ParseV22(AudioFile* audio, Id3v2Header* h, const uint8_t* tag, uint32_t bound) {
     // Flag 0x40 means a compressed tag in 2.2, with no method defined: nothing readable.
-    if (audio->id3v2.flags & kId3FlagExtended) return;
+    if (h->flags & kId3FlagExtended) return 0;
     uint32_t counter = 0;
     while (counter < bound) {
-        if (bound - counter < 6) break;
+        if (bound - counter < kFrame22HeaderSize) break;
         const uint8_t* p = tag + counter;
-        if (p[0] == 0 && p[1] == 0 && p[2] == 0) break;  // padding
-        uint32_t size = Be24(p + 3);
-        if (size > bound - counter - 6) break;
-        const uint8_t* body = p + 6;
-        if (memcmp(p, "PIC", 3) == 0) {
-            if (!PushPicture(audio, body, size)) break;
-        } else if (const char* name = V23NameOf(p)) {
-            if (!PushFrame(audio, IdOf((const uint8_t*)name), 0, body, size)) break;
+        FrameHead head = DecodeFrame22Head(p);
+        if (head.identifier == 0) break;  // padding
+        if (!ValidIdentifier(p + kFrame22IdBytes, kFrame22IdSize)) break;
+        if (head.size > bound - counter - kFrame22HeaderSize) break;
+        const uint8_t* body = p + kFrame22HeaderSize;
+        if (memcmp(p + kFrame22IdBytes, "PIC", kFrame22IdSize) == 0) {
+            if (!PushPicture(audio, body, head.size)) break;
+        } else if (uint32_t identifier = V23IdentifierOf(p + kFrame22IdBytes)) {
+            if (!PushFrame(audio, identifier, 0, body, head.size)) break;
         }
-        counter += 6 + size;
+        counter += kFrame22HeaderSize + head.size;
     }
+    return counter;
 }
 
 }  // namespace
 
 // ---- the frame list interface-------------------------------------------------------------
+
+int LoadTag(FileHandle file, uint32_t fileSize, const uint8_t* first, uint32_t have, TagHead* head,
+            AudioFile* audio) {
+    if (!head->present) return 1;
+    Id3v2Header scratch;  // the extended header's fields when only measuring
+    memset(&scratch, 0, sizeof scratch);
+    scratch.flags = head->flags;
+    Id3v2Header* h = audio ? &audio->id3v2 : &scratch;
+
+    // The tag's bytes after the header, as many as the file holds (never more, whatever the
+    // size field claims): what was read already plus, for a large tag, one more read.
+    uint32_t available = have > kId3HeaderSize ? have - kId3HeaderSize : 0;
+    uint64_t inFile = fileSize > kId3HeaderSize ? fileSize - kId3HeaderSize : 0;
+    if (inFile < available) inFile = available;
+    uint64_t bound = head->sizeValid ? head->size : kId3MaxTagSize;
+    uint32_t length = (uint32_t)(bound < inFile ? bound : inFile);
+    uint8_t* tag = nullptr;
+    if (length > 0 && !(tag = (uint8_t*)TagAlloc(length))) return 0;
+    uint32_t got = length < available ? length : available;
+    if (got) memcpy(tag, first + kId3HeaderSize, got);
+    int ok = 1;
+    if (got < length) {
+        uint32_t more = 0;
+        ok = FileRead(file, tag + got, length - got, &more) && more == length - got;
+        got += more;
+    }
+
+    // 2.2 and 2.3 unsynchronise the whole tag: the frames are read from a restored copy and
+    // their end found again in the bytes as stored.
+    uint32_t framesEnd = 0;
+    if (head->major != 4 && (head->flags & kId3FlagUnsync) && got > 0) {
+        uint8_t* restored = (uint8_t*)TagAlloc(got);
+        if (!restored) {
+            TagFree(tag);
+            return 0;
+        }
+        memcpy(restored, tag, got);
+        uint32_t n = Deunsynchronise(restored, got);
+        uint32_t used =
+            head->major == 2 ? ParseV22(audio, h, restored, n) : ParseV23(audio, h, restored, n);
+        framesEnd = UnsynchronisedLength(tag, got, used);
+        TagFree(restored);
+    } else if (head->major == 4) {
+        framesEnd = ParseV24(audio, h, tag, got);
+    } else if (head->major == 2) {
+        framesEnd = ParseV22(audio, h, tag, got);
+    } else {
+        framesEnd = ParseV23(audio, h, tag, got);
+    }
+    uint32_t end = framesEnd;
+    while (end < got && tag[end] == 0) ++end;  // the padding
+    TagFree(tag);
+    if (!ok) return 0;
+
+    if (end < length) {
+        // Bytes after the frames and the padding: not the tag, unless a valid size says that
+        // the tag goes on past the end of the file (a truncated tag, which nothing writes).
+        if (!(head->sizeValid && head->audioStart > fileSize)) {
+            head->size = end;
+            head->audioStart = kId3HeaderSize + end;
+        }
+    } else if (!head->sizeValid) {
+        head->size = length;
+        head->audioStart = kId3HeaderSize + length;
+    }
+    return 1;
+}
+
+int LocateTag(FileHandle file, uint32_t fileSize, TagHead* head) {
+    uint8_t bytes[kId3HeaderSize];
+    uint32_t got = 0;
+    memset(head, 0, sizeof *head);
+    if (!ReadAt(file, 0, bytes, sizeof bytes, &got)) return 0;
+    DecodeTagHead(bytes, got, head);
+    return LoadTag(file, fileSize, bytes, got, head, nullptr);
+}
 
 int ReadId3v2(AudioFile* audio) {
     if (!audio) return 0;
@@ -334,7 +498,10 @@ int ReadId3v2(AudioFile* audio) {
     if (!ReadAt(audio->handle, 0, first, want, &got)) return 0;
     TagHead head;
     DecodeTagHead(first, got, &head);
-    if (!head.present) return 0;  // no tag, or a header cut short: the no-tag defaults
+    if (!head.present) {  // no tag, or a header cut short: the no-tag defaults
+        audio->id3v2.audioStartKnown = !head.cut;
+        return 0;
+    }
 
     Id3v2Header* h = &audio->id3v2;
     memset(h, 0, sizeof *h);
@@ -342,32 +509,10 @@ int ReadId3v2(AudioFile* audio) {
     h->version[0] = head.major;
     h->version[1] = head.revision;
     h->flags = head.flags;
+    int measured = LoadTag(audio->handle, audio->fileSize, first, got, &head, audio);
     h->tagSize = head.size;
-
-    // The tag's bytes after the header, as many as the file holds (never more, whatever the
-    // size field claims): what was read already plus, for a large tag, one more read.
-    uint32_t available = got - kId3HeaderSize;
-    uint64_t inFile = audio->fileSize > kId3HeaderSize ? audio->fileSize - kId3HeaderSize : 0;
-    if (inFile < available) inFile = available;
-    uint32_t length = (uint32_t)(head.size < inFile ? head.size : inFile);
-    if (length == 0) return 1;
-    uint8_t* tag = (uint8_t*)TagAlloc(length);
-    if (!tag) return 1;
-    uint32_t have = length < available ? length : available;
-    memcpy(tag, first + kId3HeaderSize, have);
-    if (have < length) {
-        uint32_t more = 0;
-        if (FileRead(audio->handle, tag + have, length - have, &more)) have += more;
-    }
-
-    if (head.major == 4) {
-        ParseV24(audio, tag, have);
-    } else {
-        if (h->flags & kId3FlagUnsync) have = Deunsynchronise(tag, have);
-        if (head.major == 2) ParseV22(audio, tag, have);
-        else ParseV23(audio, tag, have);
-    }
-    TagFree(tag);
+    h->audioStart = head.audioStart < 0xFFFFFFFFull ? (uint32_t)head.audioStart : 0xFFFFFFFFu;
+    h->audioStartKnown = (uint8_t)measured;
     return 1;
 }
 
@@ -398,58 +543,35 @@ int DeleteFrame(AudioFile* audio, int index) {
     return index;
 }
 
+namespace {
+
+// The comment and the address the program shows and writes: the first with an empty
+// description among those it can read. Any other (iTunes' normalisation data, a described
+// link) belongs to another program.
+bool Shown(const Id3v2Frame& frame) {
+    TextSpan span;
+    return FindTextSpan(frame, &span) && EmptyDescription(frame, span);
+}
+
+}  // namespace
+
 int FindFrame(AudioFile* audio, uint32_t identifier, int create) {
     if (!audio) return -1;
-    for (uint32_t i = 0; i < audio->frameCount; ++i)
-        if (audio->frames[i].identifier == identifier) return (int)i;
-    if (!create) return -1;
-
-    static const uint8_t kComment[] = {0x00, 0x00, 0x4D, 0x41, 0x00};
-    static const uint8_t kUrl[] = {0x00, 0x00};
-    static const uint8_t kText[] = {0x00};
-    static const uint32_t kTextIds[] = {
-        FrameId("TPE1"), FrameId("TIT2"), FrameId("TALB"), FrameId("TRCK"), FrameId("TCON"),
-        FrameId("TENC"), FrameId("TOPE"), FrameId("TCOM"), FrameId("TCOP"), FrameId("TYER")};
-    const uint8_t* body = nullptr;
-    uint32_t size = 0;
-    if (identifier == FrameId("COMM")) {
-        body = kComment;
-        size = sizeof kComment;
-    } else if (identifier == FrameId("WXXX")) {
-        body = kUrl;
-        size = sizeof kUrl;
-    } else {
-        for (uint32_t id : kTextIds)
-            if (id == identifier) {
-                body = kText;
-                size = sizeof kText;
-            }
+    bool repeats = FrameKindOf(identifier) != kFrameKindText;
+    for (uint32_t i = 0; i < audio->frameCount; ++i) {
+        const Id3v2Frame& frame = audio->frames[i];
+        if (frame.identifier == identifier && (!repeats || Shown(frame))) return (int)i;
     }
-    if (!PushFrame(audio, identifier, 0, body, size)) return -1;
-    return (int)audio->frameCount - 1;
-}
-
-int FrameText(const AudioFile* audio, int index, char* out, size_t cap) {
-    if (!out || cap == 0) return 0;
-    out[0] = 0;
-    if (!audio || index < 0 || (uint32_t)index >= audio->frameCount) return 0;
-    const Id3v2Frame* frame = &audio->frames[index];
-    uint32_t offset = frame->identifier == FrameId("COMM")   ? 5
-                      : frame->identifier == FrameId("WXXX") ? 2
-                                                             : 1;
-    if (!frame->data || frame->size <= offset) return 0;
-    const uint8_t* text = frame->data + offset;
-    size_t n = 0, room = frame->size - offset;
-    while (n < room && text[n] != 0) ++n;
-    if (n > cap - 1) n = cap - 1;
-    memcpy(out, text, n);
-    out[n] = 0;
-    return (int)n;
-}
-
-int FindFrameText(const AudioFile* audio, uint32_t identifier, char* out, size_t cap) {
-    if (out && cap) out[0] = 0;
-    int index = FindFrame(const_cast<AudioFile*>(audio), identifier, 0);
-    if (index < 0) return -1;
-    return FrameText(audio, index, out, cap);
+    if (!create) return -1;
+    // A year made where a TDRC frame holds the recording time starts from its year.
+    char year[kYearDigits + 1] = "";
+    if (identifier == kFrameTYER) FindFrameText(audio, kFrameTYER, year, sizeof year);
+    // A known frame starts with the bytes its kind puts before an empty text; any other
+    // frame starts without a body.
+    FramePrefix empty = {nullptr, 0};
+    if (IsKnownFrame(identifier)) empty = PrefixOf(FrameKindOf(identifier));
+    if (!PushFrame(audio, identifier, 0, empty.bytes, empty.size)) return -1;
+    int index = (int)audio->frameCount - 1;
+    if (year[0]) SetTextFrame(audio, index, kFrameTYER, year);
+    return index;
 }

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "tags/audio_file.h"
-#include "tags/tag_internal.h"
+#include "tags/id3v2_format.h"
 
 namespace {
 
@@ -22,18 +22,30 @@ const uint32_t kCopyBlock = 256 * 1024;  // the audio moves through a buffer thi
 
 // ---- the setters' bodies ----------------------------------------------------------------
 
-void SetBody(AudioFile* audio, int index, uint32_t identifier, const uint8_t* prefix,
-             uint32_t prefixSize, const char* text) {
+// Gives frame index the body of its kind holding text, in the encoding the text needs: the
+// encoding byte, for COMM the language and for COMM and WXXX an empty description, then the
+// text (a WXXX address as its bytes).
+void SetBody(AudioFile* audio, int index, uint32_t identifier, FrameKind kind, const char* text) {
     if (!audio || index < 0 || (uint32_t)index >= audio->frameCount) return;
-    size_t length = text ? strlen(text) : 0;
-    if (length > 0x7FFFFFF0u) return;
-    uint32_t size = prefixSize + (uint32_t)length;
+    if (!text) text = "";
+    if (strlen(text) > 0x7FFFFFF0u) return;
+    uint8_t encoding = kEncodingAnsi;
+    std::string encoded = kind == kFrameKindUrl ? std::string(text) : EncodedText(text, &encoding);
+    std::string head(1, (char)encoding);
+    if (kind == kFrameKindComment)
+        head.append((const char*)PrefixOf(kind).bytes + kCommentLanguage, kLanguageSize);
+    if (kind != kFrameKindText) head += EmptyString(encoding);
+    uint32_t size = (uint32_t)(head.size() + encoded.size());
+    if (size < head.size()) return;
     uint8_t* body = (uint8_t*)TagAlloc(size);
     if (!body) return;  // memory ran out: the frame keeps its old body
-    memcpy(body, prefix, prefixSize);
-    if (length) memcpy(body + prefixSize, text, length);
+    memcpy(body, head.data(), head.size());
+    if (!encoded.empty()) memcpy(body + head.size(), encoded.data(), encoded.size());
     Id3v2Frame* frame = &audio->frames[index];
     TagFree(frame->data);
+    // The new body is plain: a compression, encryption or group flag would make readers take
+    // it for something else.
+    frame->flags &= (uint16_t) ~(kV23Compressed | kV23Encrypted | kV23Grouping);
     frame->identifier = identifier;
     frame->data = body;
     frame->size = size;
@@ -133,17 +145,14 @@ int ReplaceWithPieces(AudioFile* audio, const Piece* pieces, int count) {
 uint8_t* BuildTag(const AudioFile* audio, uint32_t tagSize) {
     uint8_t* tag = (uint8_t*)TagAlloc((size_t)kId3HeaderSize + tagSize);  // padding zeroed
     if (!tag) return nullptr;
-    memcpy(tag, "ID3\x03\x00\x00", 6);
-    PutSyncsafe32(tag + 6, tagSize);
+    EncodeTagHead(tag, tagSize);
     uint8_t* p = tag + kId3HeaderSize;
     for (uint32_t i = 0; i < audio->frameCount; ++i) {
         const Id3v2Frame& frame = audio->frames[i];
         if (!Written(frame)) continue;
-        memcpy(p, &frame.identifier, 4);  // the four bytes as held
-        PutBe32(p + 4, frame.size);
-        PutBe16(p + 8, frame.flags);
-        memcpy(p + 10, frame.data, frame.size);
-        p += 10 + frame.size;
+        EncodeFrameHead(frame, p);
+        memcpy(p + kFrameHeaderSize, frame.data, frame.size);
+        p += kFrameHeaderSize + frame.size;
     }
     return tag;
 }
@@ -151,18 +160,23 @@ uint8_t* BuildTag(const AudioFile* audio, uint32_t tagSize) {
 }  // namespace
 
 void SetTextFrame(AudioFile* audio, int index, uint32_t identifier, const char* text) {
-    static const uint8_t kPrefix[] = {0x00};
-    SetBody(audio, index, identifier, kPrefix, sizeof kPrefix, text);
+    SetBody(audio, index, identifier, kFrameKindText, text);
 }
 
 void SetCommentFrame(AudioFile* audio, int index, const char* text) {
-    static const uint8_t kPrefix[] = {0x00, 0x00, 0x4D, 0x41, 0x00};
-    SetBody(audio, index, FrameId("COMM"), kPrefix, sizeof kPrefix, text);
+    SetBody(audio, index, kFrameCOMM, kFrameKindComment, text);
 }
 
 void SetUrlFrame(AudioFile* audio, int index, const char* text) {
-    static const uint8_t kPrefix[] = {0x00, 0x00};
-    SetBody(audio, index, FrameId("WXXX"), kPrefix, sizeof kPrefix, text);
+    SetBody(audio, index, kFrameWXXX, kFrameKindUrl, text);
+}
+
+void SetFrameText(AudioFile* audio, int index, uint32_t identifier, const char* text) {
+    switch (FrameKindOf(identifier)) {
+        case kFrameKindComment: SetCommentFrame(audio, index, text); return;
+        case kFrameKindUrl: SetUrlFrame(audio, index, text); return;
+        case kFrameKindText: SetTextFrame(audio, index, identifier, text); return;
+    }
 }
 
 int WriteId3v2(AudioFile* audio) {
@@ -176,7 +190,7 @@ int WriteId3v2(AudioFile* audio) {
     // Where the audio starts now, from the file itself.
     TagHead head;
     uint32_t size = 0;
-    if (!ReadTagHead(audio->handle, &head) || !FileGetSize(audio->handle, &size)) return 0;
+    if (!FileGetSize(audio->handle, &size) || !LocateTag(audio->handle, size, &head)) return 0;
     // A truncated tag (header cut short, or a size beyond the file): where the audio starts
     // cannot be told, so nothing is written.
     if (head.cut || (head.present && head.audioStart > size)) return 0;
@@ -203,9 +217,12 @@ int WriteId3v2(AudioFile* audio) {
     if (!ok) return 0;
     Id3v2Header* h = &audio->id3v2;
     memset(h, 0, sizeof *h);
-    memcpy(&h->identifier, "ID3", 3);
-    h->version[0] = 3;
+    memcpy(&h->identifier, "ID3", kId3MarkerSize);
+    h->version[0] = kWrittenMajor;
+    h->version[1] = kWrittenRevision;
     h->tagSize = (uint32_t)tagSize;
+    h->audioStart = tagBytes;
+    h->audioStartKnown = 1;
     return 1;
 }
 
@@ -213,16 +230,20 @@ int RemoveId3v2(AudioFile* audio) {
     if (!audio || audio->readOnly || !audio->handle) return 0;
     TagHead head;
     uint32_t size = 0;
-    if (!ReadTagHead(audio->handle, &head) || !FileGetSize(audio->handle, &size)) return 0;
+    if (!FileGetSize(audio->handle, &size) || !LocateTag(audio->handle, size, &head)) return 0;
     if (head.cut) return 0;
-    if (!head.present) {
+    if (head.present) {
+        // A size that reaches beyond the file leaves no way to tell where the audio starts.
+        if (head.audioStart > size) return 0;
+        Piece piece = {kFromFile, nullptr, (uint32_t)head.audioStart,
+                       size - (uint32_t)head.audioStart};
+        if (!ReplaceWithPieces(audio, &piece, 1)) return 0;
+    } else {
         audio->fileSize = size;
-        return 1;
     }
-    // A size that reaches beyond the file leaves no way to tell where the audio starts.
-    if (head.audioStart > size) return 0;
-    Piece piece = {kFromFile, nullptr, (uint32_t)head.audioStart, size - (uint32_t)head.audioStart};
-    return ReplaceWithPieces(audio, &piece, 1);
+    audio->id3v2.audioStart = 0;
+    audio->id3v2.audioStartKnown = 1;
+    return 1;
 }
 
 int MakeRoom(AudioFile* audio, uint32_t start, uint32_t grow) {
@@ -235,5 +256,7 @@ int MakeRoom(AudioFile* audio, uint32_t start, uint32_t grow) {
     Piece pieces[3] = {{kFromFile, nullptr, 0, start},
                        {kZeros, nullptr, 0, grow},
                        {kFromFile, nullptr, start, size - start}};
-    return ReplaceWithPieces(audio, pieces, 3);
+    if (!ReplaceWithPieces(audio, pieces, 3)) return 0;
+    audio->id3v2.audioStartKnown = 0;  // the bytes moved: ScanFrames looks at the file again
+    return 1;
 }

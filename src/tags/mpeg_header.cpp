@@ -1,8 +1,10 @@
-// The MPEG audio frame header, the bit-rate tables and the search for frames.
+// The MPEG audio frame header, the bit-rate tables, the search for frames, the information
+// header an encoder puts in a stream's first frame, and the values derived from them.
+#include <algorithm>
 #include <cstring>
 
 #include "tags/audio_file.h"
-#include "tags/tag_internal.h"
+#include "tags/id3v2_format.h"
 
 namespace {
 
@@ -28,6 +30,82 @@ inline uint32_t Bits(uint32_t word, int shift, uint32_t mask) { return word >> s
 
 // The scan reads the stream in windows of this many bytes rather than 4 bytes per try.
 const uint32_t kScanWindow = 8192;
+
+const uint8_t kLayer3 = 3;
+const uint8_t kMpeg1 = 10;
+const uint32_t kSingleChannel = 3;
+const int kLowestRateIndex = 1, kHighestRateIndex = 14;
+const uint32_t kSamplesLayer1 = 384, kSamplesLayer2 = 1152;
+const uint32_t kSamplesLayer3Mpeg1 = 1152, kSamplesLayer3Mpeg2 = 576;
+
+// Information headers. Xing (Info when the encoder used one bit rate) follows the side
+// information: the offset from the frame's start depends on the version and the channels.
+const size_t kXingOffsetMpeg1 = 36, kXingOffsetMpeg1Mono = 21;
+const size_t kXingOffsetMpeg2 = 21, kXingOffsetMpeg2Mono = 13;
+const uint32_t kXingHasFrames = 0x1, kXingHasBytes = 0x2, kXingHasToc = 0x4;
+const size_t kTagBytes = 4, kFieldBytes = 4, kTocBytes = 100;
+// VBRI sits 32 bytes after the header: tag, version, delay, quality, byte count, frame count.
+const size_t kVbriOffset = 36, kVbriBytesAt = 10, kVbriFramesAt = 14;
+// The most of a frame a parse looks at: Xing after MPEG-1 side information with every field.
+const uint32_t kInfoHeaderSpan = kXingOffsetMpeg1 + kTagBytes + 3 * kFieldBytes + kTocBytes;
+const uint64_t kMillisecondsPerSecond = 1000;
+const uint64_t kBitsPerByte = 8;
+
+// Frame length in bytes, header included, with integer division.
+uint32_t FrameLength(uint8_t versionCode, uint8_t layer, uint32_t bitRate, uint32_t sampleRate,
+                     uint32_t padding) {
+    if (sampleRate == 0) return 0;
+    if (layer == 1) return (12 * bitRate / sampleRate + padding) * 4;
+    if (layer == 2 || versionCode == kMpeg1) return 144 * bitRate / sampleRate + padding;
+    return 72 * bitRate / sampleRate + padding;
+}
+
+// 1 when bytes [at, at + count) lie inside a buffer of length bytes.
+int Holds(size_t length, size_t at, size_t count) { return at <= length && count <= length - at; }
+
+size_t XingOffset(const MpegInfo& info) {
+    int mono = info.channelMode == kSingleChannel;
+    if (info.versionCode == kMpeg1) return mono ? kXingOffsetMpeg1Mono : kXingOffsetMpeg1;
+    return mono ? kXingOffsetMpeg2Mono : kXingOffsetMpeg2;
+}
+
+// A table of contents maps rising time to rising position; any other is of no use for seeking.
+int TocRises(const uint8_t* toc) {
+    for (size_t i = 1; i < kTocBytes; ++i)
+        if (toc[i] < toc[i - 1]) return 0;
+    return 1;
+}
+
+// Totals from the record's information header; 0 when it has none or its counts could not
+// describe this file: the counted frames follow the header's own frame, and each of them is
+// no shorter than the lowest bit rate and no longer than the highest allow.
+int HeaderTotals(const AudioFile* audio, StreamTotals* out) {
+    const MpegInfo& m = audio->mpeg;
+    uint64_t samples = SamplesPerFrame(m);
+    // A free-format frame has no length of its own to measure the counts by.
+    if (audio->infoFrames == 0 || m.layer != kLayer3 || m.bitRate == 0 || samples == 0 ||
+        m.sampleRate == 0 || audio->firstFrameOffset >= audio->fileSize)
+        return 0;
+    uint64_t streamBytes = audio->fileSize - audio->firstFrameOffset;
+    uint64_t bytes = audio->infoBytes ? audio->infoBytes : streamBytes;
+    if (bytes > streamBytes || bytes <= m.frameLength) return 0;
+    uint64_t frameBytes = bytes - m.frameLength, frames = audio->infoFrames;
+    uint64_t shortest =
+        FrameLength(m.versionCode, m.layer, BitRateFor(m.versionCode, m.layer, kLowestRateIndex),
+                    m.sampleRate, 0);
+    uint64_t longest =
+        FrameLength(m.versionCode, m.layer, BitRateFor(m.versionCode, m.layer, kHighestRateIndex),
+                    m.sampleRate, 1);
+    if (frames * shortest > frameBytes || frames * longest < frameBytes) return 0;
+    uint64_t milliseconds = frames * samples * kMillisecondsPerSecond / m.sampleRate;
+    if (milliseconds == 0 || milliseconds > UINT32_MAX) return 0;
+    out->frames = audio->infoFrames;
+    out->milliseconds = (uint32_t)milliseconds;
+    // The header's frame carries no sound: the average is that of the frames it counts.
+    out->bitRate = (uint32_t)(frameBytes * kBitsPerByte * m.sampleRate / (frames * samples));
+    out->fromHeader = 1;
+    return 1;
+}
 
 }  // namespace
 
@@ -59,17 +137,64 @@ int DecodeFrameHeader(uint32_t header, MpegInfo* info) {
     m.copyright = (uint8_t)Bits(header, 3, 1);
     m.original = (uint8_t)Bits(header, 2, 1);
     m.emphasis = Bits(header, 0, 3);
-    if (m.layer == 1) m.frameLength = (12 * m.bitRate / m.sampleRate + m.padding) * 4;
-    else if (m.layer == 2 || m.versionCode == 10)
-        m.frameLength = 144 * m.bitRate / m.sampleRate + m.padding;
-    else m.frameLength = 72 * m.bitRate / m.sampleRate + m.padding;
+    m.frameLength = FrameLength(m.versionCode, m.layer, m.bitRate, m.sampleRate, m.padding);
     *info = m;
     return (int)m.frameLength;
+}
+
+uint32_t SamplesPerFrame(const MpegInfo& info) {
+    if (info.layer == 1) return kSamplesLayer1;
+    if (info.layer == 2) return kSamplesLayer2;
+    if (info.layer == kLayer3)
+        return info.versionCode == kMpeg1 ? kSamplesLayer3Mpeg1 : kSamplesLayer3Mpeg2;
+    return 0;
+}
+
+int ParseInfoHeader(const uint8_t* frame, size_t length, const MpegInfo& info, InfoHeader* out) {
+    if (!out) return 0;
+    memset(out, 0, sizeof *out);
+    if (!frame || info.layer != kLayer3) return 0;
+    InfoHeader header;
+    memset(&header, 0, sizeof header);
+    size_t at = XingOffset(info);
+    if (Holds(length, at, kTagBytes + kFieldBytes) &&
+        (memcmp(frame + at, "Xing", kTagBytes) == 0 ||
+         memcmp(frame + at, "Info", kTagBytes) == 0)) {
+        uint32_t flags = Be32(frame + at + kTagBytes);
+        size_t field = at + kTagBytes + kFieldBytes;
+        // Every field the flags announce must be inside the frame, or the frame is cut short.
+        if (!(flags & kXingHasFrames) || !Holds(length, field, kFieldBytes)) return 0;
+        header.frames = Be32(frame + field);
+        field += kFieldBytes;
+        if (flags & kXingHasBytes) {
+            if (!Holds(length, field, kFieldBytes)) return 0;
+            header.bytes = Be32(frame + field);
+            field += kFieldBytes;
+        }
+        if (flags & kXingHasToc) {
+            if (!Holds(length, field, kTocBytes)) return 0;
+            memcpy(header.toc, frame + field, kTocBytes);
+            header.hasToc = TocRises(header.toc);
+        }
+    } else if (Holds(length, kVbriOffset, kVbriFramesAt + kFieldBytes) &&
+               memcmp(frame + kVbriOffset, "VBRI", kTagBytes) == 0) {
+        header.bytes = Be32(frame + kVbriOffset + kVbriBytesAt);
+        header.frames = Be32(frame + kVbriOffset + kVbriFramesAt);
+    } else {
+        return 0;
+    }
+    if (header.frames == 0) return 0;
+    header.present = 1;
+    *out = header;
+    return 1;
 }
 
 int ScanFrames(AudioFile* audio, int wanted, int missLimit) {
     if (!audio) return 0;
     memset(&audio->mpeg, 0, sizeof audio->mpeg);
+    audio->firstFrameOffset = 0;
+    audio->infoFrames = 0;
+    audio->infoBytes = 0;
     if (!audio->handle || wanted <= 0) return 0;
 
     // One window read at offset 0 gives the tag header and, for an ordinary file, the
@@ -79,11 +204,18 @@ int ScanFrames(AudioFile* audio, int wanted, int missLimit) {
     if (!ReadAt(audio->handle, 0, window, kScanWindow, &winLen)) return 0;
     if (winLen == 3) return 0;  // a file of exactly 3 bytes holds no frame
     uint64_t pos = 0;
-    if (winLen >= 3 && memcmp(window, "ID3", 3) == 0) {
-        // The scan reads the four size bytes even when fewer are there; missing ones are 0.
-        uint8_t size[4] = {0, 0, 0, 0};
-        for (uint32_t i = 0; i < 4 && 6 + i < winLen; ++i) size[i] = window[6 + i];
-        pos = (uint64_t)TagSizeField(size) + kId3HeaderSize;  // a footer is not skipped
+    if (audio->id3v2.audioStartKnown) {
+        pos = audio->id3v2.audioStart;  // ReadId3v2 or a write found where the tag ends
+    } else if (winLen >= 3 && memcmp(window, "ID3", 3) == 0) {
+        // The scan reads the header bytes even when fewer are there; missing ones are 0.
+        uint8_t header[kId3HeaderSize] = {};
+        memcpy(header, window, winLen < kId3HeaderSize ? winLen : kId3HeaderSize);
+        TagHead head;
+        DecodeTagHead(header, kId3HeaderSize, &head);
+        // Where the tag really ends; the file is positioned right after the window.
+        if (winLen >= kId3HeaderSize)
+            LoadTag(audio->handle, audio->fileSize, window, winLen, &head, nullptr);
+        pos = head.audioStart;
     }
 
     const int64_t stopAt = (int64_t)audio->fileSize - 3;
@@ -108,6 +240,26 @@ int ScanFrames(AudioFile* audio, int wanted, int missLimit) {
             continue;
         }
         audio->mpeg = info;
+        if (found == 0) {
+            audio->firstFrameOffset = (uint32_t)pos;
+            // The window holds the frame's information header unless the frame starts near
+            // the window's end; then one small read fetches it.
+            uint32_t have = (uint32_t)(winStart + (uint64_t)winLen - pos);
+            uint32_t needed = std::min((uint32_t)length, kInfoHeaderSpan);
+            uint8_t spill[kInfoHeaderSpan];
+            const uint8_t* frame = p;
+            uint32_t got = 0;
+            if (have < needed && winLen == kScanWindow &&
+                ReadAt(audio->handle, (uint32_t)pos, spill, needed, &got)) {
+                frame = spill;
+                have = got;
+            }
+            InfoHeader header;
+            if (ParseInfoHeader(frame, std::min(have, (uint32_t)length), info, &header)) {
+                audio->infoFrames = header.frames;
+                audio->infoBytes = header.bytes;
+            }
+        }
         ++found;
         pos += (uint32_t)length;  // skip frameLength - 4 after the 4 header bytes
         if ((int64_t)pos >= stopAt) return found;
@@ -123,4 +275,18 @@ uint32_t PlayingSeconds(const AudioFile* audio) {
 uint32_t FrameTotal(const AudioFile* audio) {
     if (!audio || audio->mpeg.frameLength == 0) return 0;
     return audio->fileSize / audio->mpeg.frameLength;
+}
+
+StreamTotals StreamTotalsOf(const AudioFile* audio) {
+    StreamTotals totals;
+    memset(&totals, 0, sizeof totals);
+    if (!audio) return totals;
+    if (HeaderTotals(audio, &totals)) return totals;
+    const MpegInfo& m = audio->mpeg;
+    totals.frames = FrameTotal(audio);
+    totals.bitRate = m.bitRate;
+    if (m.bitRate / kBitsPerByte != 0)
+        totals.milliseconds = (uint32_t)std::min<uint64_t>(
+            audio->fileSize * kMillisecondsPerSecond / (m.bitRate / kBitsPerByte), UINT32_MAX);
+    return totals;
 }

@@ -1,5 +1,5 @@
-// Shared inside the tag engine only: heap helpers with a test hook, byte-order helpers,
-// the ID3v2 header as found on disk, and a positioned read.
+// Shared inside the tag engine only: heap helpers with a test hook, byte-order helpers and a
+// positioned read. The ID3v2 layout is in id3v2_format.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -48,25 +48,6 @@ inline void PutSyncsafe32(uint8_t* p, uint32_t v) {
     p[3] = (uint8_t)(v & 0x7F);
 }
 
-const uint32_t kId3HeaderSize = 10;
-const uint32_t kId3MaxTagSize = 0x0FFFFFFF;  // largest size 28 bits can encode
-const uint8_t kId3FlagUnsync = 0x80;
-const uint8_t kId3FlagExtended = 0x40;  // ID3v2.2: compression
-const uint8_t kId3FlagFooter = 0x10;  // ID3v2.4
-
-// The ID3v2 header at the head of a file as it is on disk now.
-struct TagHead {
-    int present;  // the file starts with "ID3" and the 10 header bytes are there
-    int cut;  // the file starts with "ID3" but ends within the 10 header bytes
-    uint8_t major, revision, flags;
-    uint32_t size;  // decoded as the header's tag size
-    uint64_t audioStart;  // first byte after the tag (and after a 2.4 footer); 0 when none
-};
-
 // Positions and reads; 1 when the calls succeeded (*got may still be short at the end).
 int ReadAt(FileHandle file, uint32_t offset, void* buffer, uint32_t size, uint32_t* got);
-// Decodes a tag header from the first bytes of a file (have = how many were read).
-void DecodeTagHead(const uint8_t* bytes, uint32_t have, TagHead* head);
-// Reads and decodes the header of the open file; 0 when the reading failed.
-int ReadTagHead(FileHandle file, TagHead* head);
 void FreeFrames(AudioFile* audio);  // every frame body and the array

@@ -107,6 +107,33 @@ TEST(BatchCopyTagsTest, ToId3v1TrackAndGenreRules) {
     }
 }
 
+// A UTF-16 title reaches the block in the code page and comes back as UTF-16; the comment is
+// the plain one both ways, and iTunes' described comment stays as it was.
+TEST(BatchCopyTagsTest, UnicodeTextsAndTheDescribedCommentOfAnotherProgram) {
+    Record r;
+    r.MarkV1();
+    const std::string normalisation(
+        "\0eng"
+        "iTunNORM\0 00000A2B",
+        22);
+    r.RawFrame(kFrameCOMM, normalisation);
+    r.RawFrame(kFrameCOMM, std::string("\0eng\0Plain", 10));
+    r.RawFrame(kFrameTIT2, std::string("\x01\xFF\xFE"
+                                       "B\0j\0\xF6\0r\0k\0",
+                                       13));
+    CopyId3v2ToId3v1(&r.audio, kCopyTitle | kCopyComment);
+    EXPECT_EQ("Bj\xF6rk", r.Column('2'));
+    EXPECT_EQ("Plain", r.Column('5'));
+    r.V1(kFieldComment, "From the block");
+    r.V1(kFieldTitle, "Caf\xE9");
+    ASSERT_EQ(1, CopyId3v1ToId3v2(&r.audio, kCopyTitle | kCopyComment));
+    EXPECT_EQ("From the block", r.FrameOf(kFrameCOMM));
+    EXPECT_EQ("Caf\xE9", r.FrameOf(kFrameTIT2));
+    EXPECT_EQ(1, r.audio.frames[2].data[0]);  // UTF-16: not plain ASCII
+    EXPECT_EQ(normalisation,
+              std::string((const char*)r.audio.frames[0].data, r.audio.frames[0].size));
+}
+
 TEST(BatchCopyTagsTest, ToId3v1WithoutId3v2EmptiesTheChosenFields) {
     Record r;
     r.V1(kFieldTitle, "Old title");

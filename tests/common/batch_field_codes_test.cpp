@@ -6,6 +6,7 @@
 #include "batch/field_codes.h"
 #include "batch_records.h"
 #include "base/messages.h"
+#include "test_support.h"
 
 namespace {
 
@@ -94,6 +95,30 @@ TEST_F(BatchFieldCodesTest, BlockWithoutTrackOrTag) {
     EXPECT_EQ(std::string(28, 'c'), longComment.Column('5'));
 }
 
+// Texts of today's taggers: a UTF-16 title, a UTF-8 artist, the year of a recording time, and
+// a described comment that is no comment of the file: C falls back to the block.
+TEST_F(BatchFieldCodesTest, TodaysTagTexts) {
+    Record r;
+    r.V1(kFieldComment, "Block comment");
+    r.RawFrame(kFrameTIT2, std::string("\x01\xFF\xFE"
+                                       "B\0j\0\xF6\0r\0k\0",
+                                       13));
+    r.RawFrame(kFrameTPE1,
+               "\x03"
+               "Caf\xC3\xA9");
+    r.RawFrame(FrameId("TDRC"), std::string("\0"
+                                            "1997-09-22",
+                                            11));
+    r.RawFrame(kFrameCOMM, std::string("\0eng"
+                                       "iTunNORM\0 00000A2B",
+                                       22));
+    EXPECT_EQ("Bj\xF6rk", r.Column('t'));
+    EXPECT_EQ("Caf\xE9", r.Column('A'));
+    EXPECT_EQ("1997", r.Column('y'));
+    EXPECT_EQ("", r.Column('c'));
+    EXPECT_EQ("Block comment", r.Column('C'));
+}
+
 TEST_F(BatchFieldCodesTest, SizeAndLength) {
     struct Case {
         uint32_t size;
@@ -117,6 +142,16 @@ TEST_F(BatchFieldCodesTest, SizeAndLength) {
         EXPECT_EQ(c.seconds, r.Column('h')) << c.size;
         EXPECT_EQ(c.minutes, r.Column('H')) << c.size;
     }
+}
+
+// A variable bit rate file starts with an encoder's frame at 64 kbit/s while the audio
+// averages 10: its length comes from the frame count in that frame, not from its bit rate.
+TEST_F(BatchFieldCodesTest, LengthOfAVariableBitRateFileFromItsHeader) {
+    Record r;
+    r.Scan(vt::FixturePath("info_headers/vbr-mpeg2-mono.mp3"));
+    EXPECT_EQ("4 KB", r.Column('i'));
+    EXPECT_EQ("3 s", r.Column('h'));
+    EXPECT_EQ("00:03", r.Column('H'));
 }
 
 TEST_F(BatchFieldCodesTest, UnitsAndTitlesFollowTheLanguage) {

@@ -5,6 +5,7 @@
 
 #include "batch/rename_logic.h"
 #include "batch_records.h"
+#include "test_support.h"
 
 namespace {
 
@@ -47,6 +48,15 @@ TEST(BatchRenameTest, NamesFromTheMask) {
             << c.mask;
         EXPECT_STREQ(c.name, name) << c.mask;
     }
+}
+
+TEST(BatchRenameTest, LengthOfAVariableBitRateFileFromItsHeader) {
+    Record r;
+    r.Scan(vt::FixturePath("info_headers/vbr-mpeg2-mono.mp3"));
+    char name[kRenameNameSize];
+    EXPECT_EQ(kRenameReady,
+              BuildRenameName(">h", &r.audio, "C:\\Music\\track.mp3", name, sizeof name));
+    EXPECT_STREQ("3 s.mp3", name);
 }
 
 TEST(BatchRenameTest, FullPathKeepsTheSubfolder) {
@@ -141,6 +151,54 @@ TEST(BatchRenameTest, NamesThatDoNotFitAreReported) {
                                               subfolder.c_str(), path));
     EXPECT_STREQ("", path);
     for (size_t k = kPathSize; k < sizeof path; ++k) ASSERT_EQ('#', path[k]);
+}
+
+// On Windows a '/' separates folders like a backslash: from a tag text it is refused, with the
+// path it would have made kept for the prompt. A backslash in a tag, or a '/' the user typed
+// into the mask, keeps its meaning.
+TEST(BatchRenameTest, SlashFromATagTextIsRefused) {
+    struct Case {
+        const char* mask;
+        const char* title;
+        RenameStatus status;
+        const char* path;
+    } cases[] = {
+        {">t", "AC/DC", kRenameSlashInTag, "C:\\Music\\AC/DC.mp3"},
+        {"x >t", "Either/Or", kRenameSlashInTag, "C:\\Music\\x Either/Or.mp3"},
+        {">t", "AC\\DC", kRenameReady, "C:\\Music\\AC\\DC.mp3"},
+        {"Live/>t", "Song", kRenameReady, "C:\\Music\\Live/Song.mp3"},
+    };
+    for (const Case& c : cases) {
+        Record r;
+        r.Frame(kFrameTIT2, c.title);
+        char path[kPathSize];
+        EXPECT_EQ(c.status,
+                  BuildRenamePath(c.mask, &r.audio, "C:\\Music\\a.mp3", "C:\\Music", nullptr, path))
+            << c.title;
+        EXPECT_STREQ(c.path, path) << c.title;
+    }
+    Record v1;
+    v1.V1(kFieldArtist, "AC/DC");
+    char name[kRenameNameSize];
+    EXPECT_EQ(kRenameSlashInTag, BuildRenameName(">1", &v1.audio, "C:\\a.mp3", name, sizeof name));
+    EXPECT_STREQ("AC/DC.mp3", name);
+}
+
+// A full path of 259 characters can be opened again; one more cannot, and is refused as too
+// long while the path is kept for the prompt.
+TEST(BatchRenameTest, FullPathsLongerThanTheSystemOpensAreRefused) {
+    const std::string folder = "C:\\M";  // the path is folder, a backslash, the title, ".mp3"
+    for (size_t length : {kRenameMaxPath - 9, kRenameMaxPath - 8}) {
+        Record r;
+        std::string title(length, 't');
+        r.Frame(kFrameTIT2, title.c_str());
+        char path[kPathSize];
+        RenameStatus status =
+            BuildRenamePath(">t", &r.audio, "C:\\M\\a.mp3", folder.c_str(), nullptr, path);
+        EXPECT_EQ(length + 9 <= (size_t)kRenameMaxPath ? kRenameReady : kRenameTooLong, status)
+            << length;
+        EXPECT_EQ(folder + "\\" + title + ".mp3", path);
+    }
 }
 
 }  // namespace

@@ -35,6 +35,16 @@ Id3v1Edits V1Edits() {
     return edits;
 }
 
+// What the page lets the user type is what the block holds: the field widths, and three digits
+// for the highest track number.
+TEST(PagesId3v1Save, FieldLimitsAreTheBlockWidths) {
+    const int expected[kV1PageFieldCount] = {3, 30, 30, 30, 4, 0, 28};
+    for (int field = 0; field < kV1PageFieldCount; field++)
+        EXPECT_EQ(expected[field], V1PageFieldLimit(field)) << field;
+    EXPECT_EQ(0, V1PageFieldLimit(-1));
+    EXPECT_EQ(0, V1PageFieldLimit(kV1PageFieldCount));
+}
+
 TEST(PagesId3v1Save, OnlyTheMarkedFieldReachesEachFile) {
     TempDir dir;
     struct {
@@ -234,12 +244,27 @@ TEST(PagesId3v2Save, OverlongFieldIsCutAt255Bytes) {
     EXPECT_EQ(std::string(255, 'x'), FrameTextOf(audio.get(), "TIT2"));
 }
 
-TEST(PagesId3v2Trim, TrimsTheTextFramesButNotGenreNorOtherEncodings) {
-    Bytes utf16 = {1, 0xFF, 0xFE, 'S', 0, ' ', 0, ' ', 0};
+Bytes Utf16(const std::u16string& text) {
+    Bytes out = {1, 0xFF, 0xFE};
+    for (char16_t unit : text) {
+        out.push_back((uint8_t)unit);
+        out.push_back((uint8_t)(unit >> 8));
+    }
+    return out;
+}
+
+// Every encoding is trimmed and written back by the rule for texts the program writes (plain
+// ASCII in encoding 0, else UTF-16); a text that would not set back whole keeps its bytes.
+TEST(PagesId3v2Trim, TrimsTheTextsOfEveryEncodingButNotGenreNorTextsThatWouldChange) {
     Bytes comment = {0, 'e', 'n', 'g', 0, 'N', 'i', 'c', 'e', ' ', ' '};
+    Bytes outsideTheCodePage = Utf16(u"\u6771\u4EAC  ");
+    Bytes twoValues = Cat({Bytes{3}, Str("A "), Bytes{0}, Str("B")});
     std::string longText = std::string(600, 'y') + " ";
     Bytes tag = Tag(3, 0,
-                    Cat({Frame23("TIT2", TextBody("Song   ")), Frame23("TPE1", utf16),
+                    Cat({Frame23("TIT2", TextBody("Song   ")), Frame23("TPE1", Utf16(u"S  ")),
+                         Frame23("TCOM", Utf16(u"Bj\u00F6rk ")),
+                         Frame23("TOPE", Cat({Bytes{3}, Str("Caf\xC3\xA9 ")})),
+                         Frame23("TENC", outsideTheCodePage), Frame23("TCOP", twoValues),
                          Frame23("TCON", TextBody("Rock  ")), Frame23("COMM", comment),
                          Frame23("WXXX", Bytes{0, 0, 'u', ' '}),
                          Frame23("TALB", TextBody(longText)), Frame23("TYER", TextBody("2001"))}));
@@ -250,27 +275,32 @@ TEST(PagesId3v2Trim, TrimsTheTextFramesButNotGenreNorOtherEncodings) {
     ASSERT_EQ(1, Open(audio.get(), path.c_str(), 1));
     ASSERT_EQ(1, ReadId3v2(audio.get()));
     uint32_t framesBefore = audio->frameCount;
-    EXPECT_EQ(3, TrimId3v2(audio.get()));  // TIT2, COMM, WXXX
+    EXPECT_EQ(6, TrimId3v2(audio.get()));  // TIT2, TPE1, TCOM, TOPE, COMM, WXXX
     ASSERT_EQ(1, WriteId3v2(audio.get()));
     Release(audio.get());
 
     ASSERT_EQ(1, Open(audio.get(), path.c_str(), 0));
     ASSERT_EQ(1, ReadId3v2(audio.get()));
     EXPECT_EQ(framesBefore, audio->frameCount);  // nothing created
-    EXPECT_EQ("Song", FrameTextOf(audio.get(), "TIT2"));
+    auto body = [&](const char(&id)[5]) {
+        int index = FindFrame(audio.get(), FrameId(id), 0);
+        if (index < 0) return Bytes();
+        const Id3v2Frame& frame = audio->frames[index];
+        return Bytes(frame.data, frame.data + frame.size);
+    };
+    EXPECT_EQ(TextBody("Song"), body("TIT2"));
+    EXPECT_EQ(TextBody("S"), body("TPE1"));
+    EXPECT_EQ(Utf16(u"Bj\u00F6rk"), body("TCOM"));
+    EXPECT_EQ(Utf16(u"Caf\u00E9"), body("TOPE"));
     EXPECT_EQ("Rock  ", FrameTextOf(audio.get(), "TCON"));
     EXPECT_EQ("Nice", FrameTextOf(audio.get(), "COMM"));
     EXPECT_EQ("u", FrameTextOf(audio.get(), "WXXX"));
     EXPECT_EQ("2001", FrameTextOf(audio.get(), "TYER"));
-    // A UTF-16 frame and a text longer than the trim's buffer keep their bodies.
-    int artist = FindFrame(audio.get(), FrameId("TPE1"), 0);
-    ASSERT_GE(artist, 0);
-    EXPECT_EQ(
-        Bytes(audio->frames[artist].data, audio->frames[artist].data + audio->frames[artist].size),
-        utf16);
-    int album = FindFrame(audio.get(), FrameId("TALB"), 0);
-    ASSERT_GE(album, 0);
-    EXPECT_EQ(1u + longText.size(), audio->frames[album].size);
+    // Characters of no code page, a second value and a text longer than the trim's buffer
+    // keep their bodies.
+    EXPECT_EQ(outsideTheCodePage, body("TENC"));
+    EXPECT_EQ(twoValues, body("TCOP"));
+    EXPECT_EQ(1u + longText.size(), body("TALB").size());
 }
 
 // ---- MPEG info ----------------------------------------------------------------------------
@@ -340,6 +370,44 @@ TEST(MpegInfoTexts, BoxesForHeadersAndLanguages) {
             EXPECT_EQ(c.texts[box], texts[box]) << c.what << ", box " << box;
     }
     SetLanguageIndex(0);
+}
+
+// The page reads the file as it does: no tags, the first frame with a large miss limit.
+TEST(MpegInfoTexts, VariableBitRateFileShowsItsHeadersTotals) {
+    Audio audio;
+    ASSERT_EQ(1, Open(audio.get(), FixturePath("info_headers/vbr-mpeg2-mono.mp3").c_str(), 0));
+    int found = ScanFrames(audio.get(), 1, 10240);
+    Close(audio.get());
+    std::string texts[kInfoBoxCount];
+    MpegInfoTexts(audio.get(), found, texts);
+    const char* expected[kInfoBoxCount] = {"4140 bytes",
+                                           "3 seconds",
+                                           "MPEG 2.0 layer 3",
+                                           "10 kbit 86 frames",
+                                           "16000 Hz Mono",
+                                           "No",
+                                           "No",
+                                           "Yes",
+                                           "None",
+                                           "No"};
+    for (int box = 0; box < kInfoBoxCount; box++)
+        EXPECT_EQ(expected[box], texts[box]) << "box " << box;
+}
+
+// A constant bit rate stream behind an encoder's Info frame: 100 frames of 417 bytes average
+// 127706 bit/s, shown to the nearest kilobit.
+TEST(MpegInfoTexts, AverageBitRateToTheNearestKilobit) {
+    TempDir dir;
+    WriteBytes(dir.Path("c.mp3"), Cat({InfoFrame(kMp3Header128, "Info", 100, 101 * 417),
+                                       MpegFrames(kMp3Header128, 100)}));
+    Audio audio;
+    ASSERT_EQ(1, Open(audio.get(), dir.Path("c.mp3").c_str(), 0));
+    int found = ScanFrames(audio.get(), 1, 10240);
+    Close(audio.get());
+    std::string texts[kInfoBoxCount];
+    MpegInfoTexts(audio.get(), found, texts);
+    EXPECT_EQ("2 seconds", texts[kInfoLength]);
+    EXPECT_EQ("128 kbit 100 frames", texts[kInfoBitRate]);
 }
 
 TEST(MpegInfoTexts, NoFrameShowsOnlyTheSize) {

@@ -63,11 +63,12 @@ struct TextCase {
     const char* id;
     Bytes body;
     std::string text;
+    bool shown = true;  // FindFrame takes it for the frame the program shows
 };
 
 class FrameTexts : public ::testing::TestWithParam<TextCase> {};
 
-TEST_P(FrameTexts, ComeFromTheirOffsetsUpToAZeroByte) {
+TEST_P(FrameTexts, FollowTheEncodingUpToTheTerminator) {
     const TextCase& c = GetParam();
     ReadTag t(Tag(3, 0, Frame23(c.id, c.body), 100));
     ASSERT_EQ(1, t.result);
@@ -75,24 +76,79 @@ TEST_P(FrameTexts, ComeFromTheirOffsetsUpToAZeroByte) {
     EXPECT_EQ(c.body, t.body(0));
     EXPECT_EQ(c.text, t.text(0)) << c.name;
     char out[kPathSize];
-    EXPECT_EQ((int)c.text.size(),
-              FindFrameText(t.f.get(), t.f->frames[0].identifier, out, sizeof out));
+    EXPECT_EQ(c.shown ? (int)c.text.size() : -1,
+              FindFrameText(t.f.get(), t.f->frames[0].identifier, out, sizeof out))
+        << c.name;
 }
 
+Bytes Utf16Le(const std::u16string& text) {
+    Bytes out;
+    for (char16_t unit : text) {
+        out.push_back((uint8_t)unit);
+        out.push_back((uint8_t)(unit >> 8));
+    }
+    return out;
+}
+
+Bytes Utf16Be(const std::u16string& text) {
+    Bytes out;
+    for (char16_t unit : text) {
+        out.push_back((uint8_t)(unit >> 8));
+        out.push_back((uint8_t)unit);
+    }
+    return out;
+}
+
+// Texts as other programs write them; in the program's code page (1252 natively, and under
+// Wine's default locale) "Bj\xF6rk".
 INSTANTIATE_TEST_SUITE_P(
     Bodies, FrameTexts,
     ::testing::Values(
         TextCase{"title", "TIT2", Cat({Bytes{0}, Str("Hello")}), "Hello"},
-        TextCase{"UTF-16 title", "TIT2", Bytes{1, 0xFF, 0xFE, 'H', 0, 'i', 0}, "\xFF\xFEH"},
+        TextCase{"ANSI bytes as they are", "TIT2", Cat({Bytes{0}, Str("Bj\xF6rk")}), "Bj\xF6rk"},
+        TextCase{"UTF-16, little-endian mark", "TIT2",
+                 Cat({Bytes{1, 0xFF, 0xFE}, Utf16Le(u"Bj\u00F6rk")}), "Bj\xF6rk"},
+        TextCase{"UTF-16, big-endian mark", "TIT2",
+                 Cat({Bytes{1, 0xFE, 0xFF}, Utf16Be(u"Bj\u00F6rk")}), "Bj\xF6rk"},
+        TextCase{"UTF-16 without a mark is little-endian", "TIT2",
+                 Cat({Bytes{1}, Utf16Le(u"Caf\u00E9")}), "Caf\xE9"},
+        TextCase{"UTF-16 up to its two-byte terminator", "TIT2",
+                 Cat({Bytes{1, 0xFF, 0xFE}, Utf16Le(u"\u0100a"), Bytes{0, 0}, Utf16Le(u"b")}),
+                 "?a"},
+        TextCase{"UTF-16BE", "TIT2", Cat({Bytes{2}, Utf16Be(u"Caf\u00E9")}), "Caf\xE9"},
+        TextCase{"UTF-8", "TIT2", Cat({Bytes{3}, Str("Bj\xC3\xB6rk")}), "Bj\xF6rk"},
+        TextCase{"UTF-8 outside the code page and malformed", "TIT2",
+                 Cat({Bytes{3}, Str("\xE6\x9D\xB1\xF0\x9F\x8E\xB5x\xC3")}), "??x?"},
+        TextCase{"an unknown encoding reads as no text", "TIT2", Cat({Bytes{4}, Str("abc")}), ""},
         TextCase{"comment", "COMM", Cat({Bytes{0}, Str("eng"), Bytes{0}, Str("Nice")}), "Nice"},
-        TextCase{"comment with a description", "COMM",
-                 Cat({Bytes{0}, Str("eng"), Str("d"), Bytes{0}, Str("Nice")}), ""},
+        TextCase{"comment with a description: someone else's", "COMM",
+                 Cat({Bytes{0}, Str("eng"), Str("d"), Bytes{0}, Str("Nice")}), "Nice", false},
+        TextCase{
+            "UTF-16 comment, empty description with its mark", "COMM",
+            Cat({Bytes{1}, Str("eng"), Bytes{0xFF, 0xFE, 0, 0, 0xFF, 0xFE}, Utf16Le(u"Caf\u00E9")}),
+            "Caf\xE9"},
+        TextCase{"UTF-16 comment with a description", "COMM",
+                 Cat({Bytes{1}, Str("eng"), Bytes{0xFF, 0xFE}, Utf16Le(u"iTunNORM"), Bytes{0, 0},
+                      Bytes{0xFF, 0xFE}, Utf16Le(u" 0000")}),
+                 " 0000", false},
         TextCase{"url", "WXXX", Cat({Bytes{0, 0}, Str("http://x")}), "http://x"},
+        TextCase{"url after a UTF-16 description: the address stays bytes", "WXXX",
+                 Cat({Bytes{1, 0xFF, 0xFE, 0, 0}, Str("http://x")}), "http://x"},
         TextCase{"text up to the zero", "TALB", Cat({Bytes{0}, Str("ab"), Bytes{0}, Str("cd")}),
                  "ab"},
-        TextCase{"body shorter than the offset", "COMM", Bytes{0, 'e', 'n'}, ""},
+        TextCase{"body too short for the language", "COMM", Bytes{0, 'e', 'n'}, "", false},
         TextCase{"body equal to the offset", "TPE1", Bytes{0}, ""},
         TextCase{"unknown frame, offset 1", "TXXX", Cat({Bytes{0}, Str("k")}), "k"}));
+
+TEST(Id3v2Read, TodaysTagsReadInTheCodePage) {
+    for (bool v24 : {false, true}) {
+        ReadTag t(UnicodeTag(v24));
+        EXPECT_EQ("Bj\xF6rk", FrameTextOf(t.f.get(), "TIT2")) << v24;
+        EXPECT_EQ("Caf\xE9", FrameTextOf(t.f.get(), "TPE1")) << v24;
+        EXPECT_EQ("1997", FrameTextOf(t.f.get(), "TYER")) << v24;
+        EXPECT_EQ("Nice", FrameTextOf(t.f.get(), "COMM")) << v24;
+    }
+}
 
 TEST(Id3v2Read, FrameTextIsCutToTheBuffer) {
     ReadTag t(Tag(3, 0, Frame23("TIT2", TextBody("abcdef"))));
@@ -324,7 +380,7 @@ INSTANTIATE_TEST_SUITE_P(Identifiers, InitialBodies,
                                            InitialCase{"TCON", {0}}, InitialCase{"TENC", {0}},
                                            InitialCase{"TOPE", {0}}, InitialCase{"TCOM", {0}},
                                            InitialCase{"TCOP", {0}}, InitialCase{"TYER", {0}},
-                                           InitialCase{"COMM", {0, 0, 0x4D, 0x41, 0}},
+                                           InitialCase{"COMM", {0, 'e', 'n', 'g', 0}},
                                            InitialCase{"WXXX", {0, 0}}, InitialCase{"APIC", {}},
                                            InitialCase{"TXXX", {}}));
 

@@ -58,7 +58,7 @@ TEST(Setters, Bodies) {
     EXPECT_EQ(FrameId("TALB"), f->frames[t].identifier);
     EXPECT_EQ(TextBody("Album"), Body(f->frames[t]));
     EXPECT_EQ(FrameId("COMM"), f->frames[c].identifier);
-    EXPECT_EQ((Bytes{0, 0, 0x4D, 0x41, 0, 'a', 'b', 'c'}), Body(f->frames[c]));
+    EXPECT_EQ((Bytes{0, 'e', 'n', 'g', 0, 'a', 'b', 'c'}), Body(f->frames[c]));
     EXPECT_EQ(FrameId("WXXX"), f->frames[u].identifier);
     EXPECT_EQ(Cat({Bytes{0, 0}, Str("http://a")}), Body(f->frames[u]));
     SetTextFrame(f.get(), t, FrameId("TIT2"), "");
@@ -201,10 +201,112 @@ TEST(WriteBack, Version24BecomesA23TagWithEveryFrame) {
     ASSERT_EQ(1, WriteId3v2(x.f.get()));
     int version = 0;
     EXPECT_EQ(Cat({Frame23("TIT2", TextBody("T")), Frame23("APIC", big, 0x8000),
-                   Frame23("TDRC", TextBody("2024"))}),
+                   Frame23("TYER", TextBody("2024"))}),
               FramesOnDisk(x.path, &version));
     EXPECT_EQ(3, version);
     EXPECT_EQ(audio, Slice(x.disk(), 4010));
+}
+
+Bytes Utf16Body(uint8_t encoding, const std::u16string& text) {
+    Bytes out = {encoding, 0xFF, 0xFE};
+    for (char16_t unit : text) {
+        out.push_back((uint8_t)unit);
+        out.push_back((uint8_t)(unit >> 8));
+    }
+    return out;
+}
+
+// Encodings 2 and 3 do not exist in 2.3: their texts go into UTF-16 with a byte-order mark,
+// without loss (characters of no code page included); the rest of each body stays.
+TEST(WriteBack, Version24TextsOfEncodings2And3BecomeUtf16) {
+    Bytes jpeg = Noise(200, 4);
+    struct {
+        const char* id;
+        Bytes v24, v23;
+    } cases[] = {
+        {"TIT2", Cat({Bytes{3}, Str("Bj\xC3\xB6rk \xE6\x9D\xB1")}),
+         Utf16Body(1, u"Bj\u00F6rk \u6771")},
+        {"TPE1", Cat({Bytes{2, 0, 'C', 0, 'a', 0, 'f', 0, 0xE9}}), Utf16Body(1, u"Caf\u00E9")},
+        {"TPE2", Cat({Bytes{3}, Str("A"), Bytes{0}, Str("B")}),
+         Cat({Utf16Body(1, u"A"), Bytes{0, 0, 0xFF, 0xFE, 'B', 0}})},
+        {"COMM", Cat({Bytes{3}, Str("eng"), Str("d"), Bytes{0}, Str("\xC3\xA9")}),
+         Cat({Bytes{1}, Str("eng"), Bytes{0xFF, 0xFE, 'd', 0, 0, 0, 0xFF, 0xFE, 0xE9, 0}})},
+        {"APIC", Cat({Bytes{3}, Str("image/jpeg"), Bytes{0, 3}, Str("\xC3\xA9"), Bytes{0}, jpeg}),
+         Cat({Bytes{1}, Str("image/jpeg"), Bytes{0, 3, 0xFF, 0xFE, 0xE9, 0, 0, 0}, jpeg})},
+        {"WXXX", Cat({Bytes{3}, Bytes{0}, Str("http://x")}),
+         Cat({Bytes{1, 0xFF, 0xFE, 0, 0}, Str("http://x")})},
+    };
+    for (const auto& c : cases) {
+        Fixture x(Cat({Tag(4, 0, Frame24(c.id, c.v24), 600), MpegFrames(kMp3Header128, 2)}));
+        ASSERT_EQ(1, WriteId3v2(x.f.get()));
+        EXPECT_EQ(Frame23(c.id, c.v23), FramesOnDisk(x.path)) << c.id;
+    }
+}
+
+// What cannot be read or is no text stays byte for byte: an unknown encoding, a compressed
+// body, frames of other layouts.
+TEST(WriteBack, Version24FramesThatAreNoReadableTextStayAsTheyCame) {
+    Bytes unknown = Cat({Bytes{5}, Str("abc")});
+    Bytes packed = Cat({Bytes{0x78, 0x9C}, Noise(20, 1)});
+    Bytes priv = Cat({Str("owner"), Bytes{0, 3}, Str("\xC3\xA9")});
+    Fixture x(Cat({Tag(4, 0,
+                       Cat({Frame24("TIT2", unknown),
+                            Frame24("TALB", Cat({Bytes{0, 0, 0, 30}, packed}), 0x0009),
+                            Frame24("PRIV", priv)}),
+                       600),
+                   MpegFrames(kMp3Header128, 2)}));
+    ASSERT_EQ(1, WriteId3v2(x.f.get()));
+    EXPECT_EQ(
+        Cat({Frame23("TIT2", unknown), Frame23("TALB", Cat({Bytes{0, 0, 0, 30}, packed}), 0x0080),
+             Frame23("PRIV", priv)}),
+        FramesOnDisk(x.path));
+}
+
+// TDRC gives TYER, with TDAT and TIME when it holds a day and a time; TDOR gives TORY. A tag
+// that has the 2.3 frame keeps the 2.4 one as it is.
+TEST(WriteBack, Version24DatesBecomeTheFramesOf23) {
+    struct {
+        const char* name;
+        Bytes v24, v23;
+        const char* year;
+    } cases[] = {
+        {"full date and time",
+         Cat({Frame24("TDRC", Cat({Bytes{3}, Str("2004-05-06T07:08:09")})),
+              Frame24("TIT2", TextBody("T"))}),
+         Cat({Frame23("TYER", TextBody("2004")), Frame23("TDAT", TextBody("0605")),
+              Frame23("TIME", TextBody("0708")), Frame23("TIT2", TextBody("T"))}),
+         "2004"},
+        {"day only", Frame24("TDRC", TextBody("1999-12-31")),
+         Cat({Frame23("TYER", TextBody("1999")), Frame23("TDAT", TextBody("3112"))}), "1999"},
+        {"year only, UTF-16", Frame24("TDRC", Utf16Body(1, u"1987")),
+         Frame23("TYER", TextBody("1987")), "1987"},
+        {"original release", Frame24("TDOR", TextBody("1971-03")),
+         Frame23("TORY", TextBody("1971")), ""},
+        {"no year in it", Frame24("TDRC", TextBody("soon")), Frame23("TDRC", TextBody("soon")), ""},
+        {"a TYER already there",
+         Cat({Frame24("TYER", TextBody("2001")), Frame24("TDRC", TextBody("2004-05-06"))}),
+         Cat({Frame23("TYER", TextBody("2001")), Frame23("TDRC", TextBody("2004-05-06"))}), "2001"},
+    };
+    for (const auto& c : cases) {
+        Fixture x(Cat({Tag(4, 0, c.v24, 600), MpegFrames(kMp3Header128, 2)}));
+        EXPECT_EQ(c.year, FrameTextOf(x.f.get(), "TYER")) << c.name;
+        ASSERT_EQ(1, WriteId3v2(x.f.get()));
+        EXPECT_EQ(c.v23, FramesOnDisk(x.path)) << c.name;
+    }
+}
+
+// A 2.3 tag with a TDRC frame (written by a tagger that mixed the versions) gives its year to
+// the year field, and a TYER made for it starts from that year.
+TEST(WriteBack, Version23TdrcGivesTheYear) {
+    Fixture x(Cat(
+        {Tag(3, 0, Frame23("TDRC", TextBody("2010-01-02")), 600), MpegFrames(kMp3Header128, 2)}));
+    char text[16];
+    EXPECT_EQ(4, FindFrameText(x.f.get(), kFrameTYER, text, sizeof text));
+    EXPECT_STREQ("2010", text);
+    EXPECT_EQ(-1, FindFrame(x.f.get(), kFrameTYER, 0));
+    int index = FindFrame(x.f.get(), kFrameTYER, 1);
+    EXPECT_EQ("2010", FrameTextOf(x.f.get(), "TYER"));
+    EXPECT_EQ(TextBody("2010"), Body(x.f->frames[index]));
 }
 
 TEST(WriteBack, Version24FooterIsCoveredByTheNewTag) {
@@ -256,6 +358,109 @@ TEST(TruncatedTag, WriteAndRemoveRefuse) {
         EXPECT_EQ(content, x.disk());
         x.ExpectOnlyTheFile();
     }
+}
+
+// ---- a declared size holding more than the tag --------------------------------------------
+
+// The first frame of the audio, found with a miss limit of 1: exactly where the scan starts.
+bool FirstFrameFoundWhereTheAudioStarts(AudioFile* audio) {
+    return ScanFrames(audio, 1, 1) == 1 && audio->mpeg.layer == 3 && audio->mpeg.bitRate == 128000;
+}
+
+bool PlaysFromTheDisk(const std::string& path) {
+    Audio r;
+    return Open(r.get(), path.c_str(), 0) && FirstFrameFoundWhereTheAudioStarts(r.get());
+}
+
+class OverlongTags : public ::testing::TestWithParam<OverlongTagFile> {};
+
+TEST_P(OverlongTags, ReadEndsTheTagWhereItsFramesAndPaddingEnd) {
+    const OverlongTagFile& c = GetParam();
+    Fixture x(c.file, 0);
+    EXPECT_TRUE(FirstFrameFoundWhereTheAudioStarts(x.f.get())) << "before any read of the tag";
+    ASSERT_EQ(1, ReadId3v2(x.f.get()));
+    EXPECT_EQ(c.file.size() - c.audio.size() - 10, x.f->id3v2.tagSize);
+    EXPECT_EQ(0, FindFrame(x.f.get(), kFrameTIT2, 0));
+    EXPECT_TRUE(FirstFrameFoundWhereTheAudioStarts(x.f.get())) << "after ReadId3v2";
+}
+
+TEST_P(OverlongTags, SaveKeepsTheAudioAfterTheNewTag) {
+    const OverlongTagFile& c = GetParam();
+    Fixture x(c.file);
+    SetTextFrame(x.f.get(), FindFrame(x.f.get(), kFrameTCOM, 1), kFrameTCOM, "Bach");
+    ASSERT_EQ(1, WriteId3v2(x.f.get()));
+    Bytes now = x.disk();
+    ASSERT_GE(now.size(), c.audio.size());
+    EXPECT_EQ(c.audio, Slice(now, now.size() - c.audio.size())) << "audio bytes changed";
+    EXPECT_EQ(now.size() - c.audio.size(), 10 + x.f->id3v2.tagSize) << "something between";
+    EXPECT_TRUE(PlaysFromTheDisk(x.path));
+    EXPECT_TRUE(FirstFrameFoundWhereTheAudioStarts(x.f.get())) << "the record after the write";
+    Audio r;
+    ASSERT_EQ(1, Open(r.get(), x.path.c_str(), 0));
+    ASSERT_EQ(1, ReadId3v2(r.get()));
+    EXPECT_EQ("Bach", FrameTextOf(r.get(), "TCOM"));
+    x.ExpectOnlyTheFile();
+    // A second save fits in place.
+    SetTextFrame(x.f.get(), FindFrame(x.f.get(), kFrameTCOM, 1), kFrameTCOM, "Bach, J. S.");
+    ASSERT_EQ(1, WriteId3v2(x.f.get()));
+    EXPECT_EQ(now.size(), x.disk().size());
+    EXPECT_EQ(c.audio, Slice(x.disk(), now.size() - c.audio.size()));
+}
+
+TEST_P(OverlongTags, RemovalAndReWriteTakeOnlyTheFramesAndThePadding) {
+    const OverlongTagFile& c = GetParam();
+    Fixture x(c.file);
+    ASSERT_EQ(1, RemoveId3v2(x.f.get()));
+    EXPECT_EQ(c.audio, x.disk());
+    EXPECT_TRUE(FirstFrameFoundWhereTheAudioStarts(x.f.get()));
+    // ReWrite: the frames read before the removal go back as a fresh tag.
+    ASSERT_EQ(1, WriteId3v2(x.f.get()));
+    Bytes now = x.disk();
+    EXPECT_EQ(c.audio, Slice(now, now.size() - c.audio.size()));
+    EXPECT_TRUE(PlaysFromTheDisk(x.path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OverlongTags, ::testing::ValuesIn(OverlongTagFiles()),
+                         [](const ::testing::TestParamInfo<OverlongTagFile>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!isalnum((unsigned char)ch)) ch = '_';
+                             return name;
+                         });
+
+TEST(OverlongTag, ZeroBytesUpToTheDeclaredEndAreStillPadding) {
+    Bytes audio = EncoderAudio(3);
+    Fixture x(Cat({Tag(3, 0, Frame23("TIT2", TextBody("T")), 500), audio}));
+    EXPECT_EQ(500u, x.f->id3v2.tagSize);
+    SetTextFrame(x.f.get(), 0, kFrameTIT2, "Title");
+    ASSERT_EQ(1, WriteId3v2(x.f.get()));
+    EXPECT_EQ(Cat({Tag(3, 0, Frame23("TIT2", TextBody("Title")), 500), audio}), x.disk());
+}
+
+// ---- frames the engine does not interpret -------------------------------------------------
+
+TEST(Setters, ANewBodyDropsTheCompressionEncryptionAndGroupFlags) {
+    Audio f;
+    int t = AddFrame(f.get());
+    f->frames[t].flags = 0x20E0;  // read-only status kept; compressed, encrypted, grouped
+    SetTextFrame(f.get(), t, kFrameTIT2, "plain");
+    EXPECT_EQ(0x2000, f->frames[t].flags);
+    EXPECT_EQ(TextBody("plain"), Body(f->frames[t]));
+}
+
+TEST(WriteId3v2, FramesThatCannotBeReadAsTextGoBackByteForByte) {
+    Bytes audio = EncoderAudio(3);
+    Bytes odd = UninterpretableFrames();
+    Fixture x(Cat({Tag(3, 0, Cat({odd, Frame23("TIT2", TextBody("T"))}), 400), audio}));
+    SetTextFrame(x.f.get(), FindFrame(x.f.get(), kFrameTCOM, 1), kFrameTCOM, "Bach");
+    // The comment the program shows and writes is not the one it cannot read.
+    EXPECT_EQ(-1, FindFrame(x.f.get(), kFrameCOMM, 0));
+    SetCommentFrame(x.f.get(), FindFrame(x.f.get(), kFrameCOMM, 1), "Nice");
+    ASSERT_EQ(1, WriteId3v2(x.f.get()));
+    EXPECT_EQ(odd, Slice(x.disk(), 10, odd.size()));
+    Bytes comment = Frame23("COMM", Cat({Bytes{0}, Str("eng"), Bytes{0}, Str("Nice")}));
+    EXPECT_EQ(comment, Slice(x.disk(), 10 + odd.size() + 12 + 15, comment.size()));
+    EXPECT_EQ(audio, Slice(x.disk(), 410));
 }
 
 // ---- RemoveId3v2 ------------------------------------------------------------------------

@@ -58,6 +58,15 @@ std::string TestDataDir() {
     return dir;
 }
 
+std::string FixturePath(const std::string& relative) {
+#ifdef VELMORA_FIXTURES_DIR
+    fs::path dir = VELMORA_FIXTURES_DIR;
+#else
+    fs::path dir = "tests/fixtures";
+#endif
+    return (dir / fs::path(relative)).make_preferred().string();
+}
+
 void WriteBytes(const std::string& path, const Bytes& bytes) {
     std::ofstream out(fs::path(path), std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("cannot write " + path);
@@ -177,6 +186,100 @@ Bytes MpegFrame(uint32_t header) {
 Bytes MpegFrames(uint32_t header, int count) {
     Bytes one = MpegFrame(header), out;
     for (int i = 0; i < count; ++i) out.insert(out.end(), one.begin(), one.end());
+    return out;
+}
+
+Bytes EncoderAudio(int count) {
+    Bytes first = MpegFrame(kMp3Header128);
+    std::fill(first.begin() + 4, first.begin() + 36, 0);
+    memcpy(first.data() + 36, "Info", 4);
+    return Cat({first, MpegFrames(kMp3Header128, count)});
+}
+
+std::vector<OverlongTagFile> OverlongTagFiles() {
+    Bytes title = Frame23("TIT2", TextBody("Ten chars!"));  // 21 bytes
+    Bytes twoFrames = Cat({title, Frame23("TPE1", TextBody("Artist"))});
+    std::vector<OverlongTagFile> files;
+    Bytes audio = EncoderAudio(20);
+    files.push_back(
+        {"size 8000 over 21 bytes of frames", Cat({TagHeader(3, 0, 8000), title, audio}), audio});
+    audio = EncoderAudio(40);  // 17,097 bytes in all
+    files.push_back({"size bytes 00 00 80 80",
+                     Cat({Str("ID3"), Bytes{3, 0, 0, 0, 0, 0x80, 0x80}, twoFrames, audio}), audio});
+    Bytes unsynchronised = Unsynchronise(
+        Cat({Frame23("TIT2", Bytes{1, 0xFF, 0xFE, 'A', 0}), Frame23("TPE1", TextBody("B"))}));
+    files.push_back({"unsynchronised tag of size 5000",
+                     Cat({TagHeader(3, 0x80, 5000), unsynchronised, Repeat(0, 7), audio}), audio});
+    files.push_back({"2.4 tag of size 5000 with a footer flag",
+                     Cat({TagHeader(4, 0x10, 5000), Frame24("TIT2", TextBody("T")), audio}),
+                     audio});
+    return files;
+}
+
+Bytes UninterpretableFrames() {
+    return Cat({Frame23("TPE1", Cat({Bytes{9}, Str("unknown encoding")})),
+                Frame23("TALB", Cat({Bytes{0, 0, 0, 40, 0x78, 0x9C}, Noise(30, 2)}), 0x0080),
+                Frame23("COMM", Cat({Bytes{7}, Str("engdesc"), Bytes{0}, Str("x")}))});
+}
+
+Bytes UnicodeTag(bool v24Utf8) {
+    if (v24Utf8) {
+        auto text = [](const std::string& utf8) { return Cat({Bytes{3}, Str(utf8)}); };
+        return Tag(4, 0,
+                   Cat({Frame24("TIT2", text("Bj\xC3\xB6rk")), Frame24("TPE1", text("Caf\xC3\xA9")),
+                        Frame24("TDRC", text("1997-09-22")),
+                        Frame24("COMM", Cat({Bytes{3}, Str("eng"), Str("iTunSMPB"), Bytes{0},
+                                             Str(" 00000000")})),
+                        Frame24("COMM", Cat({Bytes{3}, Str("eng"), Bytes{0}, Str("Nice")}))}),
+                   300);
+    }
+    auto utf16 = [](const std::u16string& text) {
+        Bytes out = {0xFF, 0xFE};
+        for (char16_t unit : text) {
+            out.push_back((uint8_t)unit);
+            out.push_back((uint8_t)(unit >> 8));
+        }
+        return out;
+    };
+    auto comment = [&](const std::u16string& description, const std::u16string& text) {
+        return Cat({Bytes{1}, Str("eng"), utf16(description), Bytes{0, 0}, utf16(text)});
+    };
+    return Tag(3, 0,
+               Cat({Frame23("TIT2", Cat({Bytes{1}, utf16(u"Bj\u00F6rk")})),
+                    Frame23("TPE1", Cat({Bytes{1}, utf16(u"Caf\u00E9")})),
+                    Frame23("TYER", Cat({Bytes{1}, utf16(u"1997")})),
+                    Frame23("COMM", comment(u"iTunNORM", u" 00000A2B")),
+                    Frame23("COMM", comment(u"", u"Nice"))}),
+               300);
+}
+
+Bytes InfoFrame(uint32_t header, const char* tag, uint32_t frames, uint32_t bytes) {
+    MpegInfo info;
+    int length = DecodeFrameHeader(header, &info);
+    bool mpeg1 = (header >> 19 & 3) == 3, mono = (header >> 6 & 3) == 3;
+    bool vbri = strcmp(tag, "VBRI") == 0;
+    size_t at = vbri ? 36 : mpeg1 ? (mono ? 21 : 36) : (mono ? 13 : 21);
+    Bytes out;
+    PutBe(out, header, 4);
+    out.resize(at, 0);
+    out.insert(out.end(), tag, tag + 4);
+    if (vbri) {
+        PutBe(out, 1, 2);  // version
+        PutBe(out, 0, 2);  // delay
+        PutBe(out, 75, 2);  // quality
+        PutBe(out, bytes, 4);
+        PutBe(out, frames, 4);
+        PutBe(out, 0, 4);  // no table entries: their count, scale, size and frames each
+        PutBe(out, 0, 4);
+    } else {
+        PutBe(out, bytes ? 0x7 : 0x5, 4);
+        PutBe(out, frames, 4);
+        if (bytes) PutBe(out, bytes, 4);
+        for (int i = 0; i < 100; ++i) out.push_back((uint8_t)(i * 256 / 100));
+    }
+    if (length < 0 || out.size() > (size_t)length)
+        throw std::runtime_error("the information header does not fit the frame");
+    out.resize((size_t)length, 0);
     return out;
 }
 

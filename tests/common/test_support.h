@@ -33,6 +33,8 @@ class TempDir {
 
 // Folder of the shared real-world corpus (VELMORA_CORPUS_DIR).
 std::string TestDataDir();
+// Full path of a file under the repository's tests/fixtures (VELMORA_FIXTURES_DIR).
+std::string FixturePath(const std::string& relative);
 
 void WriteBytes(const std::string& path, const Bytes& bytes);
 Bytes ReadBytes(const std::string& path);
@@ -65,6 +67,36 @@ Bytes Unsynchronise(const Bytes& bytes);
 Bytes MpegFrame(uint32_t header);
 Bytes MpegFrames(uint32_t header, int count);
 const uint32_t kMp3Header128 = 0xFFFB9064;  // MPEG-1 Layer III, 128 kbit/s, 44100 Hz, 417 bytes
+// The silent first frame of a Layer III stream as an encoder writes it, at header's full length:
+// tag "Xing" or "Info" (frame count, a byte count unless bytes is 0, a rising table of contents)
+// after the side information, or "VBRI" (byte and frame counts) 32 bytes after the header.
+Bytes InfoFrame(uint32_t header, const char* tag, uint32_t frames, uint32_t bytes);
+
+// MPEG-1 Layer III audio as encoders write it: a first frame whose side information starts with
+// zero bytes (an encoder's information frame), then count ordinary frames.
+Bytes EncoderAudio(int count);
+
+// A file whose tag header declares more than its frames and padding take, with the audio
+// inside the declared size, as some old taggers wrote them; audio is every byte after the
+// frames (which a save must keep as they are).
+struct OverlongTagFile {
+    const char* name;
+    Bytes file;
+    Bytes audio;
+};
+// The cases: a size of 8000 over 21 bytes of frames; size bytes 00 00 80 80 (not seven-bit
+// bytes) over a 17 KB file; the same slip in an unsynchronised tag and in a 2.4 tag with a
+// footer flag.
+std::vector<OverlongTagFile> OverlongTagFiles();
+
+// Frames whose text the engine cannot read: an unknown text encoding (TPE1), a compressed body
+// (TALB) and a comment with an unknown encoding; a save must keep them byte for byte.
+Bytes UninterpretableFrames();
+
+// A tag as today's taggers write it, with the title "Bj\xF6rk", the artist "Caf\xE9" (in code
+// page 1252), the year 1997 and a plain comment after a described one: ID3v2.3 in UTF-16 with
+// byte-order marks, or ID3v2.4 in UTF-8 with a recording time.
+Bytes UnicodeTag(bool v24Utf8);
 
 // An ID3v1 block.
 Bytes Id3v1Block(const std::string& title, const std::string& artist = "",

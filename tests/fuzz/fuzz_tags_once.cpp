@@ -2,6 +2,7 @@
 // was read, a tag that grows, and both removals, each checked against the bytes on disk.
 // Shared by the libFuzzer target and the native suite's replay of the corpora; both include
 // this file, so it is never compiled on its own.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,13 +26,6 @@ const uint32_t kTextCap = kPathSize;
 
 // Miss limits the program really uses (list refresh, folder scan, info page) and the smallest.
 const int kMissLimits[] = {1, 128, 256, 10240};
-
-// The twelve frames the pages know.
-const uint32_t kKnownFrames[] = {
-    FrameId("TRCK"), FrameId("TIT2"), FrameId("TPE1"), FrameId("TALB"),
-    FrameId("TYER"), FrameId("TCON"), FrameId("COMM"), FrameId("TCOM"),
-    FrameId("TOPE"), FrameId("TCOP"), FrameId("WXXX"), FrameId("TENC"),
-};
 
 // One frame as the engine holds it or as a written tag stores it.
 struct Frame {
@@ -88,8 +82,9 @@ static int StartsWithId3(const Bytes& file) {
     return file.size() >= 3 && file[0] == 'I' && file[1] == 'D' && file[2] == '3';
 }
 
-// Where the audio starts in a file image, when that is beyond doubt: 0 without a tag, else
-// header plus a well-formed size that lies inside the file. 0 result = no firm answer.
+// Where the audio starts at the latest in a file image, when that is beyond doubt: 0 without a
+// tag, else header plus a well-formed size that lies inside the file (the tag may end sooner,
+// where its frames and padding end). 0 result = no firm answer.
 static int AudioStart(const Bytes& file, uint32_t* start) {
     if (!StartsWithId3(file)) {
         *start = 0;
@@ -105,6 +100,12 @@ static int AudioStart(const Bytes& file, uint32_t* start) {
     if (kTagHeaderSize + size > file.size()) return 0;
     *start = kTagHeaderSize + size;
     return 1;
+}
+
+// 1 when part is the end of whole, byte for byte.
+static int IsTailOf(const Bytes& part, const Bytes& whole) {
+    return part.size() <= whole.size() &&
+           std::equal(part.begin(), part.end(), whole.end() - (long)part.size());
 }
 
 static uint32_t BigEndian32(const uint8_t* p) {
@@ -182,6 +183,48 @@ static int IsSubsequence(const std::vector<Frame>& part, const std::vector<Frame
 }
 
 // Checks what the reads left in the record: sane list, terminated texts of the right length.
+// Highest average a header may give: Layer III frames of the top rate, each with padding.
+const uint32_t kHighestAverage = 321000;
+
+// The derived values: from an information header only when its counts fit the file, else
+// the first frame's.
+static const char* CheckTotals(const AudioFile* audio, size_t inputSize) {
+    StreamTotals totals = StreamTotalsOf(audio);
+    if (!totals.fromHeader) {
+        if (totals.bitRate != audio->mpeg.bitRate || totals.frames != FrameTotal(audio))
+            return "totals: without a header not those of the first frame";
+        return nullptr;
+    }
+    if (totals.frames == 0 || totals.frames != audio->infoFrames || totals.milliseconds == 0 ||
+        totals.bitRate == 0)
+        return "totals: from a header without frames, time or rate";
+    if (audio->firstFrameOffset >= inputSize ||
+        (uint64_t)audio->infoBytes > inputSize - audio->firstFrameOffset)
+        return "totals: from a header whose byte count runs past the file";
+    if (totals.bitRate > kHighestAverage) return "totals: an average above any frame's rate";
+    return nullptr;
+}
+
+// The information header parser over the input as one frame, under the input's first word
+// made a header (sync bits forced); it must stay inside the bytes and agree with itself.
+static const char* CheckInfoHeader(const uint8_t* data, size_t size) {
+    if (size < 4) return nullptr;
+    uint32_t word = (uint32_t)data[0] << 24 | (uint32_t)data[1] << 16 | (uint32_t)data[2] << 8 |
+                    data[3] | 0xFFE00000u;
+    MpegInfo info;
+    if (DecodeFrameHeader(word, &info) < 0) return nullptr;
+    for (size_t length : {size, size / 2}) {
+        InfoHeader header;
+        memset(&header, 0xAB, sizeof header);
+        int got = ParseInfoHeader(data, length, info, &header);
+        if (got != header.present) return "ParseInfoHeader: result and present differ";
+        if (got && header.frames == 0) return "ParseInfoHeader: a header without frames";
+        if (!got && (header.frames || header.bytes || header.hasToc))
+            return "ParseInfoHeader: no header but counts left";
+    }
+    return nullptr;
+}
+
 static const char* CheckRead(AudioFile* audio, size_t inputSize) {
     if (audio->frameCount > audio->frameCapacity) return "read: frameCount above frameCapacity";
     uint64_t bodies = 0;
@@ -195,8 +238,10 @@ static const char* CheckRead(AudioFile* audio, size_t inputSize) {
         if (length < 0 || (size_t)length >= sizeof text || strlen(text) != (size_t)length)
             return "read: FrameText length does not match its text";
     }
-    // Bodies come from the file (de-unsynchronising only shrinks them).
-    if (bodies > inputSize) return "read: frame bodies larger than the file";
+    // Bodies come from the file: de-unsynchronising only shrinks them, and the texts of a 2.4
+    // tag that go from UTF-8 into UTF-16 take at most four bytes for each byte they had (an
+    // empty value gains a byte-order mark and a two-byte terminator).
+    if (bodies > 4 * (uint64_t)inputSize) return "read: frame bodies larger than the file";
     for (uint32_t id : kKnownFrames) {
         memset(text, 'x', sizeof text);
         int length = FindFrameText(audio, id, text, sizeof text);
@@ -220,18 +265,19 @@ static const char* CheckRead(AudioFile* audio, size_t inputSize) {
     if (track < -1 || track > 255) return "read: Id3v1Track out of range";
     (void)GenreName(audio->id3v1[kV1Genre]);
     (void)PlayingSeconds(audio);
-    (void)FrameTotal(audio);
-    return nullptr;
+    return CheckTotals(audio, inputSize);
 }
 
 // WriteId3v2 on the open record, checked against the file before and after.
-static const char* WriteTagChecked(AudioFile* audio, const char* path) {
+// *written (if given) tells whether the write happened.
+static const char* WriteTagChecked(AudioFile* audio, const char* path, int* written = nullptr) {
     Bytes before = ReadWhole(path);
     int sourceVersion = StartsWithId3(before) && before.size() > 3 ? before[3] : 3;
     std::vector<Frame> expected = WritableFrames(audio);
-    int written = WriteId3v2(audio);
+    int done = WriteId3v2(audio);
+    if (written) *written = done;
     Bytes after = ReadWhole(path);
-    if (!written) return after == before ? nullptr : "WriteId3v2 returned 0 and changed the file";
+    if (!done) return after == before ? nullptr : "WriteId3v2 returned 0 and changed the file";
 
     std::vector<Frame> stored;
     uint32_t tagEnd = 0;
@@ -242,12 +288,13 @@ static const char* WriteTagChecked(AudioFile* audio, const char* path) {
     } else if (!IsSubsequence(stored, expected)) {
         return "WriteId3v2 stored a frame it did not hold";
     }
+    // Behind the new tag comes a tail of the old file: everything behind the declared tag,
+    // and more when bytes inside the declared size were not the tag.
+    Bytes newAudio(after.begin() + tagEnd, after.end());
+    if (!IsTailOf(newAudio, before)) return "WriteId3v2 changed the audio behind the tag";
     uint32_t audioStart;
-    if (AudioStart(before, &audioStart)) {
-        Bytes oldAudio(before.begin() + audioStart, before.end());
-        Bytes newAudio(after.begin() + tagEnd, after.end());
-        if (oldAudio != newAudio) return "WriteId3v2 changed the audio behind the tag";
-    }
+    if (AudioStart(before, &audioStart) && newAudio.size() < before.size() - audioStart)
+        return "WriteId3v2 dropped audio behind the tag";
     return nullptr;
 }
 
@@ -276,10 +323,10 @@ static const char* RemoveTagChecked(AudioFile* audio, const char* path) {
     int removed = RemoveId3v2(audio);
     Bytes after = ReadWhole(path);
     if (!removed) return after == before ? nullptr : "RemoveId3v2 returned 0 and changed the file";
+    if (!IsTailOf(after, before)) return "RemoveId3v2 changed the bytes it kept";
     uint32_t audioStart;
-    if (!AudioStart(before, &audioStart)) return nullptr;
-    if (after != Bytes(before.begin() + audioStart, before.end()))
-        return "RemoveId3v2 cut the wrong bytes";
+    if (AudioStart(before, &audioStart) && after.size() < before.size() - audioStart)
+        return "RemoveId3v2 cut into the audio";
     return nullptr;
 }
 
@@ -309,6 +356,7 @@ static const char* OpenAndRead(AudioFile* audio, const char* path, size_t size) 
 static const char* RunOnce(const uint8_t* data, size_t size) {
     const char* path = ScratchPath();
     if (!WriteWhole(path, data, size)) return "could not write the scratch file";
+    if (const char* fault = CheckInfoHeader(data, size)) return fault;
 
     // The folder scan: read-only, every miss limit, then closed with the data kept.
     AudioFile audio;
@@ -321,6 +369,8 @@ static const char* RunOnce(const uint8_t* data, size_t size) {
         if (found < 0 || found > 1) return "ScanFrames found more than it was asked for";
         if (found == 0 && audio.mpeg.frameLength != 0)
             return "ScanFrames found nothing but kept a header";
+        if (found == 0 && (audio.infoFrames || audio.infoBytes || audio.firstFrameOffset))
+            return "ScanFrames found nothing but kept a stream's counts";
     }
     if (ScanFrames(&audio, 4, 256) > 4) return "ScanFrames found more than it was asked for";
     const char* fault = CheckRead(&audio, size);
@@ -330,7 +380,8 @@ static const char* RunOnce(const uint8_t* data, size_t size) {
 
     // Write back exactly what was read.
     if ((fault = OpenAndRead(&audio, path, size))) return Release(&audio), fault;
-    if (!(fault = WriteTagChecked(&audio, path))) fault = WriteBlockChecked(&audio, path);
+    int written = 0;
+    if (!(fault = WriteTagChecked(&audio, path, &written))) fault = WriteBlockChecked(&audio, path);
     Release(&audio);
     if (fault) return fault;
 
@@ -338,7 +389,7 @@ static const char* RunOnce(const uint8_t* data, size_t size) {
     Bytes file = ReadWhole(path);
     std::vector<Frame> stored;
     uint32_t tagEnd;
-    if (StartsWithId3(file) && !ParseWrittenTag(file, &stored, &tagEnd)) {
+    if (written && !ParseWrittenTag(file, &stored, &tagEnd)) {
         if ((fault = OpenAndRead(&audio, path, file.size()))) return Release(&audio), fault;
         int same = SameFrames(WritableFrames(&audio), stored, 1);
         Release(&audio);

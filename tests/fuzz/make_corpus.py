@@ -28,6 +28,21 @@ def frames(header, length, count):
     return (body * count)[: min(len(body) * count, 600)]
 
 
+MPEG2_L3_MONO = bytes([0xFF, 0xF3, 0x90, 0xC4])  # 261 bytes
+
+
+def info_frame(kind, count, size, header=MPEG1_L3, offset=36, length=MPEG1_L3_LEN, flags=0x7):
+    """The first frame an encoder writes: Xing/Info after the side information with a frame
+    count, a byte count and a table of contents, or VBRI 32 bytes after the header."""
+    if kind == b"VBRI":
+        body = b"VBRI" + struct.pack(">HHHII", 1, 0, 75, size, count) + bytes(8)
+        offset = 36
+    else:
+        body = kind + struct.pack(">III", flags, count, size) + bytes(i * 256 // 100 for i in range(100))
+    out = header + bytes(offset - 4) + body
+    return out + bytes(length - len(out))
+
+
 def frame23(fid, body, flags=0):
     return fid.encode() + struct.pack(">IH", len(body), flags) + body
 
@@ -48,6 +63,16 @@ def tag(major, body, flags=0, padding=16, size=None):
 
 def text(s):
     return b"\x00" + s.encode("latin-1")
+
+
+def utf16(s):
+    """Encoding 1 as Windows players and iTunes write it: byte-order mark, little-endian."""
+    return b"\xff\xfe" + s.encode("utf-16-le")
+
+
+def comm(encoding, description, body):
+    term = b"\x00\x00" if encoding in (1, 2) else b"\x00"
+    return bytes([encoding]) + b"eng" + description + term + body
 
 
 def id3v1(title="Title", track=3, genre=17):
@@ -126,6 +151,49 @@ def seeds():
     yield "short_tag_file", b"TAG" + b"short"
     yield "id3_three_bytes", b"ID3"
     yield "truncated_tag", tag(3, USUAL23)[:40]
+    # Texts as today's taggers write them.
+    yield "v23_utf16_itunes", tag(3, frame23("TIT2", b"\x01" + utf16("Bj\u00f6rk")) +
+                                  frame23("TPE1", b"\x01" + utf16("Caf\u00e9")) +
+                                  frame23("TYER", b"\x01" + utf16("1997")) +
+                                  frame23("COMM", comm(1, utf16("iTunNORM"), utf16(" 00000A2B"))) +
+                                  frame23("COMM", comm(1, utf16(""), utf16("Nice"))) +
+                                  frame23("APIC", apic)) + AUDIO
+    yield "v24_utf8_dates_art", tag(4, frame24("TIT2", "\x03Bj\u00f6rk \u6771".encode()) +
+                                    frame24("TDRC", b"\x032004-05-06T07:08:09") +
+                                    frame24("TDOR", b"\x001971") +
+                                    frame24("COMM", comm(3, b"iTunSMPB", b" 0000")) +
+                                    frame24("COMM", comm(3, b"", "\u00e9".encode())) +
+                                    frame24("APIC", b"\x03image/png\x00\x03Front\x00" + apic[13:])
+                                    + frame24("WXXX", b"\x03\x00http://x")) + AUDIO
+    yield "v24_utf16be", tag(4, frame24("TIT2", b"\x02" + "Caf\u00e9".encode("utf-16-be")) +
+                             frame24("TPE1", b"\x02" + "A".encode("utf-16-be") + b"\x00\x00" +
+                                     "B".encode("utf-16-be")) +
+                             frame24("COMM", comm(2, b"", "x".encode("utf-16-be")))) + AUDIO
+    # Empty UTF-8 values, each of which grows into a byte-order mark and a terminator.
+    yield "v24_utf8_empty_values", tag(4, frame24("TPE1", b"\x03" + bytes(60)), padding=0)
+    yield "v23_odd_encodings", tag(3, frame23("TIT2", b"\x01" + "no mark".encode("utf-16-le")) +
+                                   frame23("TPE1", b"\x03\xe6\x9d\xb1\xf0\x9f\x8e\xb5\xc3") +
+                                   frame23("TALB", b"\x01\xff\xfeA") +
+                                   frame23("TCON", b"\x07(17)Rock") +
+                                   frame23("COMM", b"\x01en")) + AUDIO
+    # Not a frame identifier after the header, and a size past the end until an ID3v1 block
+    # is appended: the write is refused, the header then looks like a written one.
+    yield "v23_invalid_frame_id", (b"ID3\x03\x00\x00" + bytes([0, 0, 1, 5]) + b"T\x00A\x00" +
+                                   bytes([0, 0, 0, 0x22, 0, 0, 0x22, 0, 0x93, 0, 6, 0, 0, 0]) +
+                                   b"HellIT")
+    # The audio inside a declared size: after 21 bytes of frames, and after size bytes that
+    # are not seven-bit bytes.
+    yield "v23_size_holds_audio", tag(3, frame23("TIT2", text("Ten chars!")), padding=0,
+                                      size=syncsafe(400)) + AUDIO
+    yield "v23_size_top_bits_audio", tag(3, frame23("TIT2", text("T")), padding=0,
+                                         size=bytes([0, 0, 0x80, 0x80])) + AUDIO
+    yield "xing_vbr", tag(3, USUAL23) + info_frame(b"Xing", 1, 2 * MPEG1_L3_LEN) + AUDIO
+    yield "xing_mpeg2_mono", info_frame(b"Xing", 2, 3 * 261, MPEG2_L3_MONO, 13, 261) + \
+        frames(MPEG2_L3_MONO, 261, 2)
+    yield "info_no_counts", info_frame(b"Info", 0, 0, flags=0x4) + AUDIO
+    yield "xing_absurd_counts", info_frame(b"Xing", 0xFFFFFFFF, 0xFFFFFFFF) + AUDIO
+    yield "xing_cut_short", info_frame(b"Xing", 5, 6 * MPEG1_L3_LEN)[:90]
+    yield "vbri", info_frame(b"VBRI", 1, 2 * MPEG1_L3_LEN) + AUDIO
 
 
 def main():

@@ -44,6 +44,10 @@ TEST(FuzzReplay, SeedCorpusPassesEveryCheck) {
 
 TEST(FuzzReplay, RealWorldFilesPassEveryCheck) { ReplayFolder(VELMORA_CORPUS_DIR); }
 
+TEST(FuzzReplay, InformationHeaderFixturesPassEveryCheck) {
+    ReplayFolder(std::string(VELMORA_FIXTURES_DIR) + "/info_headers");
+}
+
 TEST(FuzzReplay, EmptyInputPassesEveryCheck) {
     const char* fault = FuzzTagsOnce(nullptr, 0);
     EXPECT_TRUE(fault == nullptr) << (fault ? fault : "");

@@ -12,9 +12,12 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "pages/tag_edits.h"
 #include "tags/audio_file.h"
+#include "tags/code_page.h"
 #include "tags/genres.h"
 
 namespace {
@@ -452,6 +455,7 @@ void RetitleWithEngine(const std::string& path) {
 }
 
 class ForeignFrameTest : public ::testing::TestWithParam<Source> {};
+class ReaderTextTest : public ::testing::TestWithParam<Reader> {};
 
 TEST_P(ForeignFrameTest, SurviveWriteBackByteForByte) {
     TempFolder folder;
@@ -498,6 +502,293 @@ TEST_P(ForeignFrameTest, ReaderSeesThemAfterWriteBack) {
         << "private frame differs: " << fields["private"].size() << " bytes read, "
         << expectedPrivate.size() << " written";
 }
+
+// ---- texts as current writers make them ----------------------------------------------------
+
+// Each reader prints every text it finds, keyed by what it is: a comment by its description
+// ("comment" for the plain one), the date as far as the reader gives it.
+const char kMutagenTexts[] = R"PY(
+import sys
+from mutagen.id3 import ID3
+def put(k, v):
+    print(k + "\t" + (v if isinstance(v, bytes) else str(v).encode("utf-8")).hex())
+t = ID3(sys.argv[1])
+put("version", "2.%d" % t.version[1])
+for key, fid in (("title", "TIT2"), ("artist", "TPE1"), ("album", "TALB"), ("track", "TRCK"),
+                 ("composer", "TCOM")):
+    if fid in t: put(key, t[fid].text[0])
+if "TCON" in t: put("genre", t["TCON"].genres[0])
+if "TDRC" in t: put("date", str(t["TDRC"].text[0])[:16])
+for c in t.getall("COMM"): put("comm." + c.desc if c.desc else "comment", c.text[0])
+for p in t.getall("APIC"): put("picture", p.data); put("picture.desc", p.desc)
+for w in t.getall("WXXX"): put("url", w.url)
+)PY";
+
+const char kEyed3Texts[] = R"PY(
+import sys, logging
+logging.disable(logging.CRITICAL)
+import eyed3.id3
+def put(k, v):
+    print(k + "\t" + (v if isinstance(v, bytes) else str(v).encode("utf-8")).hex())
+t = eyed3.id3.Tag()
+t.parse(sys.argv[1], eyed3.id3.ID3_V2)
+put("version", "2.%d" % t.version[1])
+put("title", t.title); put("artist", t.artist); put("album", t.album)
+put("track", t.track_num[0])
+if t.composer: put("composer", t.composer)
+if t.genre: put("genre", t.genre.name)
+d = t.getBestDate()
+if d: put("date", str(d)[:10])
+for c in t.comments: put("comm." + c.description if c.description else "comment", c.text)
+for i in t.images: put("picture", i.image_data); put("picture.desc", i.description)
+for u in t.user_url_frames: put("url", u.url.decode("latin-1") if isinstance(u.url, bytes) else u.url)
+)PY";
+
+const Reader kTextReaders[] = {
+    {"mutagen", "mutagen", kMutagenTexts},
+    {"eyeD3", "eyed3", kEyed3Texts},
+    {"TagLib", nullptr, nullptr},
+};
+
+// Makes a tagged file as mutagen writes it: argv 1 the file (audio already in it), argv 2 the
+// text encoding (2 UTF-16BE, 3 UTF-8), saved as ID3v2.4.
+const char kMutagenMaker[] = R"PY(
+import sys
+from mutagen.id3 import ID3, TIT2, TPE1, TALB, TCON, TRCK, TDRC, COMM, APIC, WXXX
+path, enc = sys.argv[1], int(sys.argv[2])
+t = ID3()
+t.add(TIT2(encoding=enc, text="Bj\u00f6rk"))
+t.add(TPE1(encoding=enc, text="Caf\u00e9 Tacvba"))
+t.add(TALB(encoding=enc, text="Homogenic"))
+t.add(TCON(encoding=enc, text="Electronic"))
+t.add(TRCK(encoding=enc, text="3/10"))
+t.add(TDRC(encoding=enc, text="1997-09-22T10:30"))
+t.add(COMM(encoding=enc, lang="eng", desc="iTunSMPB", text=" 00000000 00000210 000007E4"))
+t.add(COMM(encoding=enc, lang="eng", desc="", text="Caf\u00e9 comment"))
+t.add(APIC(encoding=enc, mime="image/png", type=3, desc="Front", data=bytes(range(256)) * 3))
+t.add(WXXX(encoding=enc, desc="", url="http://example.org/"))
+t.save(path, v2_version=4)
+)PY";
+
+Bytes Utf16Le(const std::u16string& text) {
+    Bytes out = {0xFF, 0xFE};
+    for (char16_t unit : text) {
+        out.push_back((uint8_t)unit);
+        out.push_back((uint8_t)(unit >> 8));
+    }
+    return out;
+}
+
+Bytes Latin1(const char* text) { return Bytes(text, text + strlen(text)); }
+
+Bytes Utf16Text(const std::u16string& text) { return Concat({Bytes{1}, Utf16Le(text)}); }
+
+Bytes Utf16Comment(const std::u16string& description, const std::u16string& text) {
+    return Concat({Bytes{1, 'e', 'n', 'g'}, Utf16Le(description), Bytes{0, 0}, Utf16Le(text)});
+}
+
+// An ID3v2.3 tag as iTunes and many Windows players write it: UTF-16 texts with a byte-order
+// mark, the normalisation data in a described comment before the plain one, cover art.
+Bytes Utf16TagFile(const std::u16string& title, const std::u16string& artist) {
+    Bytes frames = Concat({
+        Frame(3, "TIT2", Utf16Text(title)),
+        Frame(3, "TPE1", Utf16Text(artist)),
+        Frame(3, "TALB", Utf16Text(u"Homogenic")),
+        Frame(3, "TCON", Utf16Text(u"Electronic")),
+        Frame(3, "TRCK", Utf16Text(u"3/10")),
+        Frame(3, "TYER", Utf16Text(u"1997")),
+        Frame(3, "TDAT", Utf16Text(u"2209")),
+        Frame(3, "TIME", Utf16Text(u"1030")),
+        Frame(3, "COMM",
+              Utf16Comment(u"iTunNORM", u" 00000A2B 00000C3D 0000126F 00001A2B 0001ABCD")),
+        Frame(3, "COMM", Utf16Comment(u"", u"Caf\u00E9 comment")),
+        Frame(3, "APIC", ApicBody()),
+        Frame(3, "WXXX",
+              Concat({Bytes{1}, Utf16Le(u""), Bytes{0, 0}, Latin1("http://example.org/")})),
+    });
+    return Concat({Tag(3, 0, frames, 400), AudioFrames()});
+}
+
+struct TextSource {
+    const char* name;
+    int mutagenEncoding;  // 0: built from bytes here
+};
+
+const TextSource kTextSources[] = {
+    {"v23_utf16_itunes", 0},
+    {"v24_utf8", 3},
+    {"v24_utf16be", 2},
+};
+
+// Writes the source's file; skips the calling test when mutagen is needed and missing.
+#define MAKE_SOURCE(source, path, folder)                                                 \
+    do {                                                                                  \
+        if ((source).mutagenEncoding == 0) {                                              \
+            WriteBytes(path, Utf16TagFile(u"Bj\u00F6rk", u"Caf\u00E9 Tacvba"));           \
+            break;                                                                        \
+        }                                                                                 \
+        std::string python_ = PythonWith("mutagen");                                      \
+        if (python_.empty()) GTEST_SKIP() << "no python3 with mutagen to write the file"; \
+        WriteBytes(path, AudioFrames());                                                  \
+        std::string maker_ = (folder).File("maker.py");                                   \
+        WriteBytes(maker_, Bytes(kMutagenMaker, kMutagenMaker + strlen(kMutagenMaker)));  \
+        std::string cmd_ = python_ + " '" + maker_ + "' '" + (path) + "' " +              \
+                           std::to_string((source).mutagenEncoding);                      \
+        ASSERT_EQ(system(cmd_.c_str()), 0) << cmd_;                                       \
+    } while (0)
+
+std::string Shown(const AudioFile* audio, uint32_t id) {
+    char text[kPathSize];
+    return FindFrameText(audio, id, text, sizeof text) < 0 ? "<absent>" : text;
+}
+
+// The frames of the ID3v2.3 tag at the head of bytes: identifier and body.
+std::vector<std::pair<std::string, Bytes>> Frames23(const Bytes& file) {
+    std::vector<std::pair<std::string, Bytes>> out;
+    if (file.size() < 10) return out;
+    uint32_t end = 10 + ((uint32_t)file[6] << 21 | file[7] << 14 | file[8] << 7 | file[9]);
+    for (uint32_t at = 10; at + 10 <= end && at + 10 <= file.size() && file[at] != 0;) {
+        uint32_t size =
+            (uint32_t)file[at + 4] << 24 | file[at + 5] << 16 | file[at + 6] << 8 | file[at + 7];
+        if (at + 10 + size > file.size()) break;
+        out.push_back({std::string(file.begin() + at, file.begin() + at + 4),
+                       Bytes(file.begin() + at + 10, file.begin() + at + 10 + size)});
+        at += 10 + size;
+    }
+    return out;
+}
+
+// Saves one changed field as the ID3v2 page does: every known frame made, the album set.
+void SaveAlbum(const std::string& path, const char* album) {
+    Id3v2Edits edits;
+    memset(&edits, 0, sizeof edits);
+    edits.marked[kV2PageAlbum] = 1;
+    snprintf(edits.text[kV2PageAlbum], kPageTextSize, "%s", album);
+    AudioFile audio;
+    Reset(&audio);
+    ASSERT_EQ(Open(&audio, path.c_str(), 1), 1);
+    ASSERT_EQ(ReadId3v2(&audio), 1);
+    ASSERT_EQ(ApplyId3v2Edits(&audio, &edits), 1);
+    EXPECT_EQ(WriteId3v2(&audio), 1);
+    Release(&audio);
+}
+
+class TextSourceTest : public ::testing::TestWithParam<TextSource> {};
+
+// In the program's code page (1252 here, as under Wine's default locale).
+TEST_P(TextSourceTest, EngineReadsTheTextsYearAndPlainComment) {
+    TempFolder folder;
+    std::string path = folder.File("song.mp3");
+    MAKE_SOURCE(GetParam(), path, folder);
+    AudioFile audio;
+    Reset(&audio);
+    ASSERT_EQ(Open(&audio, path.c_str(), 0), 1);
+    ASSERT_EQ(ReadId3v2(&audio), 1);
+    EXPECT_EQ(Shown(&audio, kFrameTIT2), "Bj\xF6rk");
+    EXPECT_EQ(Shown(&audio, kFrameTPE1), "Caf\xE9 Tacvba");
+    EXPECT_EQ(Shown(&audio, kFrameTALB), "Homogenic");
+    EXPECT_EQ(Shown(&audio, kFrameTCON), "Electronic");
+    EXPECT_EQ(Shown(&audio, kFrameTRCK), "3/10");
+    EXPECT_EQ(Shown(&audio, kFrameTYER), "1997");
+    EXPECT_EQ(Shown(&audio, kFrameCOMM), "Caf\xE9 comment");
+    EXPECT_EQ(Shown(&audio, kFrameWXXX), "http://example.org/");
+    Release(&audio);
+}
+
+class TextInteropTest : public ::testing::TestWithParam<std::tuple<TextSource, Reader>> {};
+
+// After a save of one changed field every reader reads every other frame back the same, from a
+// 2.3 tag with encodings 0 and 1 only; cover art and described comments are unchanged.
+TEST_P(TextInteropTest, OneChangedFieldKeepsEveryOtherText) {
+    const TextSource& source = std::get<0>(GetParam());
+    const Reader& reader = std::get<1>(GetParam());
+    TempFolder folder;
+    std::string path = folder.File("song.mp3");
+    MAKE_SOURCE(source, path, folder);
+    Bytes original = ReadBytes(path);
+    Fields before, after;
+    READ_WITH(reader, path, folder, before);
+    SaveAlbum(path, "Homogenic (Remastered)");
+    if (HasFatalFailure()) return;
+    READ_WITH(reader, path, folder, after);
+
+    EXPECT_EQ(before["title"], "Bj\xC3\xB6rk") << reader.name << " read the source";
+    EXPECT_EQ(after["album"], "Homogenic (Remastered)") << reader.name;
+    EXPECT_EQ(after["version"], "2.3") << reader.name;
+    for (const auto& field : before) {
+        if (field.first == "album" || field.first == "version") continue;
+        EXPECT_TRUE(after[field.first] == field.second)
+            << reader.name << " " << field.first << ": \"" << after[field.first] << "\", was \""
+            << (field.first == "picture" ? "<bytes>" : field.second) << "\"";
+    }
+
+    // Encodings 0 and 1 only; the described comments of a 2.3 source byte for byte.
+    Bytes now = ReadBytes(path);
+    for (const auto& frame : Frames23(now)) {
+        bool hasEncoding = frame.first[0] == 'T' || frame.first == "COMM" ||
+                           frame.first == "WXXX" || frame.first == "APIC";
+        if (hasEncoding && !frame.second.empty())
+            EXPECT_LE(frame.second[0], 1) << frame.first << " in encoding " << (int)frame.second[0];
+    }
+    if (original[3] == 3) {
+        Bytes normalisation = Frame(
+            3, "COMM", Utf16Comment(u"iTunNORM", u" 00000A2B 00000C3D 0000126F 00001A2B 0001ABCD"));
+        EXPECT_TRUE(Contains(now, normalisation)) << "the iTunNORM comment changed";
+        EXPECT_TRUE(Contains(now, Frame(3, "APIC", ApicBody()))) << "the cover art changed";
+    }
+}
+
+// Under the Russian code page: Cyrillic read and saved stays Cyrillic for every reader; a
+// character outside the code page shows "?" and its frame, untouched, keeps it.
+TEST_P(ReaderTextTest, CyrillicUnderCodePage1251) {
+    TempFolder folder;
+    std::string path = folder.File("song.mp3");
+    WriteBytes(path, Utf16TagFile(u"\u041A\u0438\u043D\u043E", u"Bj\u00F6rk"));
+    struct Russian {
+        Russian() { SetTagCodePage(1251); }
+        ~Russian() { SetTagCodePage(kSystemCodePage); }
+    } russian;
+    AudioFile audio;
+    Reset(&audio);
+    ASSERT_EQ(Open(&audio, path.c_str(), 1), 1);
+    ASSERT_EQ(ReadId3v2(&audio), 1);
+    std::string title = Shown(&audio, kFrameTIT2);
+    EXPECT_EQ(title, "\xCA\xE8\xED\xEE");
+    EXPECT_EQ(Shown(&audio, kFrameTPE1), "Bj?rk");
+    // The title goes back from its ANSI text, the album gets a Cyrillic one.
+    SetFrameText(&audio, FindFrame(&audio, kFrameTIT2, 1), kFrameTIT2, title.c_str());
+    SetFrameText(&audio, FindFrame(&audio, kFrameTALB, 1), kFrameTALB,
+                 "\xC3\xF0\xF3\xEF\xEF\xE0 \xEA\xF0\xEE\xE2\xE8");
+    EXPECT_EQ(WriteId3v2(&audio), 1);
+    Release(&audio);
+
+    Fields fields;
+    READ_WITH(GetParam(), path, folder, fields);
+    EXPECT_EQ(fields["title"], "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE") << GetParam().name;
+    EXPECT_EQ(fields["album"],
+              "\xD0\x93\xD1\x80\xD1\x83\xD0\xBF\xD0\xBF\xD0\xB0 "
+              "\xD0\xBA\xD1\x80\xD0\xBE\xD0\xB2\xD0\xB8")
+        << GetParam().name;
+    EXPECT_EQ(fields["artist"], "Bj\xC3\xB6rk") << GetParam().name;
+}
+
+void PrintTo(const TextSource& s, std::ostream* os) { *os << s.name; }
+
+INSTANTIATE_TEST_SUITE_P(Interop, TextSourceTest, ::testing::ValuesIn(kTextSources),
+                         [](const ::testing::TestParamInfo<TextSource>& info) {
+                             return std::string(info.param.name);
+                         });
+INSTANTIATE_TEST_SUITE_P(Interop, TextInteropTest,
+                         ::testing::Combine(::testing::ValuesIn(kTextSources),
+                                            ::testing::ValuesIn(kTextReaders)),
+                         [](const ::testing::TestParamInfo<std::tuple<TextSource, Reader>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
+INSTANTIATE_TEST_SUITE_P(Interop, ReaderTextTest, ::testing::ValuesIn(kTextReaders),
+                         [](const ::testing::TestParamInfo<Reader>& info) {
+                             return std::string(info.param.name);
+                         });
 
 void PrintTo(const Reader& r, std::ostream* os) { *os << r.name; }
 void PrintTo(const Source& s, std::ostream* os) { *os << s.name; }

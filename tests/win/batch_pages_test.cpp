@@ -18,6 +18,7 @@
 #include "base/messages.h"
 #include "base/prompt.h"
 #include "base/scramble.h"
+#include "base/status_bar.h"
 #include "base/text_convert.h"
 #include "resources/resource_ids.h"
 #include "test_support.h"
@@ -28,46 +29,11 @@ using namespace vt;
 namespace {
 
 const Bytes kAudio = MpegFrames(kMp3Header128, 3);
-enum Tab { kTabId3v1 = 0, kTabMakeTags = 2, kTabCopyTags = 3, kTabRename = 4 };
 const char* const kKnownFrames[] = {"TRCK", "TIT2", "TPE1", "TALB", "TYER", "COMM",
                                     "TCOM", "TOPE", "TCOP", "WXXX", "TENC", "TCON"};
 
-struct PromptSeen {
-    std::wstring text, caption;
-    HWND owner;
-};
-std::vector<PromptSeen> g_prompts;
-std::deque<int> g_answers;  // taken in order; IDYES once they run out
-int AnswerPrompt(HWND owner, const std::wstring& text, const std::wstring& caption, UINT) {
-    g_prompts.push_back({text, caption, owner});
-    if (g_answers.empty()) return IDYES;
-    int answer = g_answers.front();
-    g_answers.pop_front();
-    return answer;
-}
-
 bool Contains(const std::wstring& text, const std::string& part) {
     return text.find(std::wstring(part.begin(), part.end())) != std::wstring::npos;
-}
-
-void ClearRows() {
-    int count = (int)SendMessageA(g_main.list, LVM_GETITEMCOUNT, 0, 0);
-    for (int row = count - 1; row >= 0; row--) {
-        FileRow* record = RowData(row);
-        SendMessageA(g_main.list, LVM_DELETEITEM, row, 0);
-        if (record) ReleaseRowRecord(record);
-    }
-}
-
-int RowCount() { return (int)SendMessageA(g_main.list, LVM_GETITEMCOUNT, 0, 0); }
-
-std::string RowText(int row) {
-    char text[kPathSize] = {};
-    LVITEMA item = {};
-    item.pszText = text;
-    item.cchTextMax = kPathSize;
-    SendMessageA(g_main.list, LVM_GETITEMTEXTA, row, (LPARAM)&item);
-    return text;
 }
 
 int RowNamed(const std::string& name) {
@@ -84,14 +50,7 @@ void SelectAllRows() {
 }
 
 void Click(int id) { SendDlgItemMessageA(g_main.page, id, BM_CLICK, 0, 0); }
-bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(g_main.page, id)) != 0; }
 bool Checked(int id) { return IsDlgButtonChecked(g_main.page, id) == BST_CHECKED; }
-
-std::wstring StatusText(int part) {
-    wchar_t text[256] = {};
-    SendMessageW(g_main.statusBar, SB_GETTEXTW, part, (LPARAM)text);
-    return text;
-}
 
 // Both tags of a file as the engine reads them back.
 struct Tags {
@@ -165,51 +124,12 @@ void CALLBACK WatchForAboutBox(HWND, UINT, UINT_PTR, DWORD) {
     if (!g_aboutSeen) EnumThreadWindows(GetCurrentThreadId(), CloseAboutBox, 0);
 }
 
-class BatchPagesTest : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(OpenMainWindow(false)); }
-    static void TearDownTestSuite() {
-        ClearRows();
-        SetPromptHandler(nullptr);
-        CloseMainWindow();
-    }
-    void SetUp() override {
-        if (LanguageIndex() != 0) SendMessageW(g_main.hwnd, WM_COMMAND, CMD_LANGUAGE_ENGLISH, 0);
-        ForgetCurrentNode();
-        ClearRows();
-        g_prompts.clear();
-        g_answers.clear();
-        SetPromptHandler(AnswerPrompt);
-    }
-    void TearDown() override { ClearRows(); }
-    TempDir dir;
-
-    // Adds a row for name as the scan of a folder does; with no tree node current the row's
-    // subfolder carries the whole folder, so RowPath gives the file's full path.
-    std::string Put(const std::string& name, const Bytes& bytes) {
-        WriteBytes(dir.Path(name), bytes);
-        FileRow* record = (FileRow*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(FileRow));
-        std::string folder = dir.Path(name);
-        folder.resize(folder.size() - name.size() - 1);
-        lstrcpynA(record->subfolder, folder.c_str(), kPathSize);
-        Reset(&record->audio);
-        LVITEMA item = {};
-        item.mask = LVIF_TEXT | LVIF_PARAM;
-        item.iItem = RowCount();
-        item.pszText = (char*)name.c_str();
-        item.lParam = (LPARAM)record;
-        SendMessageA(g_main.list, LVM_INSERTITEMA, 0, (LPARAM)&item);
-        RefreshRow(item.iItem);
-        return dir.Path(name);
-    }
-};
-
 // ---- Make Tags ------------------------------------------------------------------------------
 
-class BatchPagesMakeTags : public BatchPagesTest {
+class BatchPagesMakeTags : public PageTest {
   protected:
     void SetUp() override {
-        BatchPagesTest::SetUp();
+        PageTest::SetUp();
         ShowTab(kTabMakeTags);
     }
 };
@@ -291,7 +211,7 @@ TEST_F(BatchPagesMakeTags, MismatchPromptYesNoCancel) {
     EXPECT_TRUE(Contains(g_prompts[2].text, paths[3]));
     EXPECT_EQ(L"Making tags...", g_prompts[0].caption);
     EXPECT_EQ(g_main.hwnd, g_prompts[0].owner);
-    EXPECT_EQ(L"", StatusText(2));  // the run's bar and text are gone
+    EXPECT_EQ(L"", StatusText(kStatusActivity));  // the run's bar and text are gone
 
     EXPECT_EQ("Lead", ReadTags(paths[0]).Frame("TPE1"));
     Tags yes = ReadTags(paths[1]);
@@ -352,15 +272,15 @@ TEST_F(BatchPagesMakeTags, FailedWriteIsReported) {
 
 // ---- Rename Files ---------------------------------------------------------------------------
 
-class BatchPagesRename : public BatchPagesTest {
+class BatchPagesRename : public PageTest {
   protected:
     void SetUp() override {
-        BatchPagesTest::SetUp();
+        PageTest::SetUp();
         ShowTab(kTabRename);
     }
     void TearDown() override {
         SetSubfolderScan(0);
-        BatchPagesTest::TearDown();
+        PageTest::TearDown();
     }
     // Shows the test folder (and its subfolders) through the path box, as a user would.
     void ShowTestFolder() {
@@ -435,6 +355,30 @@ TEST_F(BatchPagesRename, RefusedNamesArePromptedAndNothingLeavesTheFolder) {
     EXPECT_EQ((std::vector<std::string>{"Same.mp3", "b.mp3", "c.mp3", "d.mp3"}), dir.Names());
 }
 
+// A '/' from a tag would move the file into a folder of that name, and a title of 251
+// characters makes a path longer than the program can open again: both are refused through the
+// failure prompt, showing where the file would have gone, and the files stay as they were.
+TEST_F(BatchPagesRename, SlashFromATagAndOverlongPathsAreRefused) {
+    const Bytes slash = Cat({V2Tag({{"TIT2", "AC/DC"}}), kAudio});
+    const std::string title(251, 't');
+    const Bytes overlong = Cat({V2Tag({{"TIT2", title}}), kAudio});
+    CreateDirectoryA(dir.Path("AC").c_str(), nullptr);
+    Put("a.mp3", slash);
+    Put("b.mp3", overlong);
+    SelectAllRows();
+    Type(IDC_RENAME_MASK, ">t");
+    Click(IDC_RENAME_RUN);
+    ASSERT_EQ(2u, g_prompts.size());
+    EXPECT_TRUE(Contains(g_prompts[0].text, "To: \"" + dir.Path("AC") + "/DC.mp3\""));
+    EXPECT_TRUE(Contains(g_prompts[1].text, "To: \"" + dir.Path(title + ".mp3") + "\""));
+    EXPECT_EQ((std::vector<std::string>{"AC", "a.mp3", "b.mp3"}), dir.Names());
+    EXPECT_FALSE(PathExists(dir.Path("AC\\DC.mp3")));
+    EXPECT_EQ(slash, ReadBytes(dir.Path("a.mp3")));
+    EXPECT_EQ(overlong, ReadBytes(dir.Path("b.mp3")));
+    EXPECT_EQ("a.mp3", RowText(0));
+    EXPECT_EQ("b.mp3", RowText(1));
+}
+
 // A size in a name carries the unit of the interface language, in the file name's own code
 // page: never the program's UTF-8 bytes. A unit the code page cannot hold is refused.
 TEST_F(BatchPagesRename, SizeUnitGoesIntoTheNameInItsCodePage) {
@@ -482,10 +426,10 @@ TEST_F(BatchPagesRename, SubfoldersAreKept) {
 
 // ---- Copy Tags ------------------------------------------------------------------------------
 
-class BatchPagesCopyTags : public BatchPagesTest {
+class BatchPagesCopyTags : public PageTest {
   protected:
     void SetUp() override {
-        BatchPagesTest::SetUp();
+        PageTest::SetUp();
         ShowTab(kTabCopyTags);
     }
 };

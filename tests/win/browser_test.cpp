@@ -13,14 +13,13 @@
 #include "shell/main_window.h"
 #include "base/messages.h"
 #include "base/prompt.h"
+#include "base/status_bar.h"
 #include "shell/app_settings.h"
 #include "resources/resource_ids.h"
 #include "test_support.h"
 #include "window_test_support.h"
 
 namespace {
-
-int RowCount() { return (int)SendMessageW(g_main.list, LVM_GETITEMCOUNT, 0, 0); }
 
 std::wstring Cell(int row, int column) {
     wchar_t text[256] = {};
@@ -36,12 +35,6 @@ std::vector<std::wstring> Names() {
     std::vector<std::wstring> names;
     for (int row = 0; row < RowCount(); row++) names.push_back(Cell(row, 0));
     return names;
-}
-
-std::wstring StatusText(int part) {
-    wchar_t text[256] = {};
-    SendMessageW(g_main.statusBar, SB_GETTEXTW, part, (LPARAM)text);
-    return text;
 }
 
 std::string PathText() {
@@ -176,11 +169,11 @@ TEST_F(BrowserTest, ScanWithAndWithoutSubfoldersKeepsNameOrder) {
     vt::WriteBytes(dir.Path("notes.txt"), vt::Str("not audio"));
     Show(Folder(dir));
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"a.mp3", L"B.MP2", L"c.mp1"}));
-    EXPECT_EQ(StatusText(0), L"3 Files - 3000 Bytes");
+    EXPECT_EQ(StatusText(kStatusListSummary), L"3 Files - 3000 Bytes");
 
     Command(IDC_SUBFOLDERS);
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"a.mp3", L"B.MP2", L"bb.mp3", L"c.mp1"}));
-    EXPECT_EQ(StatusText(0), L"4 Files - 4000 Bytes");
+    EXPECT_EQ(StatusText(kStatusListSummary), L"4 Files - 4000 Bytes");
     EXPECT_EQ(Cell(2, 1), L"sub");  // column f, no leading backslash
     EXPECT_EQ(Cell(0, 1), L"");
     char path[kPathSize];
@@ -276,6 +269,21 @@ TEST_F(BrowserTest, CellTextsComeFromTheCachedTagsInBothLanguages) {
     EXPECT_EQ(Cell(0, 2), L"3906 \u041a\u0411");
 }
 
+// Tags of today's taggers (ID3v2.3 in UTF-16, ID3v2.4 in UTF-8) show their texts in the list.
+TEST_F(BrowserTest, TodaysTagTextsShowInTheList) {
+    vt::TempDir dir;
+    vt::WriteBytes(dir.Path("a.mp3"),
+                   vt::Cat({vt::UnicodeTag(false), vt::MpegFrames(vt::kMp3Header128, 3)}));
+    vt::WriteBytes(dir.Path("b.mp3"),
+                   vt::Cat({vt::UnicodeTag(true), vt::MpegFrames(vt::kMp3Header128, 3)}));
+    Show(Folder(dir));
+    ASSERT_EQ(RowCount(), 2);
+    for (int row = 0; row < 2; row++) {
+        EXPECT_EQ(Cell(row, 4), L"Caf\u00E9") << row;
+        EXPECT_EQ(Cell(row, 5), L"Bj\u00F6rk") << row;
+    }
+}
+
 TEST_F(BrowserTest, HeadingClickSortsNumericSizesAndTextualTracks) {
     vt::TempDir dir;
     lstrcpyA(g_settings.columnsMask, "i0");
@@ -297,6 +305,24 @@ TEST_F(BrowserTest, HeadingClickSortsNumericSizesAndTextualTracks) {
     EXPECT_EQ(Cell(1, 2), L"10");  // the rows' records moved with their names
 }
 
+// A variable bit rate file whose first frame's rate would make it look shortest: its length
+// comes from the encoder's header, in the columns and in the order of a heading click.
+TEST_F(BrowserTest, VariableBitRateLengthInTheColumnsAndTheSort) {
+    vt::TempDir dir;
+    lstrcpyA(g_settings.columnsMask, "hH");
+    BuildColumns();
+    vt::WriteBytes(dir.Path("a.mp3"),
+                   vt::ReadBytes(vt::FixturePath("info_headers/vbr-mpeg2-mono.mp3")));
+    WriteAudio(dir.Path("b.mp3"), 32000);  // 2 s at 128 kbit/s
+    WriteAudio(dir.Path("c.mp3"), 16000);  // 1 s
+    Show(Folder(dir));
+    ASSERT_EQ(RowCount(), 3);
+    EXPECT_EQ(Cell(0, 1), L"3 s");
+    EXPECT_EQ(Cell(0, 2), L"00:03");
+    ClickHeading(1);
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"c.mp3", L"b.mp3", L"a.mp3"}));
+}
+
 TEST_F(BrowserTest, SelectionSummaryFollowsTheSelection) {
     vt::TempDir dir;
     WriteAudio(dir.Path("a.mp3"), 9215);
@@ -304,7 +330,7 @@ TEST_F(BrowserTest, SelectionSummaryFollowsTheSelection) {
     WriteAudio(dir.Path("c.mp3"), 2785);
     WriteAudio(dir.Path("d.mp3"), 1048576 - 9216);
     Show(Folder(dir));
-    EXPECT_EQ(StatusText(1), L"Selected: 0 Files - 0 Bytes");
+    EXPECT_EQ(StatusText(kStatusSelectionSummary), L"Selected: 0 Files - 0 Bytes");
     struct Step {
         int row;
         bool on;
@@ -316,11 +342,11 @@ TEST_F(BrowserTest, SelectionSummaryFollowsTheSelection) {
     };
     for (const Step& s : steps) {
         SetSelected(s.row, s.on);
-        EXPECT_EQ(StatusText(1), s.summary) << s.row;
+        EXPECT_EQ(StatusText(kStatusSelectionSummary), s.summary) << s.row;
     }
     Command(CMD_REMOVE_SELECTION);
     EXPECT_TRUE(SelectedRows().empty());
-    EXPECT_EQ(StatusText(1), L"Selected: 0 Files - 0 Bytes");
+    EXPECT_EQ(StatusText(kStatusSelectionSummary), L"Selected: 0 Files - 0 Bytes");
     EXPECT_EQ(g_browser.selection.currentRow, -1);
 }
 
@@ -336,7 +362,7 @@ TEST_F(BrowserTest, SelectAllInvertAndRemove) {
     EXPECT_EQ(SelectedRows(), std::vector<int>{0});
     Command(CMD_SELECT_ALL);
     EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(StatusText(1), L"Selected: 3 Files - 300 Bytes");
+    EXPECT_EQ(StatusText(kStatusSelectionSummary), L"Selected: 3 Files - 300 Bytes");
 }
 
 TEST_F(BrowserTest, EnterSendsStopAndPlayForEachSelectedRow) {

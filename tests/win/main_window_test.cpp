@@ -283,8 +283,8 @@ TEST_F(MainWindowTest, LanguageSwitchRebuildsMenuTabsToolTipsAndPageKeepingCheck
     int items = GetMenuItemCount(menu);
     EXPECT_EQ(MenuText(menu, 0), L"Файл");
     EXPECT_EQ(MenuText(menu, items - 1), L"English");
-    EXPECT_EQ(TabText(0), L"ID3v1 Тэг");
-    EXPECT_EQ(TabText(4), L"Переименование файлов");
+    EXPECT_EQ(TabText(kTabId3v1), L"ID3v1 Тэг");
+    EXPECT_EQ(TabText(kTabRename), L"Переименование файлов");
     EXPECT_EQ(ToolText(g_main.pathButtons[0]), L"Добавить в Избранное");
     EXPECT_FALSE(IsWindow(oldPage));
     EXPECT_EQ(DialogItemText(g_main.page, IDC_V1_TAG), L"ID3v1 Тэг");
@@ -324,8 +324,8 @@ int AnswerAndUnlock(HWND, const std::wstring& text, const std::wstring&, UINT) {
     return g_answer;
 }
 
-// Another program holds the file without sharing it, so the first opening fails as it does
-// for a read-only file (the test prefix runs as a user whom the attribute alone does not stop).
+// Another program holds the file without sharing it, so every opening for writing fails until
+// it lets go.
 HANDLE LockFile(const std::string& path) {
     return CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
 }
@@ -364,31 +364,44 @@ TEST_F(MainWindowTest, OpenForWritingOnAReadOnlyFileFollowsTheAnswer) {
         SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         EXPECT_EQ(vt::ReadBytes(path), vt::Str("audio"));
     }
-    // A file that stays locked: Yes clears the attribute, the second opening fails too, and the
-    // write-error prompt follows; its Yes skips the file, its No stops the run.
-    for (int secondAnswer : {IDYES, IDNO}) {
-        vt::WriteBytes(path, vt::Str("audio"));
-        HANDLE lock = LockFile(path);
-        g_prompts.clear();
-        static int answers[2];
-        static int next;
-        answers[0] = IDYES;
-        answers[1] = secondAnswer;
-        next = 0;
-        SetPromptHandler([](HWND, const std::wstring& text, const std::wstring&, UINT) {
-            g_prompts.push_back(text);
-            return answers[next++];
-        });
-        AudioFile audio;
-        Reset(&audio);
-        audio.handle = nullptr;
-        OpenOutcome outcome =
-            OpenForWriting(&audio, path.c_str(), "locked.mp3", g_main.hwnd, "Writing");
-        EXPECT_EQ(outcome, secondAnswer == IDYES ? kOpenSkip : kOpenStop);
-        ASSERT_EQ(g_prompts.size(), 2u);
-        EXPECT_NE(g_prompts[1].find(L"Continue anyway?"), std::wstring::npos);
-        Release(&audio);
-        CloseHandle(lock);
+    // A file another program holds: without the read-only attribute, clearing it cannot help,
+    // so the write-error prompt comes at once and names the cause; with the attribute set, the
+    // read-only question comes first and its Yes leads to the same prompt while the file stays
+    // held. The last prompt's Yes skips the file, its No stops the run.
+    const std::wstring reason = SystemErrorText(ERROR_SHARING_VIOLATION);
+    ASSERT_FALSE(reason.empty());
+    for (bool readOnly : {false, true}) {
+        for (int lastAnswer : {IDYES, IDNO}) {
+            vt::WriteBytes(path, vt::Str("audio"));
+            if (readOnly) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
+            HANDLE lock = LockFile(path);
+            g_prompts.clear();
+            static int answers[2];
+            static int next;
+            answers[0] = readOnly ? IDYES : lastAnswer;
+            answers[1] = lastAnswer;
+            next = 0;
+            SetPromptHandler([](HWND, const std::wstring& text, const std::wstring&, UINT) {
+                g_prompts.push_back(text);
+                return answers[next++];
+            });
+            AudioFile audio;
+            Reset(&audio);
+            audio.handle = nullptr;
+            OpenOutcome outcome =
+                OpenForWriting(&audio, path.c_str(), "locked.mp3", g_main.hwnd, "Writing");
+            EXPECT_EQ(outcome, lastAnswer == IDYES ? kOpenSkip : kOpenStop);
+            ASSERT_EQ(g_prompts.size(), readOnly ? 2u : 1u);
+            if (readOnly)
+                EXPECT_NE(g_prompts[0].find(L"File available only for reading."),
+                          std::wstring::npos);
+            EXPECT_EQ(g_prompts.back(), L"Error writing to file:\r\n\"locked.mp3\"\r\n" + reason +
+                                            L"\r\n\r\nContinue anyway?");
+            Release(&audio);
+            CloseHandle(lock);
+            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            EXPECT_EQ(vt::ReadBytes(path), vt::Str("audio"));
+        }
     }
     SetPromptHandler(nullptr);
 }
@@ -398,17 +411,17 @@ TEST_F(MainWindowTest, ProgressBarSitsInTheStatusBarDuringARun) {
     ASSERT_TRUE(IsWindow(progress.bar));
     EXPECT_EQ(GetParent(progress.bar), g_main.statusBar);
     RECT part, bar;
-    SendMessageW(g_main.statusBar, SB_GETRECT, 3, (LPARAM)&part);
+    SendMessageW(g_main.statusBar, SB_GETRECT, kStatusProgress, (LPARAM)&part);
     bar = ChildRect(progress.bar);
     EXPECT_EQ(bar.left, part.left + 2);
     EXPECT_EQ(bar.right, part.right - 2);
     wchar_t text[64] = {};
-    SendMessageW(g_main.statusBar, SB_GETTEXTW, 2, (LPARAM)text);
+    SendMessageW(g_main.statusBar, SB_GETTEXTW, kStatusActivity, (LPARAM)text);
     EXPECT_STREQ(text, L"Updating...");
     EXPECT_TRUE(StepProgress(&progress));
     EXPECT_EQ(SendMessageW(progress.bar, PBM_GETPOS, 0, 0), 1);
     EndProgress(&progress);
-    SendMessageW(g_main.statusBar, SB_GETTEXTW, 2, (LPARAM)text);
+    SendMessageW(g_main.statusBar, SB_GETTEXTW, kStatusActivity, (LPARAM)text);
     EXPECT_STREQ(text, L"");
 }
 

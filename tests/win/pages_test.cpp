@@ -4,6 +4,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,41 +24,6 @@ namespace {
 
 const Bytes kAudio = MpegFrames(kMp3Header128, 3);
 
-enum Tab { kTabId3v1 = 0, kTabId3v2 = 1, kTabMpegInfo = 5 };
-
-struct PromptSeen {
-    std::wstring text, caption;
-};
-std::vector<PromptSeen> g_prompts;
-int g_answer = IDYES;
-int RecordPrompt(HWND, const std::wstring& text, const std::wstring& caption, UINT) {
-    g_prompts.push_back({text, caption});
-    return g_answer;
-}
-
-void ClearRows() {
-    int count = (int)SendMessageA(g_main.list, LVM_GETITEMCOUNT, 0, 0);
-    for (int row = count - 1; row >= 0; row--) {
-        FileRow* record = RowData(row);
-        SendMessageA(g_main.list, LVM_DELETEITEM, row, 0);
-        if (record) ReleaseRowRecord(record);
-    }
-}
-
-// Adds a row for the file name in folder as the scan would: the folder is the row's
-// subfolder and no tree node is current, so RowPath gives folder\name.
-void AddRow(const TempDir& dir, const std::string& name) {
-    FileRow* record = (FileRow*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(FileRow));
-    lstrcpynA(record->subfolder, dir.Dir().string().c_str(), kPathSize);
-    Reset(&record->audio);
-    LVITEMA item = {};
-    item.mask = LVIF_TEXT | LVIF_PARAM;
-    item.iItem = (int)SendMessageA(g_main.list, LVM_GETITEMCOUNT, 0, 0);
-    item.pszText = (char*)name.c_str();
-    item.lParam = (LPARAM)record;
-    SendMessageA(g_main.list, LVM_INSERTITEMA, 0, (LPARAM)&item);
-}
-
 std::wstring WideText(int id) {
     wchar_t text[256] = {};
     GetDlgItemTextW(g_main.page, id, text, 256);
@@ -70,8 +36,6 @@ void Click(int id) {
 }
 
 void ClickBox(int id) { SendDlgItemMessageA(g_main.page, id, BM_CLICK, 0, 0); }
-
-bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(g_main.page, id)) != 0; }
 
 // Whether the page paints control as a marked field: white text on a red brush.
 bool PaintedMarked(HWND control, UINT message = WM_CTLCOLOREDIT) {
@@ -113,38 +77,12 @@ void TypeGenre(const std::string& text) {
     Pump();
 }
 
-class PagesTest : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(OpenMainWindow(false)); }
-    static void TearDownTestSuite() {
-        ClearRows();
-        SetPromptHandler(nullptr);
-        CloseMainWindow();
-    }
-    void SetUp() override {
-        if (LanguageIndex() != 0) SendMessageW(g_main.hwnd, WM_COMMAND, CMD_LANGUAGE_ENGLISH, 0);
-        ForgetCurrentNode();
-        ClearRows();
-        g_prompts.clear();
-        g_answer = IDYES;
-        SetPromptHandler(RecordPrompt);
-    }
-    void TearDown() override { ClearRows(); }
-    TempDir dir;
-
-    std::string Put(const std::string& name, const Bytes& bytes) {
-        WriteBytes(dir.Path(name), bytes);
-        AddRow(dir, name);
-        return dir.Path(name);
-    }
-};
-
 // ---- ID3v1 page ---------------------------------------------------------------------------
 
-class Id3v1PageTest : public PagesTest {
+class Id3v1PageTest : public PageTest {
   protected:
     void SetUp() override {
-        PagesTest::SetUp();
+        PageTest::SetUp();
         ShowTab(kTabId3v1);
     }
 };
@@ -314,7 +252,7 @@ TEST_F(Id3v1PageTest, ReadOnlyFileSkippedThroughItsPrompt) {
     SetReadOnly(a, true);
     Select({0, 1});
     Type(IDC_V1_ALBUM, "X");
-    g_answer = IDNO;  // skip the read-only file, go on with the next
+    g_answers = {IDNO};  // skip the read-only file, go on with the next
     Click(IDC_V1_SAVE);
     SetReadOnly(a, false);
     ASSERT_EQ(1u, g_prompts.size());
@@ -322,6 +260,49 @@ TEST_F(Id3v1PageTest, ReadOnlyFileSkippedThroughItsPrompt) {
     EXPECT_EQ(L"Writing ID3v1 Tags...", g_prompts[0].caption);
     EXPECT_EQ(ReadBytes(a), Cat({kAudio, Id3v1Block("A")}));
     EXPECT_EQ(ReadBytes(b), Cat({kAudio, Id3v1Block("B", "", "X")}));
+}
+
+// Only a file whose read-only attribute is set brings the read-only question. A file deleted
+// since the scan, a folder in a file's place, a name the system refuses and a path longer than
+// it opens each bring the write-error prompt with the file's name and the system's reason; Yes
+// goes on, and nothing appears on disk where the file was.
+TEST_F(Id3v1PageTest, FilesThatCannotBeOpenedNameTheCause) {
+    const Bytes block = Cat({kAudio, Id3v1Block("T")});
+    std::string good = Put("good.mp3", block);
+    std::string gone = Put("gone.mp3", block);
+    std::string folder = Put("folder.mp3", block);
+    ASSERT_TRUE(DeleteFileA(gone.c_str()));
+    ASSERT_TRUE(DeleteFileA(folder.c_str()));
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    std::string invalid = dir.Path("bad?.mp3");
+    std::string tooLong =
+        dir.Path(std::string(150, 'd') + "\\" + std::string(150, 'e') + "\\long.mp3");
+    AddRow(invalid);
+    AddRow(tooLong);
+    Select({0, 1, 2, 3, 4});
+    Type(IDC_V1_ALBUM, "X");
+    Click(IDC_V1_SAVE);
+
+    EXPECT_EQ(ReadBytes(good), Cat({kAudio, Id3v1Block("T", "", "X")}));
+    EXPECT_FALSE(PathExists(gone));
+    EXPECT_EQ(FILE_ATTRIBUTE_DIRECTORY,
+              GetFileAttributesA(folder.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ((std::vector<std::string>{"folder.mp3", "good.mp3"}), dir.Names());
+    const char* names[] = {"gone.mp3", "folder.mp3", "bad?.mp3", "long.mp3"};
+    ASSERT_EQ(4u, g_prompts.size());
+    for (size_t i = 0; i < g_prompts.size(); i++) {
+        const std::wstring& text = g_prompts[i].text;
+        std::string name = names[i];
+        std::wstring head =
+            L"Error writing to file:\r\n\"" + std::wstring(name.begin(), name.end()) + L"\"\r\n";
+        std::wstring tail = L"\r\n\r\nContinue anyway?";
+        ASSERT_EQ(0u, text.find(head)) << i;
+        ASSERT_GT(text.size(), head.size() + tail.size()) << i;  // a reason between the two
+        EXPECT_EQ(tail, text.substr(text.size() - tail.size())) << i;
+        EXPECT_EQ(std::wstring::npos, text.find(L"only for reading")) << i;
+        EXPECT_EQ(L"Writing ID3v1 Tags...", g_prompts[i].caption);
+    }
+    EXPECT_NE(std::wstring::npos, g_prompts[0].text.find(SystemErrorText(ERROR_FILE_NOT_FOUND)));
 }
 
 std::wstring ToolText(HWND control) {
@@ -348,10 +329,10 @@ TEST_F(Id3v1PageTest, RemoveSpacesButtonExplainsItselfInBothLanguages) {
 
 // ---- ID3v2 page ---------------------------------------------------------------------------
 
-class Id3v2PageTest : public PagesTest {
+class Id3v2PageTest : public PageTest {
   protected:
     void SetUp() override {
-        PagesTest::SetUp();
+        PageTest::SetUp();
         ShowTab(kTabId3v2);
     }
 };
@@ -527,7 +508,7 @@ TEST_F(Id3v2PageTest, FailedWriteAsksWhetherToGoOn) {
         std::string b = Put("b.mp3", Cat({TitleArtistTag(), kAudio}));
         Select({1, 0});  // b is shown: its tag ticks the box
         Type(IDC_V2_TITLE, "New");
-        g_answer = answer;
+        g_answers = {answer};
         Click(IDC_V2_SAVE);
         ASSERT_EQ(1u, g_prompts.size()) << answer;
         EXPECT_NE(std::wstring::npos, g_prompts[0].text.find(L"a.mp3"));
@@ -541,12 +522,89 @@ TEST_F(Id3v2PageTest, FailedWriteAsksWhetherToGoOn) {
     }
 }
 
+// Tags of today's taggers: ID3v2.3 in UTF-16 and ID3v2.4 in UTF-8, the plain comment after a
+// described one, the 2.4 year in its recording time.
+TEST_F(Id3v2PageTest, TodaysTagsShowTheirTexts) {
+    Put("a.mp3", Cat({UnicodeTag(false), kAudio}));
+    Put("b.mp3", Cat({UnicodeTag(true), kAudio}));
+    for (int row : {0, 1}) {
+        Select({row});
+        EXPECT_EQ(L"Bj\u00F6rk", WideText(IDC_V2_TITLE)) << row;
+        EXPECT_EQ(L"Caf\u00E9", WideText(IDC_V2_ARTIST)) << row;
+        EXPECT_EQ(L"1997", WideText(IDC_V2_YEAR)) << row;
+        EXPECT_EQ(L"Nice", WideText(IDC_V2_COMMENT)) << row;
+    }
+}
+
+// The file plays: its first frame is found with a miss limit of 1, where the scan starts.
+bool PlaysFrom(const std::string& path) {
+    Audio audio;
+    return Open(audio.get(), path.c_str(), 0) && ScanFrames(audio.get(), 1, 1) == 1 &&
+           audio->mpeg.layer == 3 && audio->mpeg.bitRate == 128000;
+}
+
+// Tags whose declared size holds the audio: a save, a ReWrite and a removal keep every audio
+// byte, and each file still plays.
+TEST_F(Id3v2PageTest, SaveReWriteAndRemovalKeepTheAudioOfTagsWhoseSizeHoldsIt) {
+    std::vector<OverlongTagFile> files = OverlongTagFiles();
+    ASSERT_EQ(4u, files.size());
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < files.size(); i++)
+        paths.push_back(Put("f" + std::to_string(i) + ".mp3", files[i].file));
+    auto expectAudioKept = [&](const char* step) {
+        for (size_t i = 0; i < files.size(); i++) {
+            Bytes bytes = ReadBytes(paths[i]);
+            ASSERT_GE(bytes.size(), files[i].audio.size()) << step << ", " << files[i].name;
+            EXPECT_EQ(files[i].audio, Slice(bytes, bytes.size() - files[i].audio.size()))
+                << step << ", " << files[i].name;
+            EXPECT_TRUE(PlaysFrom(paths[i])) << step << ", " << files[i].name;
+        }
+    };
+    Select({0, 1, 2, 3});
+    Type(IDC_V2_COMPOSER, "Bach");
+    Click(IDC_V2_SAVE);
+    EXPECT_TRUE(g_prompts.empty());
+    expectAudioKept("save");
+    for (const std::string& path : paths) {
+        Audio audio;
+        ASSERT_EQ(1, Open(audio.get(), path.c_str(), 0));
+        ASSERT_EQ(1, ReadId3v2(audio.get()));
+        EXPECT_EQ("Bach", FrameTextOf(audio.get(), "TCOM")) << path;
+    }
+    ClickBox(IDC_V2_REWRITE);
+    Click(IDC_V2_SAVE);
+    expectAudioKept("ReWrite");
+    ClickBox(IDC_V2_TAG);
+    Click(IDC_V2_SAVE);
+    for (size_t i = 0; i < files.size(); i++) EXPECT_EQ(files[i].audio, ReadBytes(paths[i]));
+    EXPECT_TRUE(g_prompts.empty());
+}
+
+TEST_F(Id3v2PageTest, CommentSavedInEnglishAndUnreadableFramesKeptByteForByte) {
+    Bytes odd = UninterpretableFrames();
+    std::string path =
+        Put("a.mp3", Cat({Tag(3, 0, Cat({odd, Frame23("TIT2", TextBody("T"))}), 600), kAudio}));
+    Select({0});
+    // A multi-line edit reports no change for WM_SETTEXT: the comment is typed key by key.
+    HWND commentBox = GetDlgItem(g_main.page, IDC_V2_COMMENT);
+    SendMessageA(commentBox, EM_SETSEL, 0, -1);
+    for (char c : std::string("Nice")) SendMessageA(commentBox, WM_CHAR, (WPARAM)c, 0);
+    Pump();
+    EXPECT_TRUE(Marked(IDC_V2_COMMENT));
+    Click(IDC_V2_SAVE);
+    Bytes bytes = ReadBytes(path);
+    EXPECT_EQ(odd, Slice(bytes, 10, odd.size()));
+    Bytes comment = Frame23("COMM", Cat({Bytes{0}, Str("eng"), Bytes{0}, Str("Nice")}));
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), comment.begin(), comment.end()), bytes.end());
+    EXPECT_EQ(kAudio, Slice(bytes, 610));
+}
+
 // ---- MPEG info page -------------------------------------------------------------------------
 
-class MpegInfoPageTest : public PagesTest {
+class MpegInfoPageTest : public PageTest {
   protected:
     void SetUp() override {
-        PagesTest::SetUp();
+        PageTest::SetUp();
         ShowTab(kTabMpegInfo);
     }
 };
@@ -595,6 +653,25 @@ TEST_F(MpegInfoPageTest, Mp3ThenTextFileInBothLanguages) {
                                 L"None",
                                 L"Нет"};
     for (int i = 0; i < 10; i++) EXPECT_EQ(russian[i], WideText(kInfoIds[i])) << i;
+}
+
+// A tag whose declared size holds the audio: the first frame shows as it is, where it is.
+TEST_F(MpegInfoPageTest, ATagSizeHoldingTheAudioShowsItsFirstFrame) {
+    std::vector<OverlongTagFile> files = OverlongTagFiles();
+    for (size_t i = 0; i < files.size(); i++) Put("f" + std::to_string(i) + ".mp3", files[i].file);
+    for (int row = 0; row < (int)files.size(); row++) {
+        Select({row});
+        EXPECT_EQ(L"MPEG 1.0 layer 3", WideText(IDC_INFO_VERSION)) << files[row].name;
+        EXPECT_EQ(0u, WideText(IDC_INFO_BITRATE).find(L"128 kbit")) << files[row].name;
+    }
+}
+
+TEST_F(MpegInfoPageTest, VariableBitRateFileShowsItsHeadersTotals) {
+    Put("v.mp3", ReadBytes(FixturePath("info_headers/vbr-mpeg2-mono.mp3")));
+    Select({0});
+    EXPECT_EQ(L"3 seconds", WideText(IDC_INFO_LENGTH));
+    EXPECT_EQ(L"MPEG 2.0 layer 3", WideText(IDC_INFO_VERSION));
+    EXPECT_EQ(L"10 kbit 86 frames", WideText(IDC_INFO_BITRATE));
 }
 
 TEST_F(MpegInfoPageTest, NoSelectionEmptiesAndDisablesTheBoxes) {

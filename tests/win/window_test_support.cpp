@@ -3,9 +3,15 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "shell/main_window.h"
+#include <cstring>
+
+#include "base/messages.h"
+#include "base/prompt.h"
 #include "base/scramble.h"
+#include "browser/browser.h"
+#include "browser/file_list.h"
 #include "resources/resource_ids.h"
+#include "shell/main_window.h"
 
 void Pump() {
     MSG msg;
@@ -15,10 +21,14 @@ void Pump() {
     }
 }
 
-bool OpenMainWindow(bool storedPlacement, const char* startFolder) {
+bool OpenMainWindow(bool storedPlacement, const char* startFolder, bool firstStartAbout) {
     UnscrambleHiddenStrings();
     if (!RegisterMainWindowClass(GetModuleHandleW(nullptr))) return false;
     if (!CreateMainWindow(GetModuleHandleW(nullptr), startFolder)) return false;
+    MSG msg;
+    if (!firstStartAbout && PeekMessageW(&msg, g_main.hwnd, WM_COMMAND, WM_COMMAND, PM_NOREMOVE) &&
+        LOWORD(msg.wParam) == CMD_ABOUT)
+        PeekMessageW(&msg, g_main.hwnd, WM_COMMAND, WM_COMMAND, PM_REMOVE);
     if (storedPlacement) ShowAtStoredPlacement(g_main.hwnd);
     else ShowWindow(g_main.hwnd, SW_SHOW);
     Pump();
@@ -58,3 +68,130 @@ std::string Text(int id) {
 }
 
 void Type(int id, const std::string& text) { SetDlgItemTextA(g_main.page, id, text.c_str()); }
+
+namespace {
+
+struct DialogScript {
+    HWND owner;
+    const std::function<void(HWND)>* script;
+    bool ran;
+};
+DialogScript* g_dialogScript = nullptr;
+
+BOOL CALLBACK FindScriptDialog(HWND window, LPARAM found) {
+    char cls[16] = {};
+    GetClassNameA(window, cls, sizeof(cls));
+    if (strcmp(cls, "#32770") != 0 || !IsWindowVisible(window)) return TRUE;
+    if (g_dialogScript->owner && GetWindow(window, GW_OWNER) != g_dialogScript->owner) return TRUE;
+    *(HWND*)found = window;
+    return FALSE;
+}
+
+void CALLBACK RunDialogScript(HWND, UINT, UINT_PTR, DWORD) {
+    if (!g_dialogScript || g_dialogScript->ran) return;
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindScriptDialog, (LPARAM)&dialog);
+    if (!dialog) return;
+    g_dialogScript->ran = true;
+    (*g_dialogScript->script)(dialog);
+}
+
+}  // namespace
+
+bool WithDialog(HWND owner, const std::function<void()>& action,
+                const std::function<void(HWND)>& script) {
+    DialogScript run = {owner, &script, false};
+    DialogScript* outer = g_dialogScript;
+    g_dialogScript = &run;
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, RunDialogScript);
+    action();
+    KillTimer(nullptr, timer);
+    g_dialogScript = outer;
+    return run.ran;
+}
+
+std::wstring WindowText(HWND window) {
+    wchar_t text[2048] = {};
+    GetWindowTextW(window, text, 2048);
+    return text;
+}
+
+int RowCount() { return (int)SendMessageA(g_main.list, LVM_GETITEMCOUNT, 0, 0); }
+
+std::string RowText(int row) {
+    char text[kPathSize] = {};
+    LVITEMA item = {};
+    item.pszText = text;
+    item.cchTextMax = kPathSize;
+    SendMessageA(g_main.list, LVM_GETITEMTEXTA, row, (LPARAM)&item);
+    return text;
+}
+
+void ClearRows() {
+    for (int row = RowCount() - 1; row >= 0; row--) {
+        FileRow* record = RowData(row);
+        SendMessageA(g_main.list, LVM_DELETEITEM, row, 0);
+        if (record) ReleaseRowRecord(record);
+    }
+}
+
+void AddRow(const std::string& path) {
+    size_t slash = path.find_last_of('\\');
+    std::string folder = path.substr(0, slash), name = path.substr(slash + 1);
+    FileRow* record = (FileRow*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(FileRow));
+    lstrcpynA(record->subfolder, folder.c_str(), kPathSize);
+    Reset(&record->audio);
+    LVITEMA item = {};
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.iItem = RowCount();
+    item.pszText = (char*)name.c_str();
+    item.lParam = (LPARAM)record;
+    SendMessageA(g_main.list, LVM_INSERTITEMA, 0, (LPARAM)&item);
+    RefreshRow(item.iItem);
+}
+
+bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(g_main.page, id)) != 0; }
+
+std::wstring StatusText(int part) {
+    wchar_t text[256] = {};
+    SendMessageW(g_main.statusBar, SB_GETTEXTW, part, (LPARAM)text);
+    return text;
+}
+
+std::vector<PromptSeen> g_prompts;
+std::deque<int> g_answers;
+
+namespace {
+int AnswerPrompt(HWND owner, const std::wstring& text, const std::wstring& caption, UINT) {
+    g_prompts.push_back({text, caption, owner});
+    if (g_answers.empty()) return IDYES;
+    int answer = g_answers.front();
+    g_answers.pop_front();
+    return answer;
+}
+}  // namespace
+
+void PageTest::SetUpTestSuite() { ASSERT_TRUE(OpenMainWindow(false)); }
+
+void PageTest::TearDownTestSuite() {
+    ClearRows();
+    SetPromptHandler(nullptr);
+    CloseMainWindow();
+}
+
+void PageTest::SetUp() {
+    if (LanguageIndex() != 0) SendMessageW(g_main.hwnd, WM_COMMAND, CMD_LANGUAGE_ENGLISH, 0);
+    ForgetCurrentNode();
+    ClearRows();
+    g_prompts.clear();
+    g_answers.clear();
+    SetPromptHandler(AnswerPrompt);
+}
+
+void PageTest::TearDown() { ClearRows(); }
+
+std::string PageTest::Put(const std::string& name, const vt::Bytes& bytes) {
+    vt::WriteBytes(dir.Path(name), bytes);
+    AddRow(dir.Path(name));
+    return dir.Path(name);
+}

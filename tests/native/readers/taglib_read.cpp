@@ -56,8 +56,17 @@ int main(int argc, char** argv) {
         PutFrame(tag, "origartist", "TOPE");
         for (TagLib::ID3v2::Frame* f : tag->frameListMap()["WXXX"])
             Put("url", static_cast<TagLib::ID3v2::UrlLinkFrame*>(f)->url());
-        for (TagLib::ID3v2::Frame* f : tag->frameListMap()["APIC"])
-            Put("picture", static_cast<TagLib::ID3v2::AttachedPictureFrame*>(f)->picture());
+        for (TagLib::ID3v2::Frame* f : tag->frameListMap()["APIC"]) {
+            auto* picture = static_cast<TagLib::ID3v2::AttachedPictureFrame*>(f);
+            Put("picture", picture->picture());
+            Put("picture.desc", picture->description());
+        }
+        // Comments with a description (iTunes' normalisation data and the like), by it.
+        for (TagLib::ID3v2::Frame* f : tag->frameListMap()["COMM"]) {
+            auto* comment = static_cast<TagLib::ID3v2::CommentsFrame*>(f);
+            if (!comment->description().isEmpty())
+                Put(("comm." + comment->description().to8Bit(true)).c_str(), comment->text());
+        }
         for (TagLib::ID3v2::Frame* f : tag->frameListMap()["PRIV"]) {
             auto* priv = static_cast<TagLib::ID3v2::PrivateFrame*>(f);
             Put("private", priv->owner().to8Bit(true) + "|" +

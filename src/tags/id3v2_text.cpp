@@ -1,0 +1,355 @@
+// Frame texts: read by the frame's encoding into the ANSI code page, written from it, and the
+// texts of ID3v2.4 frames moved into the encodings ID3v2.3 has.
+//
+// Inside the program every text is an ANSI string. A frame's text is read by its encoding
+// byte: 0 the bytes as they are (ANSI, as older Windows taggers wrote them), 1 UTF-16 with a
+// byte-order mark (either order; none: little-endian), 2 UTF-16 big-endian, 3 UTF-8; Unicode
+// texts are converted into the code page, "?" for what it lacks. The program writes encoding 0
+// for plain ASCII and encoding 1 otherwise, which every reader shows right.
+#include <cstring>
+
+#include "tags/code_page.h"
+#include "tags/id3v2_format.h"
+
+namespace {
+
+unsigned g_codePage = kSystemCodePage;
+
+const char16_t kByteOrderMark = 0xFEFF;
+const char16_t kSwappedMark = 0xFFFE;
+const uint8_t kMarkLittleEndian[] = {0xFF, 0xFE};
+
+uint32_t TerminatorWidth(uint8_t encoding) {
+    return encoding == kEncodingUtf16 || encoding == kEncodingUtf16Be ? 2 : 1;
+}
+
+// Code points of UTF-8 bytes as UTF-16; a malformed sequence gives U+FFFD.
+std::u16string DecodeUtf8(const uint8_t* bytes, uint32_t length) {
+    std::u16string out;
+    uint32_t i = 0;
+    if (length >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) i = 3;
+    while (i < length) {
+        uint8_t lead = bytes[i++];
+        uint32_t point = lead;
+        int more = 0;
+        if (lead >= 0xF0 && lead < 0xF5) {
+            point = lead & 0x07;
+            more = 3;
+        } else if (lead >= 0xE0) {
+            point = lead & 0x0F;
+            more = lead < 0xF0 ? 2 : -1;
+        } else if (lead >= 0xC2) {
+            point = lead & 0x1F;
+            more = 1;
+        } else if (lead >= 0x80) {
+            more = -1;
+        }
+        for (int k = 0; k < more; ++k) {
+            if (i >= length || (bytes[i] & 0xC0) != 0x80) {
+                more = -1;
+                break;
+            }
+            point = point << 6 | (bytes[i++] & 0x3F);
+        }
+        // Overlong forms, surrogates and points past U+10FFFF are malformed too.
+        if (more < 0 || (more == 2 && point < 0x800) || (more == 3 && point < 0x10000) ||
+            (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF) {
+            out += (char16_t)0xFFFD;
+        } else if (point >= 0x10000) {
+            point -= 0x10000;
+            out += (char16_t)(0xD800 + (point >> 10));
+            out += (char16_t)(0xDC00 + (point & 0x3FF));
+        } else {
+            out += (char16_t)point;
+        }
+    }
+    return out;
+}
+
+// UTF-16 units in the given order; a byte-order mark anywhere switches the order and is
+// dropped (some writers start every string with one). An odd last byte is ignored.
+std::u16string DecodeUtf16(const uint8_t* bytes, uint32_t length, bool bigEndian) {
+    std::u16string out;
+    for (uint32_t i = 0; i + 1 < length; i += 2) {
+        char16_t unit = bigEndian ? (char16_t)(bytes[i] << 8 | bytes[i + 1])
+                                  : (char16_t)(bytes[i + 1] << 8 | bytes[i]);
+        if (unit == kByteOrderMark) continue;
+        if (unit == kSwappedMark) {
+            bigEndian = !bigEndian;
+            continue;
+        }
+        out += unit;
+    }
+    return out;
+}
+
+void AppendUtf16(std::string* out, const std::u16string& text) {
+    out->append((const char*)kMarkLittleEndian, sizeof kMarkLittleEndian);
+    for (char16_t unit : text) {
+        *out += (char)(unit & 0xFF);
+        *out += (char)(unit >> 8);
+    }
+}
+
+bool PlainAscii(const char* text) {
+    for (const char* p = text; *p; ++p)
+        if ((uint8_t)*p >= 0x80) return false;
+    return true;
+}
+
+// UTF-16 into the code page; a character outside the Basic Multilingual Plane (a surrogate
+// pair, or half of one) is one "?".
+std::string ToAnsi(const std::u16string& text, int* lossless) {
+    std::u16string plain;
+    plain.reserve(text.size());
+    int whole = 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char16_t unit = text[i];
+        if (unit >= 0xD800 && unit <= 0xDFFF) {
+            bool pair = unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                        text[i + 1] <= 0xDFFF;
+            if (pair) ++i;
+            plain += u'?';
+            whole = 0;
+        } else {
+            plain += unit;
+        }
+    }
+    int converted = 1;
+    std::string out = Utf16ToAnsi(g_codePage, plain, &converted);
+    if (lossless) *lossless = whole && converted;
+    return out;
+}
+
+}  // namespace
+
+void SetTagCodePage(unsigned codePage) { g_codePage = codePage; }
+unsigned TagCodePage() { return g_codePage; }
+
+// ---- encoded strings -------------------------------------------------------------------------
+
+uint32_t EncodedLength(const uint8_t* bytes, uint32_t length, uint8_t encoding, uint32_t* next) {
+    uint32_t width = TerminatorWidth(encoding);
+    for (uint32_t i = 0; i + width <= length; i += width) {
+        if (bytes[i] == 0 && (width == 1 || bytes[i + 1] == 0)) {
+            if (next) *next = i + width;
+            return i;
+        }
+    }
+    if (next) *next = length;
+    return length;
+}
+
+std::u16string DecodeString(const uint8_t* bytes, uint32_t length, uint8_t encoding) {
+    switch (encoding) {
+        case kEncodingAnsi: return AnsiToUtf16(g_codePage, (const char*)bytes, length);
+        case kEncodingUtf16: {
+            // The byte-order mark decides; without one, little-endian.
+            bool bigEndian = length >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF;
+            return DecodeUtf16(bytes, length, bigEndian);
+        }
+        case kEncodingUtf16Be: return DecodeUtf16(bytes, length, true);
+        case kEncodingUtf8: return DecodeUtf8(bytes, length);
+    }
+    return std::u16string();
+}
+
+std::string EncodedText(const char* text, uint8_t* encoding) {
+    if (!text) text = "";
+    if (PlainAscii(text)) {
+        *encoding = kEncodingAnsi;
+        return text;
+    }
+    *encoding = kEncodingUtf16;
+    std::string out;
+    AppendUtf16(&out, AnsiToUtf16(g_codePage, text, strlen(text)));
+    return out;
+}
+
+std::string EmptyString(uint8_t encoding) {
+    std::string out;
+    if (encoding == kEncodingUtf16) AppendUtf16(&out, std::u16string());
+    out.append(TerminatorWidth(encoding), '\0');
+    return out;
+}
+
+// ---- where a frame holds its text ------------------------------------------------------------
+
+int FindTextSpan(const Id3v2Frame& frame, TextSpan* span) {
+    memset(span, 0, sizeof *span);
+    if (frame.flags & (kV23Compressed | kV23Encrypted)) return 0;
+    const uint8_t* body = frame.data;
+    uint32_t size = frame.size;
+    uint32_t at = (frame.flags & kV23Grouping) ? 1 : 0;  // the group's identifier first
+    if (!body || at >= size) return 0;
+    span->encoding = body[at];
+    if (span->encoding > kLastEncoding) return 0;
+    at += 1;
+    FrameKind kind = FrameKindOf(frame.identifier);
+    if (kind == kFrameKindComment) {
+        if (size - at < kLanguageSize) return 0;
+        at += kLanguageSize;
+    }
+    if (kind != kFrameKindText) {
+        uint32_t next = 0;
+        span->descriptionStart = at;
+        span->descriptionLength = EncodedLength(body + at, size - at, span->encoding, &next);
+        at += next;
+    }
+    span->textStart = at;
+    // The address of WXXX is always Latin-1 bytes, whatever the description's encoding.
+    uint8_t textEncoding = kind == kFrameKindUrl ? (uint8_t)kEncodingAnsi : span->encoding;
+    span->textLength = EncodedLength(body + at, size - at, textEncoding, nullptr);
+    return 1;
+}
+
+int EmptyDescription(const Id3v2Frame& frame, const TextSpan& span) {
+    return DecodeString(frame.data + span.descriptionStart, span.descriptionLength, span.encoding)
+        .empty();
+}
+
+// ---- the text as the program shows it --------------------------------------------------------
+
+namespace {
+
+// The text of a frame in the code page; *whole (when given) becomes 1 when that text sets back
+// unchanged: it converted without loss and nothing follows it but zero bytes. -1 when the
+// frame cannot be read.
+int ReadFrameText(const Id3v2Frame& frame, char* out, size_t cap, int* whole) {
+    if (whole) *whole = 0;
+    TextSpan span;
+    if (!FindTextSpan(frame, &span)) return -1;
+    const uint8_t* text = frame.data + span.textStart;
+    bool raw = span.encoding == kEncodingAnsi || FrameKindOf(frame.identifier) == kFrameKindUrl;
+    int lossless = 1;
+    std::string converted;
+    if (!raw) converted = ToAnsi(DecodeString(text, span.textLength, span.encoding), &lossless);
+    const char* bytes = raw ? (const char*)text : converted.data();
+    size_t n = raw ? span.textLength : converted.size();
+    if (whole) {
+        bool onlyZeros = true;
+        for (uint32_t i = span.textStart + span.textLength; i < frame.size; ++i)
+            onlyZeros = onlyZeros && frame.data[i] == 0;
+        *whole = lossless && onlyZeros && n < cap;
+    }
+    if (n > cap - 1) n = cap - 1;
+    memcpy(out, bytes, n);
+    out[n] = 0;
+    return (int)n;
+}
+
+}  // namespace
+
+int FrameText(const AudioFile* audio, int index, char* out, size_t cap) {
+    if (!out || cap == 0) return 0;
+    out[0] = 0;
+    if (!audio || index < 0 || (uint32_t)index >= audio->frameCount) return 0;
+    int length = ReadFrameText(audio->frames[index], out, cap, nullptr);
+    return length < 0 ? 0 : length;
+}
+
+int FrameTextRoundTrips(const AudioFile* audio, int index, char* out, size_t cap) {
+    if (!out || cap == 0) return -1;
+    out[0] = 0;
+    if (!audio || index < 0 || (uint32_t)index >= audio->frameCount) return -1;
+    int whole = 0;
+    int length = ReadFrameText(audio->frames[index], out, cap, &whole);
+    return length >= 0 && whole ? length : -1;
+}
+
+int FindFrameText(const AudioFile* audio, uint32_t identifier, char* out, size_t cap) {
+    if (out && cap) out[0] = 0;
+    int index = FindFrame(const_cast<AudioFile*>(audio), identifier, 0);
+    if (index >= 0) return FrameText(audio, index, out, cap);
+    // A tag that holds the recording time of ID3v2.4 instead of a year gives its year.
+    if (identifier != kFrameTYER) return -1;
+    index = FindFrame(const_cast<AudioFile*>(audio), kFrameTDRC, 0);
+    if (index < 0) return -1;
+    char date[kPathSize];
+    FrameText(audio, index, date, sizeof date);
+    return CopyYear(date, out, cap);
+}
+
+int CopyYear(const char* date, char* out, size_t cap) {
+    if (!out || cap == 0) return 0;
+    size_t n = 0;
+    while (n < kYearDigits && n < cap - 1 && date[n] >= '0' && date[n] <= '9') ++n;
+    memcpy(out, date, n);
+    out[n] = 0;
+    return (int)n;
+}
+
+// ---- ID3v2.4 texts in the encodings of ID3v2.3 -----------------------------------------------
+
+namespace {
+
+// The layout of a frame with texts, one letter per field: E the encoding byte, L a language,
+// A a Latin-1 string and its terminator, B one byte, S an encoded string and its terminator,
+// M encoded strings to the end (several values, each ended by a terminator but the last),
+// R bytes to the end.
+const char* LayoutOf(uint32_t identifier) {
+    if (identifier == FrameId("TXXX")) return "ESM";
+    if ((identifier & 0xFF) == 'T') return "EM";
+    if (identifier == kFrameCOMM || identifier == FrameId("USLT")) return "ELSM";
+    if (identifier == kFrameWXXX) return "ESR";
+    if (identifier == FrameId("APIC")) return "EABSR";
+    if (identifier == FrameId("GEOB")) return "EASSR";
+    if (identifier == FrameId("USER")) return "ELM";
+    return nullptr;
+}
+
+}  // namespace
+
+int ToV23Encoding(uint32_t identifier, const uint8_t* body, uint32_t size, std::string* out) {
+    const char* layout = LayoutOf(identifier);
+    if (!layout || size == 0 || (body[0] != kEncodingUtf16Be && body[0] != kEncodingUtf8)) return 0;
+    uint8_t encoding = body[0];
+    out->assign(1, (char)kEncodingUtf16);
+    uint32_t at = 1;
+    for (const char* field = layout + 1; *field; ++field) {
+        uint32_t left = size - at;
+        const uint8_t* p = body + at;
+        switch (*field) {
+            case 'L':
+                if (left < kLanguageSize) return 0;
+                out->append((const char*)p, kLanguageSize);
+                at += kLanguageSize;
+                break;
+            case 'B':
+                if (left < 1) return 0;
+                *out += (char)*p;
+                at += 1;
+                break;
+            case 'A': {
+                uint32_t next = 0;
+                EncodedLength(p, left, kEncodingAnsi, &next);
+                if (next == left && (left == 0 || p[left - 1] != 0)) return 0;
+                out->append((const char*)p, next);
+                at += next;
+                break;
+            }
+            case 'S': {
+                uint32_t next = 0;
+                uint32_t length = EncodedLength(p, left, encoding, &next);
+                AppendUtf16(out, DecodeString(p, length, encoding));
+                out->append(2, '\0');
+                at += next;
+                break;
+            }
+            case 'M':
+                for (bool first = true; first || at < size; first = false) {
+                    uint32_t next = 0;
+                    uint32_t length = EncodedLength(body + at, size - at, encoding, &next);
+                    if (!first) out->append(2, '\0');
+                    AppendUtf16(out, DecodeString(body + at, length, encoding));
+                    at += next;
+                }
+                break;
+            case 'R':
+                out->append((const char*)p, left);
+                at = size;
+                break;
+        }
+    }
+    return 1;
+}
