@@ -108,14 +108,6 @@ int SampledBitRatesEqual(FileHandle file, const MpegStream& s) {
     return 1;
 }
 
-// Offset of the first frame after the ID3v2 tag as the tag engine's scan finds it, moved on
-// to the first frame that starts a chain when the scan stopped on a stray sync word.
-uint32_t FirstFrameOf(AudioFile* audio, Window* w, uint32_t end) {
-    uint32_t start = 0;
-    if (ReadId3v2(audio)) start = audio->id3v2.tagSize + 10;
-    return ResyncFrom(w, start, end, audio->mpeg);
-}
-
 }  // namespace
 
 int IsFrameLike(uint32_t word, const MpegInfo& like, uint32_t* length) {
@@ -186,20 +178,44 @@ int LocateStream(AudioFile* audio, MpegStream* stream, int wantFrameTable) {
     int hasId3v1 = ReadId3v1(audio);
     if (ScanFrames(audio, 1, (int)kResyncWindow) < 1 || audio->mpeg.bitRate == 0) return 0;
     s.audioEnd = AudioEndOf(audio->handle, audio->fileSize, hasId3v1);
+    // The scan's first frame, or the first after it that starts a chain when the scan
+    // stopped on a stray sync word in junk.
     Window w(audio->handle);
-    s.firstFrame = FirstFrameOf(audio, &w, s.audioEnd);
+    s.firstFrame = ResyncFrom(&w, audio->firstFrameOffset, s.audioEnd, audio->mpeg);
     const uint8_t* head = s.firstFrame < s.audioEnd ? BytesAt(&w, s.firstFrame, 4) : nullptr;
     if (!head || DecodeFrameHeader(Be32At(head), &s.first) <= 0) return 0;
     s.audioStart = s.firstFrame;
     s.samplesPerFrame = SamplesPerFrame(s.first);
 
+    // An encoder's information frame carries no sound: decoding starts after it.
+    InfoHeader info;
+    uint32_t frameBytes = s.audioEnd - s.firstFrame < s.first.frameLength
+                              ? s.audioEnd - s.firstFrame
+                              : s.first.frameLength;
+    const uint8_t* frame = BytesAt(&w, s.firstFrame, frameBytes);
+    if (frame && ParseInfoHeader(frame, frameBytes, s.first, &info)) {
+        s.audioStart += s.first.frameLength;
+        s.hasToc = info.hasToc;
+        memcpy(s.toc, info.toc, sizeof s.toc);
+        s.tocBytes = info.bytes ? info.bytes : s.audioEnd - s.firstFrame;
+    }
     s.constantBitRate = SampledBitRatesEqual(audio->handle, s);
+    int needTable = wantFrameTable && !s.constantBitRate && !s.hasToc;
+    std::vector<uint32_t>* table = needTable ? &s.frameOffsets : nullptr;
+
+    StreamTotals totals = StreamTotalsOf(audio);
+    if (info.present && totals.fromHeader && s.firstFrame == audio->firstFrameOffset) {
+        s.frames = totals.frames;
+        s.lengthMs = totals.milliseconds;
+        s.averageBitRate = totals.bitRate;
+        if (table) WalkFrames(audio->handle, s.audioStart, s.audioEnd, s.first, table);
+        return 1;
+    }
     if (s.constantBitRate) {
         uint64_t bytes = s.audioEnd - s.audioStart;
         uint64_t per = (uint64_t)FrameLengthFactor(s.first) * s.first.bitRate;
         s.frames = (uint32_t)((bytes * s.first.sampleRate * 2 + per) / (2 * per));
     } else {
-        std::vector<uint32_t>* table = wantFrameTable ? &s.frameOffsets : nullptr;
         s.frames = WalkFrames(audio->handle, s.audioStart, s.audioEnd, s.first, table);
     }
     s.lengthMs = FrameTimeMs(s, s.frames);

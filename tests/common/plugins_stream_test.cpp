@@ -171,6 +171,49 @@ TEST(MpegStream, WalkSkipsJunkBetweenFramesAndACutLastFrame) {
     EXPECT_EQ(20u, l.stream.frames);
 }
 
+// An encoder's information frame (MPEG-1 Layer III, joint stereo: the tag after 32 bytes of
+// side information) with counts, byte total and a table of contents.
+Bytes XingFrame(uint32_t frames, uint32_t bytes, const uint8_t toc[100]) {
+    Bytes frame = MpegFrame(kHeader128);
+    Bytes fields = Str("Xing");
+    for (uint32_t v : {0x0000000Fu, frames, bytes})
+        for (int i = 3; i >= 0; --i) fields.push_back((uint8_t)(v >> (8 * i)));
+    fields.insert(fields.end(), toc, toc + 100);
+    fields.insert(fields.end(), {0, 0, 0, 50});
+    std::copy(fields.begin(), fields.end(), frame.begin() + 36);
+    return frame;
+}
+
+TEST(MpegStream, InformationFrameGivesTotalsAndTableOfContents) {
+    TempDir dir;
+    std::vector<uint32_t> starts;
+    Bytes audio = Alternating(300, &starts);
+    uint8_t toc[100];
+    for (int i = 0; i < 100; ++i) toc[i] = (uint8_t)(i * 256 / 100);
+    Bytes xing = XingFrame(300, (uint32_t)(417 + audio.size()), toc);
+    Bytes tag = Tag(3, 0, Frame23("TIT2", TextBody("Song")));
+    Located l = Locate(dir, Cat({tag, Repeat(0, 100), xing, audio, Id3v1Block("Song")}));
+    ASSERT_TRUE(l.ok);
+    const MpegStream& s = l.stream;
+    const uint32_t first = (uint32_t)tag.size() + 100;
+    EXPECT_EQ(first, s.firstFrame);
+    EXPECT_EQ(first + 417, s.audioStart) << "the information frame is not decoded";
+    EXPECT_EQ(first + 417 + audio.size(), s.audioEnd);
+    EXPECT_EQ(300u, s.frames);
+    EXPECT_EQ(7836u, s.lengthMs);  // 300 x 1152 / 44100
+    EXPECT_EQ(1, s.hasToc);
+    EXPECT_EQ(417 + audio.size(), s.tocBytes);
+    EXPECT_TRUE(s.frameOffsets.empty()) << "the table of contents seeks";
+    SeekPoint half = StreamSeekPoint(s, 7836 / 2, 0);
+    EXPECT_NEAR(first + s.tocBytes * 128 / 256, half.offset, 2);
+
+    // Counts that cannot describe the file are not believed: the frames are counted.
+    Bytes wrong = XingFrame(30, (uint32_t)(417 + audio.size()), toc);
+    Located counted = Locate(dir, Cat({wrong, audio}));
+    ASSERT_TRUE(counted.ok);
+    EXPECT_EQ(300u, counted.stream.frames);
+}
+
 TEST(MpegStream, TableOfContentsPlacesTheSeek) {
     MpegStream s;
     s.first.sampleRate = 44100;
