@@ -33,8 +33,9 @@
 ; The program's own settings key (the plain value of its hidden ProgramKey string in
 ; src/shell/scramble.cpp), under HKLM and, where HKLM was not writable, under HKCU.
 !define SETTINGS_KEY "Software\Velmora"
-; The plug-in libraries the program writes into the system folder while it runs and deletes at
-; exit (their names are hidden strings there too); they stay behind only when it was stopped.
+; The plug-in libraries the program writes into its folder of the user's local application data
+; while it runs and deletes at exit (their names are hidden strings there too); they stay
+; behind only when it was stopped.
 !define INPUT_PLUGIN "in_velmora.dll"
 !define OUTPUT_PLUGIN "out_velmora.dll"
 
@@ -131,9 +132,11 @@ Section "un.$(ProgramSection)" UnProgram
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir /REBOOTOK "$INSTDIR"
-  Delete "$SYSDIR\${INPUT_PLUGIN}"
-  Delete "$SYSDIR\${OUTPUT_PLUGIN}"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  SetShellVarContext current
+  Delete "$LOCALAPPDATA\${PRODUCT}\${INPUT_PLUGIN}"
+  Delete "$LOCALAPPDATA\${PRODUCT}\${OUTPUT_PLUGIN}"
+  RMDir "$LOCALAPPDATA\${PRODUCT}"
 SectionEnd
 
 Section /o "un.$(SettingsSection)" UnSettings

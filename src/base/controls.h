@@ -15,6 +15,10 @@ void SetControlToolTip(HWND control, const char* textUtf8, ToolTipMode mode);
 void RemoveControlToolTip(HWND control);
 // Draws an icon resource on the button-face colour and returns a bitmap for a button.
 HBITMAP IconToBitmap(HINSTANCE instance, int iconId);
+// The same on another background colour (0x00BBGGRR). A button greys a disabled bitmap by
+// turning every pixel that is not white into shadow, so an icon drawn on white keeps its shape
+// there.
+HBITMAP IconToBitmapOn(HINSTANCE instance, int iconId, COLORREF background);
 // Sets a status-bar part's text from UTF-8 (the program's own texts); nothing without a bar.
 void SetStatusTextUtf8(HWND bar, StatusPart part, const char* text);
 // Sets a status-bar part's text from the ANSI code page (paths); nothing without a bar.

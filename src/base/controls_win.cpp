@@ -36,6 +36,10 @@ void RemoveControlToolTip(HWND control) {
 }
 
 HBITMAP IconToBitmap(HINSTANCE instance, int iconId) {
+    return IconToBitmapOn(instance, iconId, GetSysColor(COLOR_BTNFACE));
+}
+
+HBITMAP IconToBitmapOn(HINSTANCE instance, int iconId, COLORREF background) {
     HICON icon = (HICON)LoadImageW(instance, MAKEINTRESOURCEW(iconId), IMAGE_ICON, 0, 0, 0);
     if (!icon) return nullptr;
     ICONINFO info = {};
@@ -50,7 +54,9 @@ HBITMAP IconToBitmap(HINSTANCE instance, int iconId) {
     HBITMAP bitmap = CreateCompatibleBitmap(screen, cx, cy);
     HGDIOBJ old = SelectObject(dc, bitmap);
     RECT rc = {0, 0, cx, cy};
-    FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNFACE));
+    HBRUSH brush = CreateSolidBrush(background);
+    FillRect(dc, &rc, brush);
+    DeleteObject(brush);
     DrawIconEx(dc, 0, 0, icon, cx, cy, 0, nullptr, DI_NORMAL);
     SelectObject(dc, old);
     DeleteDC(dc);

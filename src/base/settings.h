@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-
 // Value names of the settings key, in the order they are read and written. Users' registries
 // hold these exact names, so they never change.
 inline constexpr char kValueShowPath[] = "ShowPath";
@@ -75,6 +74,16 @@ struct StoreValue {
     std::vector<uint8_t> data;
 };
 
+// The sound settings as stored, before they reach the Player.
+struct PlayerSettings {
+    uint32_t volume;
+    uint32_t pan;  // signed byte, stored sign-extended
+    uint32_t equalizerOn;
+    uint32_t preamp;  // kPreampKeep: the player keeps its preamplifier
+    int hasBands;  // 0: the player keeps its bands
+    uint8_t bands[kEqualizerBands];
+};
+
 // The persistent options the program reads everywhere (flags count as set when nonzero).
 struct Settings {
     uint32_t showPath;  // path row shown
@@ -96,17 +105,12 @@ struct Settings {
     int32_t height;  // lower band height (horizontal splitter)
     int32_t language;  // kLanguageEnglish or kLanguageRussian
     char columnsMask[kColumnsMaskSize];
+    // The sound settings as they stood after loading: what the store held, else the player's
+    // own. A run whose plug-ins never loaded stores these back, as its player's setters did
+    // nothing.
+    PlayerSettings soundAtStart;
 };
 
-// The sound settings as stored, before they reach the Player.
-struct PlayerSettings {
-    uint32_t volume;
-    uint32_t pan;  // signed byte, stored sign-extended
-    uint32_t equalizerOn;
-    uint32_t preamp;  // kPreampKeep: the player keeps its preamplifier
-    int hasBands;  // 0: the player keeps its bands
-    uint8_t bands[kEqualizerBands];
-};
 
 // What the defaults depend on: the main window in its first, default-sized form.
 struct SettingsWindowDefaults {

@@ -17,6 +17,7 @@
 #include "browser/columns.h"
 #include "browser/file_list.h"
 #include "browser/size_summary.h"
+#include "playback/sound_setup.h"
 #include "resources/resource_ids.h"
 #include "shell/app_settings.h"
 #include "shell/main_window.h"
@@ -266,8 +267,12 @@ void HandleCommand(HWND hwnd, int command) {
         case CMD_EXIT: SendMessageW(hwnd, WM_CLOSE, 0, 0); break;
         case CMD_ABOUT: ShowAboutBox(hwnd); break;
         case CMD_OPTIONS: ShowOptionsDialog(hwnd); break;
-        // Sound setup arrives with its dialog's code.
-        case CMD_SOUND_SETUP: break;
+        case CMD_SOUND_SETUP: ShowSoundSetup(hwnd); break;
+        // Play and Stop go to the playback panel, which plays the list's current row.
+        case IDC_PLAY:
+        case IDC_STOP:
+            if (g_main.panel) SendMessageW(g_main.panel, WM_COMMAND, command, 0);
+            break;
         case CMD_VIEW_STATUS_BAR: OnToggleStatusBar(hwnd); break;
         case CMD_VIEW_PATH: OnTogglePath(hwnd); break;
         case CMD_COLUMNS: ShowColumnsDialog(hwnd); break;

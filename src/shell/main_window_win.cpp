@@ -13,7 +13,9 @@
 #include "browser/browser.h"
 #include "browser/columns.h"
 #include "pages/pages.h"
+#include "playback/playback_panel.h"
 #include "playback/plugin_host.h"
+#include "playback/sound_setup.h"
 #include "resources/resource_ids.h"
 #include "shell/app_settings.h"
 #include "shell/commands.h"
@@ -214,6 +216,7 @@ BOOL OnCreate(HWND hwnd, LPCREATESTRUCT create) {
 
 void OnDestroy(HWND) {
     StopCreditsAnimation();
+    // The Sound setup dialog, owned by this window, is gone by now; the Player follows it.
     ShutDownPlayer();
     RemovePluginFiles();
     if (g_main.pathEdit && g_main.savedPathEditProc)

@@ -138,6 +138,7 @@ int ReadStoreKey(HKEY root, const char* path, std::vector<StoreValue>* values) {
 int LoadSettings(const SettingsKeys& keys, const SettingsWindows& windows, Settings* settings,
                  Player* player) {
     SetSettingsDefaults(settings, WindowDefaults(windows.mainWindow));
+    settings->soundAtStart = PlayerSettingsOf(*player);
     const HKEY root = SettingsLoadRoot(keys);
     std::vector<StoreValue> values;
     // Without the settings key (a first start) the player keeps its own sound and the
@@ -146,6 +147,10 @@ int LoadSettings(const SettingsKeys& keys, const SettingsWindows& windows, Setti
         PlayerSettings sound = DefaultPlayerSettings();
         ReadSettingsValues(values, settings, &sound);
         ApplyPlayerSettings(player, sound);
+        // Bands the store did not hold are the player's, which applying them kept.
+        if (!sound.hasBands) PlayerEqualizer(*player, nullptr, sound.bands, nullptr);
+        sound.hasBands = 1;
+        settings->soundAtStart = sound;
         std::vector<StoreValue> favouriteValues;
         ReadStoreKey(root, keys.favouritesKey, &favouriteValues);
         if (windows.pathBox) {
@@ -187,7 +192,10 @@ int SaveSettings(const SettingsKeys& keys, const SettingsWindows& windows, Setti
 
     // A settings key that refuses writing still leaves the Favourites to be stored.
     if (HKEY key = CreateKeyForWriting(root, keys.settingsKey)) {
-        WriteValues(key, SettingsToStore(*settings, PlayerSettingsOf(player)));
+        // Without both plug-ins the player's setters did nothing: its values are not the user's.
+        const PlayerSettings sound =
+            PlayerBothLoaded(player) ? PlayerSettingsOf(player) : settings->soundAtStart;
+        WriteValues(key, SettingsToStore(*settings, sound));
         RegCloseKey(key);
     }
 

@@ -41,7 +41,8 @@ int ReadStoreKey(HKEY root, const char* path, std::vector<StoreValue>* values);
 int LoadSettings(const SettingsKeys& keys, const SettingsWindows& windows, Settings* settings,
                  Player* player);
 // Takes the window placement, the language and the player's sound into settings and writes
-// them with the Favourites. 0 when the program key can be created under neither root (nothing
+// them with the Favourites; a player without both plug-ins, whose setters did nothing, leaves
+// the sound as it was loaded. 0 when the program key can be created under neither root (nothing
 // is written), else 1.
 int SaveSettings(const SettingsKeys& keys, const SettingsWindows& windows, Settings* settings,
                  const Player& player);

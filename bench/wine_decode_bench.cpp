@@ -1,10 +1,10 @@
-// Playback benchmark under Wine: the input plug-in decodes a file (through the Audio
+// Decoding benchmark under Wine: the input plug-in decodes a file (through the Audio
 // Compression Manager) as fast as it can into an output record that discards the sound, once
 // with the equalizer off and once with it on and every band in use. Prints seconds of audio
 // per second of CPU time of the process (the decoding thread does all the work), and the time
 // GetFileInfo takes to give the file's length.
 //
-// usage: playback_bench.exe file.mp3 [--reps N]
+// usage: decode_bench.exe file.mp3 [--reps N]
 #include <windows.h>
 
 #include <cstdio>
@@ -71,7 +71,7 @@ Run Measure(In_Module* in, const std::string& path, int reps) {
         QueryPerformanceCounter(&start);
         std::string file = path;
         if (in->Play(&file[0]) != 0) {
-            fprintf(stderr, "playback_bench: cannot play %s\n", path.c_str());
+            fprintf(stderr, "decode_bench: cannot play %s\n", path.c_str());
             exit(1);
         }
         while (!g_closed) Sleep(1);
@@ -89,7 +89,7 @@ Run Measure(In_Module* in, const std::string& path, int reps) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        fprintf(stderr, "usage: playback_bench.exe file.mp3 [--reps N]\n");
+        fprintf(stderr, "usage: decode_bench.exe file.mp3 [--reps N]\n");
         return 2;
     }
     int reps = argc >= 4 && strcmp(argv[2], "--reps") == 0 ? atoi(argv[3]) : 3;
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     HMODULE library = LoadLibraryA((dir + "\\in_velmora.dll").c_str());
     auto get = library ? (InModuleGetter)(void*)GetProcAddress(library, kInModuleExport) : nullptr;
     if (!get) {
-        fprintf(stderr, "playback_bench: in_velmora.dll did not load from %s\n", dir.c_str());
+        fprintf(stderr, "decode_bench: in_velmora.dll did not load from %s\n", dir.c_str());
         return 1;
     }
     In_Module* in = get();
