@@ -5,8 +5,10 @@
 
 namespace {
 
-// How far past the ID3v2 tag, and past a seek point, the search for a frame goes.
+// How far past the ID3v2 tag, or past junk between frames, the search for a frame goes.
 const uint32_t kResyncWindow = 65536;
+// The bytes read around each frame sampled for its bit rate: several frames of any kind.
+const uint32_t kSampleWindow = 8192;
 // Frames whose bit rate is compared with the first one's to tell a constant bit rate.
 const int kBitRateSamples = 8;
 // Trailing tag markers.
@@ -37,9 +39,10 @@ uint32_t FrameLengthFactor(const MpegInfo& info) {
 
 // A file read in windows for walking frame by frame.
 struct Window {
+    explicit Window(FileHandle f, uint32_t capacity = kResyncWindow) : file(f), data(capacity) {}
     FileHandle file;
     uint32_t start = 0, length = 0;
-    std::vector<uint8_t> data = std::vector<uint8_t>(kResyncWindow);
+    std::vector<uint8_t> data;  // its size is how far a search for a frame goes
 };
 
 // The bytes [offset, offset + need) if the file has them; nullptr past its end.
@@ -56,9 +59,10 @@ const uint8_t* BytesAt(Window* w, uint32_t offset, uint32_t need) {
 }
 
 // Offset of the first frame at or after from that starts a chain; end when there is none
-// within kResyncWindow.
+// within the window's size.
 uint32_t ResyncFrom(Window* w, uint32_t from, uint32_t end, const MpegInfo& like) {
-    uint32_t size = end - from < kResyncWindow ? end - from : kResyncWindow;
+    uint32_t reach = (uint32_t)w->data.size();
+    uint32_t size = end - from < reach ? end - from : reach;
     if (size < 4) return end;
     const uint8_t* bytes = BytesAt(w, from, size);
     if (!bytes) return end;
@@ -70,8 +74,7 @@ uint32_t ResyncFrom(Window* w, uint32_t from, uint32_t end, const MpegInfo& like
 // asked.
 uint32_t WalkFrames(FileHandle file, uint32_t start, uint32_t end, const MpegInfo& like,
                     std::vector<uint32_t>* offsets) {
-    Window w;
-    w.file = file;
+    Window w(file);
     uint32_t count = 0, pos = start;
     while (pos + 4 <= end) {
         const uint8_t* p = BytesAt(&w, pos, 4);
@@ -91,8 +94,7 @@ uint32_t WalkFrames(FileHandle file, uint32_t start, uint32_t end, const MpegInf
 
 // 1 when frames sampled across the stream all have the first frame's bit rate.
 int SampledBitRatesEqual(FileHandle file, const MpegStream& s) {
-    Window w;
-    w.file = file;
+    Window w(file, kSampleWindow);
     uint32_t span = s.audioEnd - s.audioStart;
     for (int i = 1; i <= kBitRateSamples; ++i) {
         uint32_t from = s.audioStart + (uint32_t)((uint64_t)span * i / (kBitRateSamples + 1));
@@ -104,14 +106,6 @@ int SampledBitRatesEqual(FileHandle file, const MpegStream& s) {
             return 0;
     }
     return 1;
-}
-
-// Offset of the first frame after the ID3v2 tag as the tag engine's scan finds it, moved on
-// to the first frame that starts a chain when the scan stopped on a stray sync word.
-uint32_t FirstFrameOf(AudioFile* audio, Window* w, uint32_t end) {
-    uint32_t start = 0;
-    if (ReadId3v2(audio)) start = audio->id3v2.tagSize + 10;
-    return ResyncFrom(w, start, end, audio->mpeg);
 }
 
 }  // namespace
@@ -184,21 +178,44 @@ int LocateStream(AudioFile* audio, MpegStream* stream, int wantFrameTable) {
     int hasId3v1 = ReadId3v1(audio);
     if (ScanFrames(audio, 1, (int)kResyncWindow) < 1 || audio->mpeg.bitRate == 0) return 0;
     s.audioEnd = AudioEndOf(audio->handle, audio->fileSize, hasId3v1);
-    Window w;
-    w.file = audio->handle;
-    s.firstFrame = FirstFrameOf(audio, &w, s.audioEnd);
+    // The scan's first frame, or the first after it that starts a chain when the scan
+    // stopped on a stray sync word in junk.
+    Window w(audio->handle);
+    s.firstFrame = ResyncFrom(&w, audio->firstFrameOffset, s.audioEnd, audio->mpeg);
     const uint8_t* head = s.firstFrame < s.audioEnd ? BytesAt(&w, s.firstFrame, 4) : nullptr;
     if (!head || DecodeFrameHeader(Be32At(head), &s.first) <= 0) return 0;
     s.audioStart = s.firstFrame;
     s.samplesPerFrame = SamplesPerFrame(s.first);
 
+    // An encoder's information frame carries no sound: decoding starts after it.
+    InfoHeader info;
+    uint32_t frameBytes = s.audioEnd - s.firstFrame < s.first.frameLength
+                              ? s.audioEnd - s.firstFrame
+                              : s.first.frameLength;
+    const uint8_t* frame = BytesAt(&w, s.firstFrame, frameBytes);
+    if (frame && ParseInfoHeader(frame, frameBytes, s.first, &info)) {
+        s.audioStart += s.first.frameLength;
+        s.hasToc = info.hasToc;
+        memcpy(s.toc, info.toc, sizeof s.toc);
+        s.tocBytes = info.bytes ? info.bytes : s.audioEnd - s.firstFrame;
+    }
     s.constantBitRate = SampledBitRatesEqual(audio->handle, s);
+    int needTable = wantFrameTable && !s.constantBitRate && !s.hasToc;
+    std::vector<uint32_t>* table = needTable ? &s.frameOffsets : nullptr;
+
+    StreamTotals totals = StreamTotalsOf(audio);
+    if (info.present && totals.fromHeader && s.firstFrame == audio->firstFrameOffset) {
+        s.frames = totals.frames;
+        s.lengthMs = totals.milliseconds;
+        s.averageBitRate = totals.bitRate;
+        if (table) WalkFrames(audio->handle, s.audioStart, s.audioEnd, s.first, table);
+        return 1;
+    }
     if (s.constantBitRate) {
         uint64_t bytes = s.audioEnd - s.audioStart;
         uint64_t per = (uint64_t)FrameLengthFactor(s.first) * s.first.bitRate;
         s.frames = (uint32_t)((bytes * s.first.sampleRate * 2 + per) / (2 * per));
     } else {
-        std::vector<uint32_t>* table = wantFrameTable ? &s.frameOffsets : nullptr;
         s.frames = WalkFrames(audio->handle, s.audioStart, s.audioEnd, s.first, table);
     }
     s.lengthMs = FrameTimeMs(s, s.frames);

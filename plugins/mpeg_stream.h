@@ -45,9 +45,11 @@ int FindFrameStart(const uint8_t* bytes, uint32_t size, const MpegInfo& like, in
 // Offset where the trailing tags (ID3v1, APEv2, Lyrics3 v2, an appended ID3v2) begin; fileSize
 // when there are none. hasId3v1 says the last 128 bytes are an ID3v1 block.
 uint32_t AudioEndOf(FileHandle file, uint32_t fileSize, int hasId3v1);
-// Finds the stream of an open file: first frame, bounds, totals and the seeking aids. With
-// wantFrameTable the offsets of every frame are kept when seeking needs them. 0 when the file
-// holds no MPEG audio.
+// Finds the stream of an open file: first frame, bounds, totals and the seeking aids. The
+// totals come from the encoder's information frame when it has counts that fit the file,
+// else from the bit rate when it is constant, else from counting the frames. With
+// wantFrameTable the offsets of every frame are kept when seeking needs them (neither a
+// constant bit rate nor a table of contents). 0 when the file holds no MPEG audio.
 int LocateStream(AudioFile* audio, MpegStream* stream, int wantFrameTable);
 // Opens path, locates its stream and closes it again; 0 when it cannot be read or holds no
 // MPEG audio.

@@ -15,7 +15,10 @@
 namespace {
 
 const int kBlockCount = 8;
-const int kBlockMs = 50;  // the ring holds kBlockCount x kBlockMs of sound
+const int kBlockMs = 50;  // the ring holds kBlockCount x kBlockMs of sound,
+// and never less than two of the largest writes, whatever the rate: a slow stream (8000 Hz
+// mono) would otherwise never have room for one.
+const uint32_t kMinBlockBytes = 2 * kMaxOutputWrite / kBlockCount;
 // After Open or Flush the stream counts as playing until data comes, for at most this long:
 // a host polling right after a start or a seek must not take the empty ring for the end.
 const DWORD kAwaitDataMs = 2000;
@@ -154,8 +157,8 @@ int Open(int sampleRate, int channels, int bitsPerSample, int, int) {
         return -1;
     }
     uint32_t bytes = f.nAvgBytesPerSec / (1000 / kBlockMs);
-    bytes -= bytes % f.nBlockAlign;
-    g_out.blockBytes = bytes > f.nBlockAlign ? bytes : f.nBlockAlign;
+    if (bytes < kMinBlockBytes) bytes = kMinBlockBytes;
+    g_out.blockBytes = bytes - bytes % f.nBlockAlign;
     g_out.memory =
         (uint8_t*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, g_out.blockBytes * kBlockCount);
     if (!g_out.memory) {
@@ -174,7 +177,7 @@ int Open(int sampleRate, int channels, int bitsPerSample, int, int) {
     }
     g_out.positionBase = DevicePosition();
     StartAwaiting();
-    return kBlockCount * kBlockMs;
+    return (int)BytesToMs((uint64_t)g_out.blockBytes * kBlockCount, f.nAvgBytesPerSec);
 }
 
 void Close() {

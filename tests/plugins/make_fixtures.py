@@ -92,6 +92,12 @@ def main():
         data = open(cbr, 'rb').read()
         assert data[-128:-125] == b'TAG'
         open(cbr, 'wb').write(data[:-128] + ape_tag() + data[-128:])
+        # MPEG-2 Layer III (576 samples a frame), mono at 22050 Hz, no tags.
+        run('lame', '-S', '-m', 'm', '--resample', '22.05', '-b', '48', '--cbr', '-t', c,
+            os.path.join(out, 'lsf.mp3'))
+        # MPEG-2.5 Layer III, mono at 8000 Hz: the slowest stream there is.
+        run('lame', '-S', '-m', 'm', '--resample', '8', '-b', '16', '--cbr', c,
+            os.path.join(out, 'slow.mp3'))
         # Variable bit rate with a Xing header, 500 bytes of junk between tag and first frame.
         vbr = os.path.join(out, 'vbr.mp3')
         run('lame', '-S', '-V', '2', *tags, c, vbr)

@@ -133,6 +133,35 @@ size_t CapturedFrames() {
     return g_capture.channels ? g_capture.samples.size() / g_capture.channels : 0;
 }
 
+namespace {
+BOOL CALLBACK CollectMpegDecoder(HACMDRIVERID id, DWORD_PTR found, DWORD) {
+    HACMDRIVER driver;
+    if (acmDriverOpen(&driver, id, 0) != MMSYSERR_NOERROR) return TRUE;
+    bool mpeg = false;
+    for (DWORD tag : {(DWORD)WAVE_FORMAT_MPEGLAYER3, (DWORD)WAVE_FORMAT_MPEG}) {
+        ACMFORMATTAGDETAILSA details = {};
+        details.cbStruct = sizeof details;
+        details.dwFormatTag = tag;
+        if (acmFormatTagDetailsA(driver, &details, ACM_FORMATTAGDETAILSF_FORMATTAG) == 0)
+            mpeg = true;
+    }
+    acmDriverClose(driver, 0);
+    if (mpeg) ((std::vector<HACMDRIVERID>*)found)->push_back(id);
+    return TRUE;
+}
+}  // namespace
+
+std::vector<HACMDRIVERID> MpegDecoders() {
+    std::vector<HACMDRIVERID> found;
+    acmDriverEnum(CollectMpegDecoder, (DWORD_PTR)&found, ACM_DRIVERENUMF_DISABLED);
+    return found;
+}
+
+void EnableDecoders(const std::vector<HACMDRIVERID>& drivers, bool enable) {
+    for (HACMDRIVERID id : drivers)
+        acmDriverPriority(id, 0, enable ? ACM_DRIVERPRIORITYF_ENABLE : ACM_DRIVERPRIORITYF_DISABLE);
+}
+
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
     DWORD start = GetTickCount();
     while (!condition()) {

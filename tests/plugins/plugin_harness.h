@@ -3,6 +3,10 @@
 // (instead of playing it), and measurements on that PCM.
 #pragma once
 #include <windows.h>
+// windows.h first: the multimedia headers build on it.
+#include <mmsystem.h>
+#include <mmreg.h>
+#include <msacm.h>
 
 #include <cstdint>
 #include <functional>
@@ -52,6 +56,12 @@ void OpenGate();
 Capture Captured();
 // Sample frames captured so far.
 size_t CapturedFrames();
+
+// The Audio Compression Manager drivers (disabled ones too) that decode MPEG audio, either
+// WAVE_FORMAT_MPEGLAYER3 or WAVE_FORMAT_MPEG.
+std::vector<HACMDRIVERID> MpegDecoders();
+// Enables or disables them for every program that uses the manager.
+void EnableDecoders(const std::vector<HACMDRIVERID>& drivers, bool enable);
 
 // Polls condition every 10 ms for at most timeoutMs; its last value.
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs);

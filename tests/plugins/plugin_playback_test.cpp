@@ -15,7 +15,7 @@ namespace {
 // The chirp files' pitch rises by kChirpRate Hz a second from kChirpStart (make_fixtures.py).
 const double kChirpStart = 200.0;
 const double kChirpRate = 1200.0;
-// One frame of Layers II and III at 44100 Hz.
+// One frame of Layers II and III at 44100 Hz, and of MPEG-2 Layer III at 22050 Hz.
 const double kFrameMs = 1152 * 1000.0 / 44100;
 const int kNeutral = 31;
 const int kPlus12Db = 12;  // (31 - 12) x 20 / 31 = 12.3 dB
@@ -24,7 +24,11 @@ const int kPlus20Db = 0;  // +20.0 dB
 
 class PluginPlayback : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { plugins_ = LoadPlugins(); }
+    static void SetUpTestSuite() {
+        // A run stopped midway may have left the decoders disabled in the prefix.
+        EnableDecoders(MpegDecoders(), true);
+        plugins_ = LoadPlugins();
+    }
     static void TearDownTestSuite() { UnloadPlugins(&plugins_); }
     void SetUp() override {
         ASSERT_TRUE(plugins_.input && plugins_.output) << "the plug-in libraries did not load";
@@ -69,12 +73,12 @@ class PluginPlayback : public ::testing::Test {
 Plugins PluginPlayback::plugins_;
 
 TEST_F(PluginPlayback, PlaysToItsEndThroughTheSoundDevice) {
-    for (const char* name : {"cbr.mp3", "chirp.mp2"}) {
+    for (const char* name : {"cbr.mp3", "chirp.mp2", "slow.mp3"}) {
         SCOPED_TRACE(name);
         const int lengthMs = 3000;  // about
         Out_Module* out = plugins_.output;
         ASSERT_EQ(0, Play(name));
-        EXPECT_NEAR(lengthMs, in_->GetLength(), 60);
+        EXPECT_NEAR(lengthMs, in_->GetLength(), 200);  // the encoders add a few frames
         ASSERT_TRUE(WaitFor([&] { return in_->GetOutputTime() > 200; }, 3000));
         EXPECT_NE(0, out->IsPlaying());
         // Wine's null device takes sound faster than it would play; the clock follows it.
@@ -106,7 +110,7 @@ TEST_F(PluginPlayback, LengthIsWithinOneFrameOfTheDecodedSound) {
         in_->GetFileInfo(&path[0], title, &length);
         EXPECT_STREQ(f.title, title);
         Capture pcm = Decode(name);
-        ASSERT_EQ(44100, pcm.sampleRate);
+        ASSERT_GT(pcm.sampleRate, 0);
         double decodedMs = pcm.samples.size() / pcm.channels * 1000.0 / pcm.sampleRate;
         EXPECT_NEAR(decodedMs, length, kFrameMs);
         EXPECT_NEAR(3000, length, 4 * kFrameMs);  // the chirp lasts 3 s, give or take
@@ -238,6 +242,25 @@ TEST_F(PluginPlayback, StopLeavesNoThreadBehind) {
     in_->Stop();
     EXPECT_EQ(before, ThreadCount());
     EXPECT_EQ(1, Captured().closes);
+}
+
+TEST_F(PluginPlayback, PlayFailsCleanlyWithoutADecoder) {
+    // As on a Windows without a decoder for a layer: the manager has none to offer.
+    std::vector<HACMDRIVERID> decoders = MpegDecoders();
+    ASSERT_FALSE(decoders.empty()) << "Wine's MPEG decoder is missing";
+    PlayThrough(CaptureOutput());
+    ResetCapture();
+    int before = ThreadCount();
+    EnableDecoders(decoders, false);
+    int layer3 = Play("cbr.mp3");
+    int layer2 = Play("chirp.mp2");
+    int threads = ThreadCount();
+    EnableDecoders(decoders, true);
+    EXPECT_GT(layer3, 0);
+    EXPECT_GT(layer2, 0);
+    EXPECT_EQ(before, threads);
+    EXPECT_EQ(0, Captured().opens) << "the output was not even opened";
+    EXPECT_EQ(0, Play("cbr.mp3")) << "and with a decoder it plays";
 }
 
 TEST_F(PluginPlayback, PlayRefusesWhatItCannotPlay) {
