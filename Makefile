@@ -69,12 +69,13 @@ dist: deps
 bench: deps
 	cmake -S . -B $(B)/bench -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCH=ON -DVELMORA_TESTS=OFF >/dev/null
 	cmake --build $(B)/bench -j$(JOBS)
-	@if [ -x bench/run ]; then bench/run $(B); else echo "no benchmarks yet"; fi
+	bench/run $(B)
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(B)/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_FUZZ=ON -DVELMORA_TESTS=OFF >/dev/null
 	cmake --build $(B)/fuzz -j$(JOBS)
-	@if [ -x $(B)/fuzz/fuzz_tags ]; then mkdir -p $(B)/fuzz/corpus && $(B)/fuzz/fuzz_tags -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=1024 $(B)/fuzz/corpus tests/fuzz/corpus tests/fixtures/peers; fi
+	mkdir -p $(B)/fuzz/corpus
+	$(B)/fuzz/fuzz_tags -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=1024 $(B)/fuzz/corpus tests/fuzz/corpus tests/fixtures/peers
 
 clean:
 	rm -rf $(B)
