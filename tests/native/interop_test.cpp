@@ -19,6 +19,7 @@
 #include "tags/audio_file.h"
 #include "tags/code_page.h"
 #include "tags/genres.h"
+#include "test_support.h"
 
 namespace {
 
@@ -166,23 +167,6 @@ std::string Latin1ToUtf8(const std::string& in) {
     return out;
 }
 
-// A scratch folder per test, removed with whatever the test left in it.
-class TempFolder {
-  public:
-    TempFolder() {
-        snprintf(path_, sizeof path_, "/tmp/velmora-interop-XXXXXX");
-        if (!mkdtemp(path_)) path_[0] = 0;
-    }
-    ~TempFolder() {
-        std::string cmd = std::string("rm -rf '") + path_ + "'";
-        if (path_[0] && system(cmd.c_str()) != 0) fprintf(stderr, "could not remove %s\n", path_);
-    }
-    std::string File(const char* name) const { return std::string(path_) + "/" + name; }
-
-  private:
-    char path_[256];
-};
-
 // ---- readers -----------------------------------------------------------------------------
 
 // Each reader prints "key<TAB>hex of the UTF-8 value" lines with these keys, so one table of
@@ -302,7 +286,7 @@ const Reader kReaders[] = {
             std::string python_ = PythonWith((reader).module);                                 \
             if (python_.empty())                                                               \
                 GTEST_SKIP() << "no python3 with " << (reader).module << " on this machine";   \
-            std::string script_ = (folder).File("reader.py");                                  \
+            std::string script_ = (folder).Path("reader.py");                                  \
             WriteBytes(script_,                                                                \
                        Bytes((reader).script, (reader).script + strlen((reader).script)));     \
             cmd_ = python_ + " '" + script_ + "' '" + (path) + "'";                            \
@@ -382,8 +366,8 @@ void WriteEngineTags(const std::string& path) {
 class ReaderTest : public ::testing::TestWithParam<Reader> {};
 
 TEST_P(ReaderTest, ReadsWhatTheEngineWrote) {
-    TempFolder folder;
-    std::string path = folder.File("song.mp3");
+    vt::TempDir folder;
+    std::string path = folder.Path("song.mp3");
     WriteBytes(path, AudioFrames());
     WriteEngineTags(path);
     if (HasFatalFailure()) return;
@@ -458,8 +442,8 @@ class ForeignFrameTest : public ::testing::TestWithParam<Source> {};
 class ReaderTextTest : public ::testing::TestWithParam<Reader> {};
 
 TEST_P(ForeignFrameTest, SurviveWriteBackByteForByte) {
-    TempFolder folder;
-    std::string path = folder.File("foreign.mp3");
+    vt::TempDir folder;
+    std::string path = folder.Path("foreign.mp3");
     WriteBytes(path, ForeignFile(GetParam()));
     RetitleWithEngine(path);
     if (HasFatalFailure()) return;
@@ -479,8 +463,8 @@ TEST_P(ForeignFrameTest, SurviveWriteBackByteForByte) {
 }
 
 TEST_P(ForeignFrameTest, ReaderSeesThemAfterWriteBack) {
-    TempFolder folder;
-    std::string path = folder.File("foreign.mp3");
+    vt::TempDir folder;
+    std::string path = folder.Path("foreign.mp3");
     WriteBytes(path, ForeignFile(GetParam()));
     RetitleWithEngine(path);
     if (HasFatalFailure()) return;
@@ -630,7 +614,7 @@ const TextSource kTextSources[] = {
         std::string python_ = PythonWith("mutagen");                                      \
         if (python_.empty()) GTEST_SKIP() << "no python3 with mutagen to write the file"; \
         WriteBytes(path, AudioFrames());                                                  \
-        std::string maker_ = (folder).File("maker.py");                                   \
+        std::string maker_ = (folder).Path("maker.py");                                   \
         WriteBytes(maker_, Bytes(kMutagenMaker, kMutagenMaker + strlen(kMutagenMaker)));  \
         std::string cmd_ = python_ + " '" + maker_ + "' '" + (path) + "' " +              \
                            std::to_string((source).mutagenEncoding);                      \
@@ -677,8 +661,8 @@ class TextSourceTest : public ::testing::TestWithParam<TextSource> {};
 
 // In the program's code page (1252 here, as under Wine's default locale).
 TEST_P(TextSourceTest, EngineReadsTheTextsYearAndPlainComment) {
-    TempFolder folder;
-    std::string path = folder.File("song.mp3");
+    vt::TempDir folder;
+    std::string path = folder.Path("song.mp3");
     MAKE_SOURCE(GetParam(), path, folder);
     AudioFile audio;
     Reset(&audio);
@@ -702,8 +686,8 @@ class TextInteropTest : public ::testing::TestWithParam<std::tuple<TextSource, R
 TEST_P(TextInteropTest, OneChangedFieldKeepsEveryOtherText) {
     const TextSource& source = std::get<0>(GetParam());
     const Reader& reader = std::get<1>(GetParam());
-    TempFolder folder;
-    std::string path = folder.File("song.mp3");
+    vt::TempDir folder;
+    std::string path = folder.Path("song.mp3");
     MAKE_SOURCE(source, path, folder);
     Bytes original = ReadBytes(path);
     Fields before, after;
@@ -741,8 +725,8 @@ TEST_P(TextInteropTest, OneChangedFieldKeepsEveryOtherText) {
 // Under the Russian code page: Cyrillic read and saved stays Cyrillic for every reader; a
 // character outside the code page shows "?" and its frame, untouched, keeps it.
 TEST_P(ReaderTextTest, CyrillicUnderCodePage1251) {
-    TempFolder folder;
-    std::string path = folder.File("song.mp3");
+    vt::TempDir folder;
+    std::string path = folder.Path("song.mp3");
     WriteBytes(path, Utf16TagFile(u"\u041A\u0438\u043D\u043E", u"Bj\u00F6rk"));
     struct Russian {
         Russian() { SetTagCodePage(1251); }

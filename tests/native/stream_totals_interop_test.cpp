@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tags/audio_file.h"
+#include "test_support.h"
 
 namespace {
 
@@ -40,22 +41,6 @@ const EncodeCase kCases[] = {
     {"vbr-mpeg2-stereo", 22050, 2, "-V 5", 1},
     {"vbr-mpeg2-mono", 22050, 1, "-V 6", 1},
     {"cbr-mpeg2-mono", 22050, 1, "-b 64", 1},
-};
-
-class TempFolder {
-  public:
-    TempFolder() {
-        snprintf(path_, sizeof path_, "/tmp/velmora-totals-XXXXXX");
-        if (!mkdtemp(path_)) path_[0] = 0;
-    }
-    ~TempFolder() {
-        std::string cmd = std::string("rm -rf '") + path_ + "'";
-        if (path_[0] && system(cmd.c_str()) != 0) fprintf(stderr, "could not remove %s\n", path_);
-    }
-    std::string File(const std::string& name) const { return std::string(path_) + "/" + name; }
-
-  private:
-    char path_[256];
 };
 
 void Put16(Bytes* out, uint32_t v) {
@@ -164,17 +149,17 @@ TEST(StreamTotalsInterop, EncodedFilesAgreeWithMutagen) {
     if (system("lame --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "lame is not installed";
     std::string python = PythonWithMutagen();
     if (python.empty()) GTEST_SKIP() << "no python3 with mutagen on this machine";
-    TempFolder folder;
+    vt::TempDir folder;
     std::string paths;
     for (const EncodeCase& c : kCases) {
-        std::string wav = folder.File(std::string(c.name) + ".wav");
+        std::string wav = folder.Path(std::string(c.name) + ".wav");
         ASSERT_TRUE(WriteTone(wav, c.rate, c.channels)) << c.name;
         std::string cmd = std::string("lame --quiet ") + c.options + " '" + wav + "' '" +
-                          folder.File(std::string(c.name) + ".mp3") + "'";
+                          folder.Path(std::string(c.name) + ".mp3") + "'";
         ASSERT_EQ(0, system(cmd.c_str())) << cmd;
-        paths += " '" + folder.File(std::string(c.name) + ".mp3") + "'";
+        paths += " '" + folder.Path(std::string(c.name) + ".mp3") + "'";
     }
-    std::string script = folder.File("lengths.py");
+    std::string script = folder.Path("lengths.py");
     FILE* f = fopen(script.c_str(), "w");
     ASSERT_NE(f, nullptr);
     fputs(kMutagenScript, f);
@@ -190,7 +175,7 @@ TEST(StreamTotalsInterop, EncodedFilesAgreeWithMutagen) {
     ASSERT_EQ(0, pclose(pipe));
 
     for (const EncodeCase& c : kCases) {
-        std::string mp3 = folder.File(std::string(c.name) + ".mp3");
+        std::string mp3 = folder.Path(std::string(c.name) + ".mp3");
         ASSERT_EQ(1u, mutagen.count(mp3)) << c.name;
         const Reported& theirs = mutagen[mp3];
         AudioFile audio;

@@ -288,23 +288,7 @@ class BatchPagesRename : public PageTest {
         SetSubfolderScan(1);
         std::string folder = dir.Path("x");
         folder.resize(folder.size() - 2);
-        for (HTREEITEM node = (HTREEITEM)SendMessageA(g_main.tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
-             node; node = (HTREEITEM)SendMessageA(g_main.tree, TVM_GETNEXTITEM, TVGN_NEXT,
-                                                  (LPARAM)node)) {
-            char root[kPathSize];
-            NodePath(node, root);
-            if (_strnicmp(root, folder.c_str(), 2) != 0) continue;
-            NMTREEVIEWA info = {};
-            info.hdr.hwndFrom = g_main.tree;
-            info.hdr.idFrom = IDC_FOLDER_TREE;
-            info.hdr.code = TVN_ITEMEXPANDINGA;
-            info.action = TVE_COLLAPSE;
-            info.itemNew.hItem = node;
-            SendMessageA(g_main.hwnd, WM_NOTIFY, IDC_FOLDER_TREE, (LPARAM)&info);
-        }
-        SetWindowTextA(g_main.pathEdit, folder.c_str());
-        SendMessageA(g_main.pathEdit, WM_KEYDOWN, VK_RETURN, 0);
-        Pump();
+        ShowFolderOf(folder);
     }
     std::string RowFullPath(int row) {
         char path[kPathSize] = "";

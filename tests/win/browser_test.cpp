@@ -43,23 +43,6 @@ std::string PathText() {
     return text;
 }
 
-// Closes the drive's branch as a user would, so that folders made since it was opened show.
-void CollapseDriveOf(const std::string& path) {
-    for (HTREEITEM node = (HTREEITEM)SendMessageW(g_main.tree, TVM_GETNEXTITEM, TVGN_ROOT, 0); node;
-         node = (HTREEITEM)SendMessageW(g_main.tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)node)) {
-        char root[kPathSize];
-        NodePath(node, root);
-        if (_strnicmp(root, path.c_str(), 2) != 0) continue;
-        NMTREEVIEWA info = {};
-        info.hdr.hwndFrom = g_main.tree;
-        info.hdr.idFrom = IDC_FOLDER_TREE;
-        info.hdr.code = TVN_ITEMEXPANDINGA;
-        info.action = TVE_COLLAPSE;
-        info.itemNew.hItem = node;
-        SendMessageA(g_main.hwnd, WM_NOTIFY, IDC_FOLDER_TREE, (LPARAM)&info);
-    }
-}
-
 void TypePath(const std::string& path) {
     SetWindowTextA(g_main.pathEdit, path.c_str());
     SendMessageA(g_main.pathEdit, WM_KEYDOWN, VK_RETURN, 0);

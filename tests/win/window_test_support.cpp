@@ -195,3 +195,26 @@ std::string PageTest::Put(const std::string& name, const vt::Bytes& bytes) {
     AddRow(dir.Path(name));
     return dir.Path(name);
 }
+
+void CollapseDriveOf(const std::string& path) {
+    for (HTREEITEM node = (HTREEITEM)SendMessageW(g_main.tree, TVM_GETNEXTITEM, TVGN_ROOT, 0); node;
+         node = (HTREEITEM)SendMessageW(g_main.tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)node)) {
+        char root[kPathSize];
+        NodePath(node, root);
+        if (_strnicmp(root, path.c_str(), 2) != 0) continue;
+        NMTREEVIEWA info = {};
+        info.hdr.hwndFrom = g_main.tree;
+        info.hdr.idFrom = IDC_FOLDER_TREE;
+        info.hdr.code = TVN_ITEMEXPANDINGA;
+        info.action = TVE_COLLAPSE;
+        info.itemNew.hItem = node;
+        SendMessageA(g_main.hwnd, WM_NOTIFY, IDC_FOLDER_TREE, (LPARAM)&info);
+    }
+}
+
+void ShowFolderOf(const std::string& folder) {
+    CollapseDriveOf(folder);
+    SetWindowTextA(g_main.pathEdit, folder.c_str());
+    SendMessageA(g_main.pathEdit, WM_KEYDOWN, VK_RETURN, 0);
+    Pump();
+}

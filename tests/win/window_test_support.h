@@ -50,6 +50,11 @@ void ClearRows();
 // Adds a row for the file at path as the scan of its folder would, read into its record: with
 // no tree node current the row's subfolder carries the whole folder, so RowPath gives path.
 void AddRow(const std::string& path);
+// Closes the branch of the drive path is on, as a user would, so that folders made since it was
+// opened show when it opens again.
+void CollapseDriveOf(const std::string& path);
+// Shows a folder as typing it into the path box does, after closing its drive's branch.
+void ShowFolderOf(const std::string& folder);
 // Enabled state of a control of the current page.
 bool Enabled(int id);
 // Text of a status-bar part.
