@@ -41,32 +41,9 @@ Bytes AudioFrames() {
     return out;
 }
 
-void WriteBytes(const std::string& path, const Bytes& data) {
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    ASSERT_EQ(fwrite(data.data(), 1, data.size(), f), data.size());
-    fclose(f);
-}
-
-Bytes ReadBytes(const std::string& path) {
-    Bytes out;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return out;
-    int c;
-    while ((c = fgetc(f)) != EOF) out.push_back((uint8_t)c);
-    fclose(f);
-    return out;
-}
-
 Bytes Text(const std::string& s) {
     Bytes out(1, 0);  // encoding byte 0: ISO-8859-1
     out.insert(out.end(), s.begin(), s.end());
-    return out;
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
@@ -287,7 +264,7 @@ const Reader kReaders[] = {
             if (python_.empty())                                                               \
                 GTEST_SKIP() << "no python3 with " << (reader).module << " on this machine";   \
             std::string script_ = (folder).Path("reader.py");                                  \
-            WriteBytes(script_,                                                                \
+            vt::WriteBytes(script_,                                                                \
                        Bytes((reader).script, (reader).script + strlen((reader).script)));     \
             cmd_ = python_ + " '" + script_ + "' '" + (path) + "'";                            \
         } else {                                                                               \
@@ -368,7 +345,7 @@ class ReaderTest : public ::testing::TestWithParam<Reader> {};
 TEST_P(ReaderTest, ReadsWhatTheEngineWrote) {
     vt::TempDir folder;
     std::string path = folder.Path("song.mp3");
-    WriteBytes(path, AudioFrames());
+    vt::WriteBytes(path, AudioFrames());
     WriteEngineTags(path);
     if (HasFatalFailure()) return;
 
@@ -415,13 +392,13 @@ const Source kSources[] = {
 
 // A tag of that layout holding a title, cover art and private data, followed by audio.
 Bytes ForeignFile(const Source& s) {
-    Bytes frames = Concat({Frame(s.major, "TIT2", Text("Old title")),
+    Bytes frames = vt::Cat({Frame(s.major, "TIT2", Text("Old title")),
                            Frame(s.major, "APIC", ApicBody()), Frame(s.major, "PRIV", PrivBody())});
     if (s.flags & 0x80) frames = Unsynchronise(frames);
     Bytes extended;
     if ((s.flags & 0x40) && s.major == 3) extended = {0, 0, 0, 6, 0, 0, 0, 0, 0, 0};
     if ((s.flags & 0x40) && s.major == 4) extended = {0, 0, 0, 6, 1, 0};
-    return Concat({Tag(s.major, s.flags, Concat({extended, frames}), s.padding), AudioFrames()});
+    return vt::Cat({Tag(s.major, s.flags, vt::Cat({extended, frames}), s.padding), AudioFrames()});
 }
 
 // Reads the file, changes the title and writes the tag back, as the ID3v2 page does.
@@ -444,11 +421,11 @@ class ReaderTextTest : public ::testing::TestWithParam<Reader> {};
 TEST_P(ForeignFrameTest, SurviveWriteBackByteForByte) {
     vt::TempDir folder;
     std::string path = folder.Path("foreign.mp3");
-    WriteBytes(path, ForeignFile(GetParam()));
+    vt::WriteBytes(path, ForeignFile(GetParam()));
     RetitleWithEngine(path);
     if (HasFatalFailure()) return;
 
-    Bytes after = ReadBytes(path);
+    Bytes after = vt::ReadBytes(path);
     ASSERT_GE(after.size(), 10u);
     EXPECT_EQ(after[3], 3) << "written back as 2.3";
     // In the 2.3 layout each frame must come out whole: plain size, no flags, same body.
@@ -465,7 +442,7 @@ TEST_P(ForeignFrameTest, SurviveWriteBackByteForByte) {
 TEST_P(ForeignFrameTest, ReaderSeesThemAfterWriteBack) {
     vt::TempDir folder;
     std::string path = folder.Path("foreign.mp3");
-    WriteBytes(path, ForeignFile(GetParam()));
+    vt::WriteBytes(path, ForeignFile(GetParam()));
     RetitleWithEngine(path);
     if (HasFatalFailure()) return;
 
@@ -565,16 +542,16 @@ Bytes Utf16Le(const std::u16string& text) {
 
 Bytes Latin1(const char* text) { return Bytes(text, text + strlen(text)); }
 
-Bytes Utf16Text(const std::u16string& text) { return Concat({Bytes{1}, Utf16Le(text)}); }
+Bytes Utf16Text(const std::u16string& text) { return vt::Cat({Bytes{1}, Utf16Le(text)}); }
 
 Bytes Utf16Comment(const std::u16string& description, const std::u16string& text) {
-    return Concat({Bytes{1, 'e', 'n', 'g'}, Utf16Le(description), Bytes{0, 0}, Utf16Le(text)});
+    return vt::Cat({Bytes{1, 'e', 'n', 'g'}, Utf16Le(description), Bytes{0, 0}, Utf16Le(text)});
 }
 
 // An ID3v2.3 tag as iTunes and many Windows players write it: UTF-16 texts with a byte-order
 // mark, the normalisation data in a described comment before the plain one, cover art.
 Bytes Utf16TagFile(const std::u16string& title, const std::u16string& artist) {
-    Bytes frames = Concat({
+    Bytes frames = vt::Cat({
         Frame(3, "TIT2", Utf16Text(title)),
         Frame(3, "TPE1", Utf16Text(artist)),
         Frame(3, "TALB", Utf16Text(u"Homogenic")),
@@ -588,9 +565,9 @@ Bytes Utf16TagFile(const std::u16string& title, const std::u16string& artist) {
         Frame(3, "COMM", Utf16Comment(u"", u"Caf\u00E9 comment")),
         Frame(3, "APIC", ApicBody()),
         Frame(3, "WXXX",
-              Concat({Bytes{1}, Utf16Le(u""), Bytes{0, 0}, Latin1("http://example.org/")})),
+              vt::Cat({Bytes{1}, Utf16Le(u""), Bytes{0, 0}, Latin1("http://example.org/")})),
     });
-    return Concat({Tag(3, 0, frames, 400), AudioFrames()});
+    return vt::Cat({Tag(3, 0, frames, 400), AudioFrames()});
 }
 
 struct TextSource {
@@ -608,14 +585,14 @@ const TextSource kTextSources[] = {
 #define MAKE_SOURCE(source, path, folder)                                                 \
     do {                                                                                  \
         if ((source).mutagenEncoding == 0) {                                              \
-            WriteBytes(path, Utf16TagFile(u"Bj\u00F6rk", u"Caf\u00E9 Tacvba"));           \
+            vt::WriteBytes(path, Utf16TagFile(u"Bj\u00F6rk", u"Caf\u00E9 Tacvba"));           \
             break;                                                                        \
         }                                                                                 \
         std::string python_ = PythonWith("mutagen");                                      \
         if (python_.empty()) GTEST_SKIP() << "no python3 with mutagen to write the file"; \
-        WriteBytes(path, AudioFrames());                                                  \
+        vt::WriteBytes(path, AudioFrames());                                                  \
         std::string maker_ = (folder).Path("maker.py");                                   \
-        WriteBytes(maker_, Bytes(kMutagenMaker, kMutagenMaker + strlen(kMutagenMaker)));  \
+        vt::WriteBytes(maker_, Bytes(kMutagenMaker, kMutagenMaker + strlen(kMutagenMaker)));  \
         std::string cmd_ = python_ + " '" + maker_ + "' '" + (path) + "' " +              \
                            std::to_string((source).mutagenEncoding);                      \
         ASSERT_EQ(system(cmd_.c_str()), 0) << cmd_;                                       \
@@ -689,7 +666,7 @@ TEST_P(TextInteropTest, OneChangedFieldKeepsEveryOtherText) {
     vt::TempDir folder;
     std::string path = folder.Path("song.mp3");
     MAKE_SOURCE(source, path, folder);
-    Bytes original = ReadBytes(path);
+    Bytes original = vt::ReadBytes(path);
     Fields before, after;
     READ_WITH(reader, path, folder, before);
     SaveAlbum(path, "Homogenic (Remastered)");
@@ -707,7 +684,7 @@ TEST_P(TextInteropTest, OneChangedFieldKeepsEveryOtherText) {
     }
 
     // Encodings 0 and 1 only; the described comments of a 2.3 source byte for byte.
-    Bytes now = ReadBytes(path);
+    Bytes now = vt::ReadBytes(path);
     for (const auto& frame : Frames23(now)) {
         bool hasEncoding = frame.first[0] == 'T' || frame.first == "COMM" ||
                            frame.first == "WXXX" || frame.first == "APIC";
@@ -727,7 +704,7 @@ TEST_P(TextInteropTest, OneChangedFieldKeepsEveryOtherText) {
 TEST_P(ReaderTextTest, CyrillicUnderCodePage1251) {
     vt::TempDir folder;
     std::string path = folder.Path("song.mp3");
-    WriteBytes(path, Utf16TagFile(u"\u041A\u0438\u043D\u043E", u"Bj\u00F6rk"));
+    vt::WriteBytes(path, Utf16TagFile(u"\u041A\u0438\u043D\u043E", u"Bj\u00F6rk"));
     struct Russian {
         Russian() { SetTagCodePage(1251); }
         ~Russian() { SetTagCodePage(kSystemCodePage); }

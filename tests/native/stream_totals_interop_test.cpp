@@ -82,16 +82,6 @@ bool WriteTone(const std::string& path, int rate, int channels) {
     return fclose(f) == 0 && ok;
 }
 
-Bytes ReadBytes(const std::string& path) {
-    Bytes out;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return out;
-    int c;
-    while ((c = fgetc(f)) != EOF) out.push_back((uint8_t)c);
-    fclose(f);
-    return out;
-}
-
 uint32_t Be32(const uint8_t* p) {
     return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
 }
@@ -190,7 +180,7 @@ TEST(StreamTotalsInterop, EncodedFilesAgreeWithMutagen) {
         Release(&audio);
         EXPECT_EQ(c.fromHeader, ours.fromHeader) << c.name;
 
-        Bytes file = ReadBytes(mp3);
+        Bytes file = vt::ReadBytes(mp3);
         int64_t expected = theirs.microseconds;
         if (c.fromHeader) {
             // Every frame after the information frame counts, the encoder's gap included.

@@ -71,16 +71,6 @@ std::vector<int> SelectedRows() {
     return rows;
 }
 
-void ClickHeading(int column) {
-    NMLISTVIEW click = {};
-    click.hdr.hwndFrom = g_main.list;
-    click.hdr.idFrom = IDC_FILE_LIST;
-    click.hdr.code = LVN_COLUMNCLICK;
-    click.iItem = -1;
-    click.iSubItem = column;
-    SendMessageW(g_main.hwnd, WM_NOTIFY, IDC_FILE_LIST, (LPARAM)&click);
-}
-
 // A file of exactly size bytes: one 128 kbit/s frame run, an optional ID3v1 block.
 void WriteAudio(const std::string& path, size_t size, int track = -1,
                 const std::string& title = "") {

@@ -77,16 +77,6 @@ HTREEITEM SiblingNamed(const std::string& name) {
     return nullptr;
 }
 
-void ClickHeading(int column) {
-    NMLISTVIEW click = {};
-    click.hdr.hwndFrom = g_main.list;
-    click.hdr.idFrom = IDC_FILE_LIST;
-    click.hdr.code = LVN_COLUMNCLICK;
-    click.iItem = -1;
-    click.iSubItem = column;
-    SendMessageW(g_main.hwnd, WM_NOTIFY, IDC_FILE_LIST, (LPARAM)&click);
-}
-
 void Click(int id) { SendDlgItemMessageA(g_main.page, id, BM_CLICK, 0, 0); }
 
 // ---- what the user does meanwhile -------------------------------------------------------

@@ -218,3 +218,13 @@ void ShowFolderOf(const std::string& folder) {
     SendMessageA(g_main.pathEdit, WM_KEYDOWN, VK_RETURN, 0);
     Pump();
 }
+
+void ClickHeading(int column) {
+    NMLISTVIEW click = {};
+    click.hdr.hwndFrom = g_main.list;
+    click.hdr.idFrom = IDC_FILE_LIST;
+    click.hdr.code = LVN_COLUMNCLICK;
+    click.iItem = -1;
+    click.iSubItem = column;
+    SendMessageW(g_main.hwnd, WM_NOTIFY, IDC_FILE_LIST, (LPARAM)&click);
+}

@@ -55,6 +55,8 @@ void AddRow(const std::string& path);
 void CollapseDriveOf(const std::string& path);
 // Shows a folder as typing it into the path box does, after closing its drive's branch.
 void ShowFolderOf(const std::string& folder);
+// A click on the heading of a list column, as the list reports it to the main window.
+void ClickHeading(int column);
 // Enabled state of a control of the current page.
 bool Enabled(int id);
 // Text of a status-bar part.
