@@ -71,16 +71,16 @@ struct Lock {
 
 int Stopping() { return InterlockedCompareExchange(&g_play.stopping, 0, 0) != 0; }
 
-int TakeSeek() {
+int PendingSeek() {
     Lock lock;
-    int ms = g_play.seekMs;
-    g_play.seekMs = kNoSeek;
-    return ms;
+    return g_play.seekMs;
 }
 
-int SeekPending() {
+// A seek counts as pending until the output was flushed to its time, so that the position
+// the host reads meanwhile is the one it asked for; a newer request stays pending.
+void SeekDone(int timeMs) {
     Lock lock;
-    return g_play.seekMs != kNoSeek;
+    if (g_play.seekMs == timeMs) g_play.seekMs = kNoSeek;
 }
 
 // Brings the thread's equalizer up to the host's settings when they changed.
@@ -129,6 +129,14 @@ uint32_t SeekTo(int timeMs, Out_Module* out, uint8_t* scratch, uint32_t* skipByt
     return offset;
 }
 
+// Closes the file and the decoder; Stop or the thread at the end of the stream, whichever
+// comes first.
+void CloseInput() {
+    if (g_play.file && g_play.file != INVALID_HANDLE_VALUE) CloseHandle(g_play.file);
+    g_play.file = nullptr;
+    AcmDecoderClose(&g_play.decoder);
+}
+
 // Hands a piece to the host's visualisation hooks, when it has any.
 void ShowPcm(Out_Module* out, uint8_t* pcm) {
     const WAVEFORMATEX& f = g_play.decoder.format;
@@ -153,9 +161,10 @@ DWORD WINAPI DecodeThread(void*) {
     FollowEqualizer(&equalizerSeen);
     for (;;) {
         if (Stopping()) return 0;
-        int seek = TakeSeek();
+        int seek = PendingSeek();
         if (seek != kNoSeek) {
             readAt = SeekTo(seek, out, input, &skipBytes);
+            SeekDone(seek);
             pcmSize = pcmDone = pcmEqualized = 0;
             inputDone = wroteSinceFlush = 0;
             continue;
@@ -218,21 +227,20 @@ DWORD WINAPI DecodeThread(void*) {
         }
         // The end of the stream: the output plays what it holds (a pause holds it too).
         if (wroteSinceFlush)
-            while (!Stopping() && !SeekPending() && out->IsPlaying()) Sleep(kWaitMs);
+            while (!Stopping() && PendingSeek() == kNoSeek && out->IsPlaying()) Sleep(kWaitMs);
         if (Stopping()) return 0;
-        if (SeekPending()) continue;
+        if (PendingSeek() != kNoSeek) continue;
         out->Close();
         p.outputClosed = 1;
+        CloseInput();  // nothing holds the file once it has played
         return 0;
     }
 }
 
 // Frees what Play set up; the thread is gone by then.
 void ReleasePlayback() {
-    if (g_play.file && g_play.file != INVALID_HANDLE_VALUE) CloseHandle(g_play.file);
-    AcmDecoderClose(&g_play.decoder);
+    CloseInput();
     g_play.stream = MpegStream();
-    g_play.file = nullptr;
     g_play.path[0] = 0;
     g_play.paused = 0;
     g_play.outputClosed = 0;
@@ -362,12 +370,13 @@ int Play(char* file) {
         g_module.SetInfo((int)(s.averageBitRate / 1000), (int)(f.nSamplesPerSec / 1000),
                          f.nChannels, 1);
     if (g_module.SAVSAInit) g_module.SAVSAInit(latency, (int)f.nSamplesPerSec);
-    if (g_module.VSASetInfo) g_module.VSASetInfo((int)f.nSamplesPerSec, f.nChannels);
+    if (g_module.VSASetInfo) g_module.VSASetInfo(f.nChannels, (int)f.nSamplesPerSec);
     EqualizerSetup(&g_play.equalizer, (int)f.nSamplesPerSec, f.nChannels);
     g_play.stopping = 0;
     g_play.seekMs = kNoSeek;
     g_play.thread = CreateThread(nullptr, 0, DecodeThread, nullptr, 0, nullptr);
     if (!g_play.thread) {
+        if (g_module.SAVSADeInit) g_module.SAVSADeInit();
         out->Close();
         ReleasePlayback();
         return kPlayNoThread;

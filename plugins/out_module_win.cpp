@@ -113,12 +113,16 @@ void StartAwaiting() {
     g_out.awaitingSince = GetTickCount();
 }
 
+// Closes the device and forgets the stream, including a pause or a flush time that came while
+// no device was open: each Open starts afresh.
 void CloseDevice() {
-    if (!g_out.wave) return;
-    waveOutReset(g_out.wave);
-    for (WAVEHDR& block : g_out.blocks)
-        if (block.dwFlags & WHDR_PREPARED) waveOutUnprepareHeader(g_out.wave, &block, sizeof block);
-    waveOutClose(g_out.wave);
+    if (g_out.wave) {
+        waveOutReset(g_out.wave);
+        for (WAVEHDR& block : g_out.blocks)
+            if (block.dwFlags & WHDR_PREPARED)
+                waveOutUnprepareHeader(g_out.wave, &block, sizeof block);
+        waveOutClose(g_out.wave);
+    }
     if (g_out.memory) HeapFree(GetProcessHeap(), 0, g_out.memory);
     memset(&g_out, 0, sizeof g_out);
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Makes the audio files the plug-in tests and the playback benchmark play: generated signals
-encoded by Debian's lame (MPEG Layer III) and twolame (Layer II).
+encoded by Debian's lame (MPEG Layer III) and twolame (Layer II), and a Layer I file written
+here (Debian has no Layer I encoder).
 
 usage: make_fixtures.py OUTDIR          the test files
        make_fixtures.py OUTDIR --bench  also long.mp3, 60 s at 128 kbit/s
@@ -50,6 +51,41 @@ def music(t):
     base = 110 * (1 + (int(t) % 5) / 4)
     v = sum(0.15 * math.sin(2 * math.pi * base * k * t) for k in (1, 1.5, 2, 3))
     return v + 0.05 * math.sin(t * 12345.678 * math.sin(t * 7.1))
+
+
+def layer1(path, seconds, hz, amplitude):
+    """MPEG-1 Layer I, mono, 44100 Hz, 192 kbit/s: a tone of hz (below 689 Hz) carried in the
+    lowest of the 32 subbands, every other subband silent. Each frame holds 12 samples of each
+    subband; the samples are 8-bit codes with scale factor 1.0."""
+    bitrate, bits, scale_index = 192000, 8, 3  # scale factor index 3 is 1.0
+    subband_rate = RATE / 32
+    out = bytearray()
+    remainder = 0
+    n = 0
+    for _ in range(int(seconds * RATE / 384)):
+        # 12 x bitrate / RATE slots of 4 bytes, one more slot whenever the rest adds up.
+        slots = 12 * bitrate // RATE
+        remainder += 12 * bitrate % RATE
+        padding = 1 if remainder >= RATE else 0
+        remainder -= padding * RATE
+        # sync, MPEG-1, Layer I, no CRC, 192 kbit/s (index 6), 44100 Hz, padding, mono
+        header = 0xFFF << 20 | 1 << 19 | 3 << 17 | 1 << 16 | 6 << 12 | padding << 9 | 3 << 6
+        fields = [(header, 32)]
+        fields += [(bits - 1, 4)] + [(0, 4)] * 31  # bit allocation: subband 0 only
+        fields.append((scale_index, 6))
+        for _ in range(12):
+            v = amplitude * math.sin(2 * math.pi * hz * n / subband_rate)
+            n += 1
+            # Code c stands for 2 (c - 2^(bits-1) + 1) / (2^bits - 1).
+            fields.append((int(round(v * ((1 << bits) - 1) / 2)) + (1 << (bits - 1)) - 1, bits))
+        word, count = 0, 0
+        for value, width in fields:
+            word = word << width | value
+            count += width
+        size = (slots + padding) * 4
+        out += (word << (size * 8 - count)).to_bytes(size, 'big')
+    with open(path, 'wb') as f:
+        f.write(out)
 
 
 def run(*args):
@@ -110,6 +146,7 @@ def main():
             run('lame', '-S', '-b', '192', '--cbr', wav(name, 1.0, tone(hz, amplitude)),
                 os.path.join(out, name + '.mp3'))
         run('twolame', '--quiet', '-b', '192', c, os.path.join(out, 'chirp.mp2'))
+        layer1(os.path.join(out, 'tone.mp1'), 3.0, 400, 0.5)
         with open(os.path.join(out, 'not_audio.mp3'), 'wb') as f:
             f.write(b'Only text here, no MPEG audio.\n' * 100)
         if bench:

@@ -15,6 +15,7 @@ std::mutex g_lock;
 Capture g_capture;
 size_t g_gateBytes = SIZE_MAX;
 int g_baseMs = 0;
+int g_flushDelayMs = 0;
 
 size_t CapturedBytes() { return g_capture.samples.size() * sizeof(int16_t); }
 
@@ -55,6 +56,12 @@ void CaptureSetVolume(int) {}
 void CaptureSetPan(int) {}
 
 void CaptureFlush(int timeMs) {
+    int delay;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        delay = g_flushDelayMs;
+    }
+    Sleep(delay);
     std::lock_guard<std::mutex> lock(g_lock);
     size_t frame = g_capture.channels ? g_capture.samples.size() / g_capture.channels : 0;
     g_capture.flushes.push_back(CapturedFlush{frame, timeMs});
@@ -116,6 +123,12 @@ void ResetCapture(size_t gateBytes) {
     g_capture = Capture{};
     g_gateBytes = gateBytes;
     g_baseMs = 0;
+    g_flushDelayMs = 0;
+}
+
+void DelayFlushes(int ms) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_flushDelayMs = ms;
 }
 
 void OpenGate() {

@@ -52,6 +52,8 @@ Out_Module* CaptureOutput();
 // can act while the input waits mid-stream.
 void ResetCapture(size_t gateBytes = SIZE_MAX);
 void OpenGate();
+// Has each Flush of the capture output take that long before it acts, as a slow device may.
+void DelayFlushes(int ms);
 // A copy of the capture as it is now.
 Capture Captured();
 // Sample frames captured so far.

@@ -3,8 +3,10 @@
 // record of the test's own to measure lengths, seeking and the equalizer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "plugin_harness.h"
 
@@ -73,7 +75,7 @@ class PluginPlayback : public ::testing::Test {
 Plugins PluginPlayback::plugins_;
 
 TEST_F(PluginPlayback, PlaysToItsEndThroughTheSoundDevice) {
-    for (const char* name : {"cbr.mp3", "chirp.mp2", "slow.mp3"}) {
+    for (const char* name : {"cbr.mp3", "chirp.mp2", "tone.mp1", "slow.mp3"}) {
         SCOPED_TRACE(name);
         const int lengthMs = 3000;  // about
         Out_Module* out = plugins_.output;
@@ -96,11 +98,19 @@ TEST_F(PluginPlayback, PlaysToItsEndThroughTheSoundDevice) {
 }
 
 TEST_F(PluginPlayback, LengthIsWithinOneFrameOfTheDecodedSound) {
+    const double kLayer1FrameMs = 384 * 1000.0 / 44100;
     const struct {
         const char* name;
         const char* title;
+        double frameMs;
+        double toneHz;  // 0 for the chirps
     } files[] = {
-        {"cbr.mp3", "Velmora - Chirp"}, {"vbr.mp3", "Velmora - Chirp"}, {"chirp.mp2", "chirp"}};
+        {"cbr.mp3", "Velmora - Chirp", kFrameMs, 0},  // constant bit rate
+        {"vbr.mp3", "Velmora - Chirp", kFrameMs, 0},  // variable, with a Xing header
+        {"lsf.mp3", "lsf", kFrameMs, 0},  // MPEG-2 Layer III, mono at 22050 Hz
+        {"chirp.mp2", "chirp", kFrameMs, 0},
+        {"tone.mp1", "tone", kLayer1FrameMs, 400},
+    };
     for (const auto& f : files) {
         const char* name = f.name;
         SCOPED_TRACE(name);
@@ -111,10 +121,14 @@ TEST_F(PluginPlayback, LengthIsWithinOneFrameOfTheDecodedSound) {
         EXPECT_STREQ(f.title, title);
         Capture pcm = Decode(name);
         ASSERT_GT(pcm.sampleRate, 0);
-        double decodedMs = pcm.samples.size() / pcm.channels * 1000.0 / pcm.sampleRate;
-        EXPECT_NEAR(decodedMs, length, kFrameMs);
-        EXPECT_NEAR(3000, length, 4 * kFrameMs);  // the chirp lasts 3 s, give or take
+        size_t frames = pcm.samples.size() / pcm.channels;
+        double decodedMs = frames * 1000.0 / pcm.sampleRate;
+        EXPECT_NEAR(decodedMs, length, f.frameMs);
+        EXPECT_NEAR(3000, length, 4 * kFrameMs);  // the signal lasts 3 s, give or take
                                                   // the encoder's delay and padding
+        // Sound, not silence or noise: the chirp at half of full scale, the tone at its pitch.
+        EXPECT_GT(LevelDb(pcm, frames / 4, frames / 2), -12.0);
+        if (f.toneHz > 0) EXPECT_NEAR(f.toneHz, FrequencyHz(pcm, frames / 4, frames / 2), 2.0);
     }
 }
 
@@ -147,6 +161,27 @@ TEST_F(PluginPlayback, SeekLandsOnTheSoundOfThatTime) {
         EXPECT_NEAR(-6.0, LevelDb(pcm, flush.frame, 1152), 1.0);
         in_->Stop();
     }
+}
+
+TEST_F(PluginPlayback, PositionIsTheSeekUntilTheOutputHasFollowed) {
+    PlayThrough(CaptureOutput());
+    ResetCapture(44100 / 2 * 4);  // half a second, then the input waits
+    DelayFlushes(300);  // a slow output: the old position would show meanwhile
+    ASSERT_EQ(0, Play("cbr.mp3"));
+    ASSERT_TRUE(WaitFor([] { return CapturedFrames() >= 44100 / 2; }, 5000));
+    in_->SetOutputTime(1500);
+    int lowest = 1500, highest = 0;
+    WaitFor(
+        [&] {
+            int position = in_->GetOutputTime();
+            lowest = std::min(lowest, position);
+            highest = std::max(highest, position);
+            return false;
+        },
+        500);
+    EXPECT_EQ(1u, Captured().flushes.size());
+    EXPECT_GT(lowest, 1500 - kFrameMs) << "the position went back to before the seek";
+    EXPECT_EQ(1500, highest);
 }
 
 TEST_F(PluginPlayback, SeekWhilePlayingMovesThePosition) {
@@ -230,6 +265,74 @@ TEST_F(PluginPlayback, EqualizerChangeActsFromTheNextPiece) {
     Capture pcm = Captured();
     const size_t piece = kMaxOutputWrite / 4;
     EXPECT_NEAR(-20.0, LevelDb(pcm, at, piece) - LevelDb(pcm, at - piece, piece), 0.5);
+}
+
+TEST_F(PluginPlayback, NothingHoldsTheFileOnceItHasPlayed) {
+    PlayThrough(CaptureOutput());
+    ResetCapture();
+    ASSERT_EQ(0, Play("cbr.mp3"));
+    ASSERT_TRUE(WaitFor([] { return Captured().closes > 0; }, 10000));
+    // The host sees the end (the output no longer plays) and has nothing to stop: the file
+    // is free for another program, even one that wants it to itself.
+    std::string path = Fixture("cbr.mp3");
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+            if (file == INVALID_HANDLE_VALUE) return false;
+            CloseHandle(file);
+            return true;
+        },
+        1000));
+    EXPECT_NEAR(3000, in_->GetLength(), 200) << "the length stays known";
+}
+
+TEST_F(PluginPlayback, OutputOpensAfreshAfterCallsWhileClosed) {
+    // A pause that comes just after a stream ended (the input passes it on) or a flush with
+    // no stream: the next stream starts unpaused at 0 and plays out.
+    Out_Module* out = plugins_.output;
+    out->Close();
+    out->Pause(1);
+    out->Flush(5000);
+    ASSERT_GE(out->Open(44100, 2, 16, -1, -1), 0);
+    EXPECT_EQ(0, out->GetOutputTime());
+    std::vector<char> silence(kMaxOutputWrite);
+    ASSERT_EQ(0, out->Write(silence.data(), (int)silence.size()));
+    EXPECT_TRUE(WaitFor([&] { return out->IsPlaying() == 0; }, 3000));
+    EXPECT_EQ(0, out->Pause(0)) << "it was not paused";
+    out->Close();
+}
+
+// What the input tells the host's hooks about the stream.
+struct StreamReport {
+    int bitRate, sampleRate, channels, synched;  // SetInfo
+    int infoChannels, infoRate;  // VSASetInfo
+    int initRate;  // SAVSAInit
+};
+StreamReport g_report;
+
+TEST_F(PluginPlayback, TellsTheHostTheFormatOfTheStream) {
+    g_report = StreamReport{};
+    in_->SetInfo = [](int bitRate, int sampleRate, int channels, int synched) {
+        g_report.bitRate = bitRate, g_report.sampleRate = sampleRate;
+        g_report.channels = channels, g_report.synched = synched;
+    };
+    in_->VSASetInfo = [](int channels, int sampleRate) {
+        g_report.infoChannels = channels, g_report.infoRate = sampleRate;
+    };
+    in_->SAVSAInit = [](int, int sampleRate) { g_report.initRate = sampleRate; };
+    Capture pcm = Decode("slow.mp3");  // 16 kbit/s, 8000 Hz, mono
+    in_->SetInfo = nullptr;
+    in_->VSASetInfo = nullptr;
+    in_->SAVSAInit = nullptr;
+    EXPECT_EQ(8000, pcm.sampleRate);
+    EXPECT_NEAR(16, g_report.bitRate, 1);  // kbit/s
+    EXPECT_EQ(8, g_report.sampleRate);  // kHz
+    EXPECT_EQ(1, g_report.channels);
+    EXPECT_EQ(1, g_report.synched);
+    EXPECT_EQ(1, g_report.infoChannels);
+    EXPECT_EQ(8000, g_report.infoRate);
+    EXPECT_EQ(8000, g_report.initRate);
 }
 
 TEST_F(PluginPlayback, StopLeavesNoThreadBehind) {
