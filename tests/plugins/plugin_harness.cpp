@@ -197,6 +197,14 @@ int ThreadCount() {
     return count;
 }
 
+bool FileIsFree(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+}
+
 double LevelDb(const Capture& c, size_t from, size_t count) {
     double sum = 0;
     for (size_t i = from; i < from + count; ++i) {

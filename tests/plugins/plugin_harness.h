@@ -69,6 +69,8 @@ void EnableDecoders(const std::vector<HACMDRIVERID>& drivers, bool enable);
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs);
 // Threads of this process (Toolhelp snapshot).
 int ThreadCount();
+// 1 when path can be opened for reading and writing with no sharing: nobody holds it open.
+bool FileIsFree(const std::string& path);
 
 // Root-mean-square level of the first channel of frames [from, from + count) in dB relative
 // to full scale.

@@ -274,16 +274,7 @@ TEST_F(PluginPlayback, NothingHoldsTheFileOnceItHasPlayed) {
     ASSERT_TRUE(WaitFor([] { return Captured().closes > 0; }, 10000));
     // The host sees the end (the output no longer plays) and has nothing to stop: the file
     // is free for another program, even one that wants it to itself.
-    std::string path = Fixture("cbr.mp3");
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                      OPEN_EXISTING, 0, nullptr);
-            if (file == INVALID_HANDLE_VALUE) return false;
-            CloseHandle(file);
-            return true;
-        },
-        1000));
+    EXPECT_TRUE(WaitFor([] { return FileIsFree(Fixture("cbr.mp3")); }, 1000));
     EXPECT_NEAR(3000, in_->GetLength(), 200) << "the length stays known";
 }
 
@@ -369,12 +360,17 @@ TEST_F(PluginPlayback, PlayFailsCleanlyWithoutADecoder) {
 TEST_F(PluginPlayback, PlayRefusesWhatItCannotPlay) {
     PlayThrough(CaptureOutput());
     ResetCapture();
+    int threads = ThreadCount();
     std::string missing = Fixture("no such file.mp3");
     EXPECT_EQ(-1, in_->Play(&missing[0]));
     std::string text = Fixture("not_audio.mp3");
-    int before = ThreadCount();
     EXPECT_GT(in_->Play(&text[0]), 0);
-    EXPECT_EQ(before, ThreadCount());
+    // No output to play through: by then the file and a decoder are open.
+    in_->outMod = nullptr;
+    EXPECT_GT(Play("cbr.mp3"), 0);
+    in_->outMod = CaptureOutput();
+    EXPECT_EQ(threads, ThreadCount());
+    EXPECT_TRUE(FileIsFree(Fixture("cbr.mp3"))) << "the file is not left open";
     EXPECT_EQ(0, Captured().opens);
     EXPECT_EQ(0, in_->GetLength());
     int length = -1;
