@@ -28,8 +28,9 @@ const int kNoSeek = -1;
 const DWORD kWaitMs = 10;
 // Compressed bytes read from the file at a time.
 const uint32_t kReadBytes = 16384;
-// A seek by constant bit rate lands within a byte or two of the frame (padding).
-const uint32_t kSeekSlack = 2;
+// A seek by constant bit rate lands up to a padding slot from the frame's start: one byte in
+// Layers II and III, four in Layer I.
+const uint32_t kSeekSlack = 4;
 // Bytes searched for a frame start after a seek point.
 const uint32_t kSeekSearch = 65536;
 // Frames decoded and dropped before the one a seek goes to, so that the decoder has rebuilt

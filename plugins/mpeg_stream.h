@@ -60,7 +60,7 @@ uint32_t FrameTimeMs(const MpegStream& stream, uint64_t frameIndex);
 // Where to resume for timeMs: the frame holding that time, through the table of contents when
 // there is one. Decoding starts up to preroll frames earlier, whose output is dropped: a
 // decoder needs the frames before to rebuild its state (Layer III's bit reservoir). With a
-// constant bit rate the offset may be a byte or two before the frame (padding), with the table
-// of contents anywhere near it: search for the frame start (FindFrameStart) from there. The
-// times are exact but for the table of contents.
+// constant bit rate the frame may start up to a padding slot either side of the offset (one byte,
+// four in Layer I), with the table of contents anywhere near it: search for the frame start
+// (FindFrameStart) from a little before. The times are exact but for the table of contents.
 SeekPoint StreamSeekPoint(const MpegStream& stream, uint32_t timeMs, uint32_t preroll);

@@ -163,6 +163,26 @@ TEST_F(PluginPlayback, SeekLandsOnTheSoundOfThatTime) {
     }
 }
 
+TEST_F(PluginPlayback, SeekResumesAtTheFrameOfThatTime) {
+    // Layer I frames (384 samples) pad by a four-byte slot: the frame computed for 60 ms
+    // starts three bytes before where the bit rate alone puts it.
+    const size_t kLayer1Frame = 384;
+    Capture whole = Decode("tone.mp1");
+    PlayThrough(CaptureOutput());
+    ResetCapture(4);  // one piece, then the input waits
+    ASSERT_EQ(0, Play("tone.mp1"));
+    ASSERT_TRUE(WaitFor([] { return CapturedFrames() > 0; }, 5000));
+    in_->SetOutputTime(60);  // in frame 6
+    OpenGate();
+    ASSERT_TRUE(WaitFor([] { return Captured().closes > 0; }, 10000));
+    Capture pcm = Captured();
+    ASSERT_EQ(1u, pcm.flushes.size());
+    EXPECT_EQ((int)(6 * kLayer1Frame * 1000 / 44100), pcm.flushes[0].timeMs);
+    EXPECT_EQ(whole.samples.size() / whole.channels - 6 * kLayer1Frame,
+              pcm.samples.size() / pcm.channels - pcm.flushes[0].frame)
+        << "the rest of the file from frame 6 follows the flush";
+}
+
 TEST_F(PluginPlayback, PositionIsTheSeekUntilTheOutputHasFollowed) {
     PlayThrough(CaptureOutput());
     ResetCapture(44100 / 2 * 4);  // half a second, then the input waits
