@@ -264,8 +264,8 @@ const Reader kReaders[] = {
             if (python_.empty())                                                               \
                 GTEST_SKIP() << "no python3 with " << (reader).module << " on this machine";   \
             std::string script_ = (folder).Path("reader.py");                                  \
-            vt::WriteBytes(script_,                                                                \
-                       Bytes((reader).script, (reader).script + strlen((reader).script)));     \
+            vt::WriteBytes(script_,                                                            \
+                           Bytes((reader).script, (reader).script + strlen((reader).script))); \
             cmd_ = python_ + " '" + script_ + "' '" + (path) + "'";                            \
         } else {                                                                               \
             const char* program_ = TaglibReader();                                             \
@@ -392,8 +392,9 @@ const Source kSources[] = {
 
 // A tag of that layout holding a title, cover art and private data, followed by audio.
 Bytes ForeignFile(const Source& s) {
-    Bytes frames = vt::Cat({Frame(s.major, "TIT2", Text("Old title")),
-                           Frame(s.major, "APIC", ApicBody()), Frame(s.major, "PRIV", PrivBody())});
+    Bytes frames =
+        vt::Cat({Frame(s.major, "TIT2", Text("Old title")), Frame(s.major, "APIC", ApicBody()),
+                 Frame(s.major, "PRIV", PrivBody())});
     if (s.flags & 0x80) frames = Unsynchronise(frames);
     Bytes extended;
     if ((s.flags & 0x40) && s.major == 3) extended = {0, 0, 0, 6, 0, 0, 0, 0, 0, 0};
@@ -582,20 +583,20 @@ const TextSource kTextSources[] = {
 };
 
 // Writes the source's file; skips the calling test when mutagen is needed and missing.
-#define MAKE_SOURCE(source, path, folder)                                                 \
-    do {                                                                                  \
-        if ((source).mutagenEncoding == 0) {                                              \
-            vt::WriteBytes(path, Utf16TagFile(u"Bj\u00F6rk", u"Caf\u00E9 Tacvba"));           \
-            break;                                                                        \
-        }                                                                                 \
-        std::string python_ = PythonWith("mutagen");                                      \
-        if (python_.empty()) GTEST_SKIP() << "no python3 with mutagen to write the file"; \
-        vt::WriteBytes(path, AudioFrames());                                                  \
-        std::string maker_ = (folder).Path("maker.py");                                   \
-        vt::WriteBytes(maker_, Bytes(kMutagenMaker, kMutagenMaker + strlen(kMutagenMaker)));  \
-        std::string cmd_ = python_ + " '" + maker_ + "' '" + (path) + "' " +              \
-                           std::to_string((source).mutagenEncoding);                      \
-        ASSERT_EQ(system(cmd_.c_str()), 0) << cmd_;                                       \
+#define MAKE_SOURCE(source, path, folder)                                                    \
+    do {                                                                                     \
+        if ((source).mutagenEncoding == 0) {                                                 \
+            vt::WriteBytes(path, Utf16TagFile(u"Bj\u00F6rk", u"Caf\u00E9 Tacvba"));          \
+            break;                                                                           \
+        }                                                                                    \
+        std::string python_ = PythonWith("mutagen");                                         \
+        if (python_.empty()) GTEST_SKIP() << "no python3 with mutagen to write the file";    \
+        vt::WriteBytes(path, AudioFrames());                                                 \
+        std::string maker_ = (folder).Path("maker.py");                                      \
+        vt::WriteBytes(maker_, Bytes(kMutagenMaker, kMutagenMaker + strlen(kMutagenMaker))); \
+        std::string cmd_ = python_ + " '" + maker_ + "' '" + (path) + "' " +                 \
+                           std::to_string((source).mutagenEncoding);                         \
+        ASSERT_EQ(system(cmd_.c_str()), 0) << cmd_;                                          \
     } while (0)
 
 std::string Shown(const AudioFile* audio, uint32_t id) {

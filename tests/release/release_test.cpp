@@ -23,6 +23,8 @@ const DWORD kSetupTimeout = 60000;
 const DWORD kWindowTimeout = 30000;
 const DWORD kCloseTimeout = 20000;
 const DWORD kExitCodeTimedOut = 0xDEAD;
+const int kStartAttempts = 5;  // a start refused while a fresh prefix settles
+const DWORD kStartRetryMs = 1000;
 
 std::string ProgramFiles() {
     char path[MAX_PATH] = "";
@@ -42,13 +44,20 @@ bool Exists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Starts a command line; the caller closes both handles.
+// Starts a command line; the caller closes both handles. In a prefix made moments ago Wine now
+// and then refuses a start with an internal error while it is still setting the prefix up;
+// such a start is tried again after a pause.
 bool Start(const std::string& commandLine, PROCESS_INFORMATION* process) {
     STARTUPINFOA startup = {sizeof(startup)};
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back(0);
-    return CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                          &startup, process) != 0;
+    for (int attempt = 1;; attempt++) {
+        if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                           &startup, process))
+            return true;
+        if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == kStartAttempts) return false;
+        Sleep(kStartRetryMs);
+    }
 }
 
 // Waits for the process to end (it is ended when it takes too long); its exit code.

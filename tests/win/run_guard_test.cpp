@@ -2,10 +2,10 @@
 // a run of each kind goes, a click on another folder of the tree, F5, Delete (the key and the
 // command), a click on another column's heading, Select all, a click on another tab, Options
 // and the language switch arrive as they would from the user: posted, so that the run's own
-// message pumps deliver them. Each
-// must be refused, and the run must end over exactly the files it started with: the selected
-// files changed as the run changes them, no other file touched, every row's record still that
-// of its file, and the folder, the tree's and the list's selection and the page as they were.
+// message pumps deliver them. Each must be refused, and the run must end over exactly the files
+// it started with: the selected files changed as the run changes them, no other file touched,
+// every row's record still that of its file, and the folder, the tree's and the list's
+// selection and the page as they were.
 #include <windows.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
