@@ -14,7 +14,6 @@
 #include <string>
 
 #include "base/prompt.h"
-#include "base/scramble.h"
 #include "browser/browser.h"
 #include "playback/plugin_host.h"
 #include "resources/resource_ids.h"
@@ -90,13 +89,8 @@ int main(int argc, char** argv) {
     const std::string copy = dir.Path("bench.mp3");
     if (!CopyFileA(argv[1], copy.c_str(), FALSE)) return Fail("the audio file could not be read");
 
-    UnscrambleHiddenStrings();
     SetPromptHandler(AnswerPrompt);
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    if (!RegisterMainWindowClass(instance) || !CreateMainWindow(instance))
-        return Fail("the main window could not be created");
-    DropFirstStartAbout(g_main.hwnd);
-    ShowAtStoredPlacement(g_main.hwnd);
+    if (!OpenBenchWindow()) return Fail("the main window could not be created");
     RunLoop(200);
     if (!PlayerBothLoaded(g_player)) return Fail("the plug-in libraries did not load");
     const std::string folder = copy.substr(0, copy.size() - strlen("\\bench.mp3"));

@@ -28,7 +28,6 @@
 #include "shell/main_window.h"
 #include "base/messages.h"
 #include "base/prompt.h"
-#include "base/scramble.h"
 #include "shell/app_settings.h"
 #include "tags/audio_file.h"
 #include "tags/file_io.h"
@@ -399,13 +398,8 @@ int Fail(const char* what) {
 
 int Run(const Options& o, const std::string& files, const std::string& empty,
         const std::vector<std::string>& names) {
-    UnscrambleHiddenStrings();
     SetPromptHandler(AnswerPrompt);
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    if (!RegisterMainWindowClass(instance) || !CreateMainWindow(instance))
-        return Fail("the main window could not be created");
-    DropFirstStartAbout(g_main.hwnd);
-    ShowAtStoredPlacement(g_main.hwnd);
+    if (!OpenBenchWindow()) return Fail("the main window could not be created");
     Pump();
     // The default columns, whatever an earlier run in this prefix stored.
     lstrcpyA(g_settings.columnsMask, kDefaultColumns);
