@@ -12,7 +12,7 @@
 #include "base/controls.h"
 #include "base/messages.h"
 #include "base/prompt.h"
-#include "batch/paths.h"
+#include "base/paths.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "base/messages.h"
 #include "base/settings.h"
 #include "batch/field_codes.h"
-#include "batch/paths.h"
+#include "base/paths.h"
 #include "batch/progress.h"
 #include "browser/browser.h"
 #include "browser/size_summary.h"

@@ -11,7 +11,7 @@
 
 #include "base/messages.h"
 #include "base/prompt.h"
-#include "batch/paths.h"
+#include "base/paths.h"
 #include "batch/progress.h"
 #include "browser/file_list.h"
 #include "resources/resource_ids.h"

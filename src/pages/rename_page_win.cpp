@@ -11,7 +11,7 @@
 #include "base/messages.h"
 #include "base/prompt.h"
 #include "base/text_convert.h"
-#include "batch/paths.h"
+#include "base/paths.h"
 #include "batch/rename_logic.h"
 #include "browser/browser.h"
 #include "browser/file_list.h"

@@ -12,7 +12,7 @@
 #include "base/messages.h"
 #include "base/prompt.h"
 #include "base/text_convert.h"
-#include "batch/paths.h"
+#include "base/paths.h"
 #include "batch/progress.h"
 #include "browser/browser.h"
 #include "browser/columns.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/paths.h"
+#include "base/paths.h"
 #include "browser/browser.h"
 #include "browser/file_list.h"
 #include "shell/main_window.h"
