@@ -41,7 +41,7 @@ struct ScanContext {
 HWND List() { return g_browser.windows.list; }
 
 void SetStatusAnsi(StatusPart part, const char* text) {
-    SetStatusTextAnsi(g_browser.windows.statusBar, part, text);
+    SetStatusTextUtf8(g_browser.windows.statusBar, part, text);
 }
 
 void SetStatusUtf8(StatusPart part, const char* text) {

@@ -461,7 +461,7 @@ void OnTreeEndLabelEdit(const NMTVDISPINFOA* info) {
         SendMessageA(Windows().tree, TVM_SETITEMA, 0, (LPARAM)&item);
         return;
     }
-    ShowPromptW(Windows().mainWindow, FormatWithAnsi(Msg(kMsgRenameFailed), g_oldFolderPath, newPath),
+    ShowPromptW(Windows().mainWindow, FormatText(Msg(kMsgRenameFailed), g_oldFolderPath, newPath),
                 kProductTitle, MB_ICONINFORMATION);
 }
 

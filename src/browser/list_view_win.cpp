@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/settings.h"
-#include "base/text_convert.h"
+#include "tags/text_convert.h"
 #include "batch/field_codes.h"
 #include "base/paths.h"
 #include "batch/progress.h"

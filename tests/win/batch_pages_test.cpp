@@ -19,7 +19,7 @@
 #include "base/prompt.h"
 #include "base/scramble.h"
 #include "base/status_bar.h"
-#include "base/text_convert.h"
+#include "tags/text_convert.h"
 #include "resources/resource_ids.h"
 #include "test_support.h"
 #include "window_test_support.h"
