@@ -2,6 +2,7 @@
 // found, set and removed, and the format and pixel size of picture bytes from their headers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
