@@ -170,8 +170,8 @@ int CoverColumnText(const CoverSummary& cover, char* out, size_t cap) {
         return Format(out, cap, "%ux%u", (unsigned)cover.width, (unsigned)cover.height);
     // A picture always shows as one, however small: its kilobytes are rounded up.
     char size[kPathSize];
-    uint32_t kilobytes = (uint32_t)(((uint64_t)cover.bytes + (1u << kKilobyteShift) - 1) >>
-                                    kKilobyteShift);
+    uint32_t kilobytes =
+        (uint32_t)(((uint64_t)cover.bytes + (1u << kKilobyteShift) - 1) >> kKilobyteShift);
     Format(size, sizeof size, Msg(kMsgCellKilobytes), (int)kilobytes);
     return Format(out, cap, "? %s", size);
 }

@@ -100,8 +100,7 @@ bool IsJpegFrameMarker(uint8_t marker) {
 
 // Markers without a length of their own.
 bool IsJpegStandalone(uint8_t marker) {
-    return marker == kJpegTem || marker == kJpegSoi ||
-           (marker >= kJpegRst0 && marker <= kJpegRst7);
+    return marker == kJpegTem || marker == kJpegSoi || (marker >= kJpegRst0 && marker <= kJpegRst7);
 }
 
 // Walks the segments to the first frame header; every step moves forward, so the walk ends
@@ -462,7 +461,6 @@ int RemoveAllPictures(AudioFile* audio) {
     if (!audio) return 0;
     int removed = 0;
     for (uint32_t i = audio->frameCount; i-- > 0;)
-        if (audio->frames[i].identifier == kFrameAPIC && DeleteFrame(audio, (int)i) >= 0)
-            ++removed;
+        if (audio->frames[i].identifier == kFrameAPIC && DeleteFrame(audio, (int)i) >= 0) ++removed;
     return removed;
 }

@@ -55,8 +55,7 @@ int PictureMime(const Id3v2Frame& frame, const PictureFields& fields, char* out,
 // The description of a parsed frame as UTF-8 into out, read by its encoding (encoding 0
 // through the tag code page, as every text of the engine); cut at a whole character; its
 // length.
-int PictureDescription(const Id3v2Frame& frame, const PictureFields& fields, char* out,
-                       size_t cap);
+int PictureDescription(const Id3v2Frame& frame, const PictureFields& fields, char* out, size_t cap);
 
 // ---- the pictures of a file ------------------------------------------------------------------
 

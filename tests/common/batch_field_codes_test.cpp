@@ -220,9 +220,10 @@ TEST_F(BatchFieldCodesTest, WhichCodesEachFeatureAccepts) {
 // The cover column: the front cover's pixel size; "?" and its size when the picture gives
 // none; nothing without a picture. Its title follows the language like every other.
 TEST_F(BatchFieldCodesTest, CoverColumn) {
-    const std::string png600 = std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR"
-                                           "\0\0\x02\x58\0\0\x02\x58",
-                                           24) +
+    const std::string png600 = std::string(
+                                   "\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR"
+                                   "\0\0\x02\x58\0\0\x02\x58",
+                                   24) +
                                std::string(40, 'p');
     const std::string head = std::string("\0image/png\0\x03\0", 13);
     struct Case {

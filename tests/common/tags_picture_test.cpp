@@ -28,9 +28,8 @@ Bytes Segment(uint8_t marker, const Bytes& payload) {
 
 // A frame header: precision 8, height, width, three components.
 Bytes Sof(uint8_t marker, uint32_t width, uint32_t height) {
-    return Segment(marker, Cat({Bytes{8}, Be16Of(height), Be16Of(width), Bytes{3, 1, 0x22, 0,
-                                                                             2, 0x11, 1, 3, 0x11,
-                                                                             1}}));
+    return Segment(marker, Cat({Bytes{8}, Be16Of(height), Be16Of(width),
+                                Bytes{3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1}}));
 }
 
 const Bytes kSoi = {0xFF, 0xD8};
@@ -115,10 +114,10 @@ TEST(PictureSniff, FormatsAndPixelSizes) {
         {"bmp negative width", Bmp(-640, 480), kImageBmp, 0, 0},
         {"bmp height of -2^31", Bmp(4, INT32_MIN), kImageBmp, 0, 0},
         {"bmp core header", BmpCore(32, 16), kImageBmp, 32, 16},
-        {"bmp unknown header size",
-         Cat({Slice(Bmp(4, 4), 0, 14), Le32Of(7), Slice(Bmp(4, 4), 18)}), kImageBmp, 0, 0},
-        {"webp", Cat({Str("RIFF"), Le32Of(100), Str("WEBPVP8 "), Noise(40, 14)}), kImageUnknown,
-         0, 0},
+        {"bmp unknown header size", Cat({Slice(Bmp(4, 4), 0, 14), Le32Of(7), Slice(Bmp(4, 4), 18)}),
+         kImageBmp, 0, 0},
+        {"webp", Cat({Str("RIFF"), Le32Of(100), Str("WEBPVP8 "), Noise(40, 14)}), kImageUnknown, 0,
+         0},
         {"empty", Bytes(), kImageUnknown, 0, 0},
     };
     for (const SniffCase& c : cases) {
@@ -196,21 +195,24 @@ TEST(PictureFrame, ReadableAndBrokenBodies) {
     // U+0100 then 'A' in UTF-16LE holds "00 00" at an odd offset before the real terminator.
     Bytes oddZeros = {0xFF, 0xFE, 0x00, 0x01, 'A', 0x00, 0x00, 0x00};
     const ParseCase cases[] = {
-        {"latin-1 description", Apic(0, "image/png", 3, Cat({Str("cover"), Bytes{0}}), picture),
-         0, kPictureReadable, 3, "image/png", "cover", n},
+        {"latin-1 description", Apic(0, "image/png", 3, Cat({Str("cover"), Bytes{0}}), picture), 0,
+         kPictureReadable, 3, "image/png", "cover", n},
         {"utf-16 description, zeros at an odd offset", Apic(1, "image/png", 4, oddZeros, picture),
-         0, kPictureReadable, 4, "image/png", "\xC4\x80" "A", n},
+         0, kPictureReadable, 4, "image/png",
+         "\xC4\x80"
+         "A",
+         n},
         {"utf-16be description", Apic(2, "image/png", 3, Bytes{0, 'B', 0, 0}, picture), 0,
          kPictureReadable, 3, "image/png", "B", n},
         {"utf-8 description", Apic(3, "image/png", 3, Bytes{0xC3, 0xA9, 0}, picture), 0,
          kPictureReadable, 3, "image/png", "\xC3\xA9", n},
         {"empty MIME type", Apic(0, "", 3, Bytes{0}, picture), 0, kPictureReadable, 3, "", "", n},
-        {"one byte of picture", Apic(0, "image/png", 3, Bytes{0}, Bytes{7}), 0, kPictureReadable,
-         3, "image/png", "", 1},
+        {"one byte of picture", Apic(0, "image/png", 3, Bytes{0}, Bytes{7}), 0, kPictureReadable, 3,
+         "image/png", "", 1},
         {"type out of range is other", Apic(0, "image/png", 0x50, Bytes{0}, picture), 0,
          kPictureReadable, 0, "image/png", "", n},
-        {"group byte first", Cat({Bytes{0x42}, Apic(0, "image/png", 3, Bytes{0}, picture)}),
-         0x0020, kPictureReadable, 3, "image/png", "", n},
+        {"group byte first", Cat({Bytes{0x42}, Apic(0, "image/png", 3, Bytes{0}, picture)}), 0x0020,
+         kPictureReadable, 3, "image/png", "", n},
         {"empty body", Bytes(), 0, kPictureTooShort, 0, "", "", 0},
         {"one byte", Bytes{0}, 0, kPictureTooShort, 0, "", "", 0},
         {"three bytes", Bytes{0, 0, 3}, 0, kPictureTooShort, 0, "", "", 0},
@@ -231,8 +233,8 @@ TEST(PictureFrame, ReadableAndBrokenBodies) {
          "image/png", "", 0},
         {"compressed", Apic(0, "image/png", 3, Bytes{0}, picture), 0x0080, kPicturePacked, 0, "",
          "", 0},
-        {"encrypted", Apic(0, "image/png", 3, Bytes{0}, picture), 0x0040, kPicturePacked, 0, "",
-         "", 0},
+        {"encrypted", Apic(0, "image/png", 3, Bytes{0}, picture), 0x0040, kPicturePacked, 0, "", "",
+         0},
     };
     for (const ParseCase& c : cases) {
         Id3v2Frame frame = {kFrameAPIC, (uint32_t)c.body.size(), c.flags,
@@ -314,9 +316,9 @@ TEST(PictureFile, PictureOf22TagReadsAsApic) {
                   Cat({Frame22("TT2", TextBody("x")),
                        Frame22("PIC", Cat({Bytes{0}, Str("PNG"), Bytes{4}, Str("back"), Bytes{0},
                                            Png(5, 6)})),
-                       Frame22("PIC", Cat({Bytes{1}, Str("JPG"), Bytes{3}, Bytes{0xFF, 0xFE, 'f',
-                                                                               0, 0, 0},
-                                           jpeg}))}), 4096));
+                       Frame22("PIC", Cat({Bytes{1}, Str("JPG"), Bytes{3},
+                                           Bytes{0xFF, 0xFE, 'f', 0, 0, 0}, jpeg}))}),
+                  4096));
     std::vector<PictureEntry> list = ListPictures(t.f.get());
     ASSERT_EQ(2u, list.size());
     EXPECT_EQ(1, list[0].frameIndex);
@@ -357,9 +359,9 @@ TEST(PictureFile, FrontCoverListAndSameCover) {
     EXPECT_EQ(1, list[1].readable);
 
     // The same picture in another frame layout (UTF-16 description) is the same cover.
-    TagFile same(Tag(3, 0,
-                     Frame23("APIC", Apic(1, "image/png", 3, Bytes{0xFF, 0xFE, 'F', 0, 0, 0},
-                                          front)), 4096));
+    TagFile same(
+        Tag(3, 0, Frame23("APIC", Apic(1, "image/png", 3, Bytes{0xFF, 0xFE, 'F', 0, 0, 0}, front)),
+            4096));
     TagFile other(Tag(3, 0, Frame23("APIC", Apic(0, "image/png", 3, Bytes{0}, back)), 4096));
     TagFile none(Tag(3, 0, Frame23("TIT2", TextBody("t")), 4096));
     EXPECT_EQ(1, SameFrontCover(t.f.get(), same.f.get()));
@@ -372,7 +374,8 @@ TEST(PictureFile, FrontCoverListAndSameCover) {
     // Without a type-3 picture the first picture stands for the cover.
     TagFile firstOnly(Tag(3, 0,
                           Cat({Frame23("APIC", Apic(0, "image/png", 4, Bytes{0}, back)),
-                               Frame23("APIC", Apic(0, "image/png", 0, Bytes{0}, front))}), 4096));
+                               Frame23("APIC", Apic(0, "image/png", 0, Bytes{0}, front))}),
+                          4096));
     EXPECT_EQ(0, FindFrontCover(firstOnly.f.get()));
 }
 
@@ -418,7 +421,8 @@ TEST(PictureChange, SetFrontCoverReplacesAddsOrLeavesAlone) {
     Bytes frontBody = Apic(1, "image/jpeg", 3, Bytes{0xFF, 0xFE, 'F', 0, 0, 0}, oldFront);
     TagFile t(Tag(3, 0,
                   Cat({Frame23("APIC", backBody), Frame23("TIT2", TextBody("t")),
-                       Frame23("APIC", Cat({Bytes{0x42}, frontBody}), kGroupFlag)}), 4096));
+                       Frame23("APIC", Cat({Bytes{0x42}, frontBody}), kGroupFlag)}),
+                  4096));
     // Same picture bytes: nothing is touched, group byte, description and all.
     int changed = -1;
     ASSERT_EQ(1, SetFrontCover(t.f.get(), oldFront.data(), (uint32_t)oldFront.size(), &changed));
@@ -434,9 +438,10 @@ TEST(PictureChange, SetFrontCoverReplacesAddsOrLeavesAlone) {
     EXPECT_EQ(backBody, t.body(0));
 
     // No front cover yet: one is added after the other frames.
-    TagFile plain(Tag(3, 0, Cat({Frame23("APIC", backBody), Frame23("TIT2", TextBody("t"))}), 4096));
-    ASSERT_EQ(1, SetFrontCover(plain.f.get(), oldFront.data(), (uint32_t)oldFront.size(),
-                               &changed));
+    TagFile plain(
+        Tag(3, 0, Cat({Frame23("APIC", backBody), Frame23("TIT2", TextBody("t"))}), 4096));
+    ASSERT_EQ(1,
+              SetFrontCover(plain.f.get(), oldFront.data(), (uint32_t)oldFront.size(), &changed));
     EXPECT_EQ(1, changed);
     ASSERT_EQ(3u, plain.f->frameCount);
     EXPECT_EQ(kFrameAPIC, plain.f->frames[2].identifier);
@@ -457,7 +462,8 @@ TEST(PictureChange, RemoveOneOrEveryPicture) {
     Bytes b = Apic(0, "image/png", 3, Bytes{0}, Png(2, 2));
     TagFile t(Tag(3, 0,
                   Cat({Frame23("APIC", a), Frame23("TIT2", TextBody("t")), Frame23("APIC", b),
-                       Frame23("APIC", a)}), 4096));
+                       Frame23("APIC", a)}),
+                  4096));
     EXPECT_EQ(0, RemovePicture(t.f.get(), 1)) << "the title is no picture";
     EXPECT_EQ(0, RemovePicture(t.f.get(), 9));
     EXPECT_EQ(1, RemovePicture(t.f.get(), 2));

@@ -249,7 +249,8 @@ static const char* CheckPictures(const AudioFile* audio) {
         if (f.identifier != kFrameAPIC) continue;
         PictureFields p;
         int readable = ParsePictureFrame(f, &p);
-        if (readable != (p.fault == kPictureReadable)) return "ParsePicture: result and fault differ";
+        if (readable != (p.fault == kPictureReadable))
+            return "ParsePicture: result and fault differ";
         if (p.type > kLastPictureType) return "ParsePicture: a type out of range";
         if (readable) {
             if (p.dataSize == 0 || p.dataStart + p.dataSize != f.size)
@@ -275,7 +276,8 @@ static const char* CheckPictures(const AudioFile* audio) {
     if (!summary.readable && (summary.width || summary.format != kImageUnknown))
         return "SummariseCover: a size for a picture that cannot be read";
     size_t pictures = 0;
-    for (uint32_t i = 0; i < audio->frameCount; ++i) pictures += audio->frames[i].identifier == kFrameAPIC;
+    for (uint32_t i = 0; i < audio->frameCount; ++i)
+        pictures += audio->frames[i].identifier == kFrameAPIC;
     if (ListPictures(audio).size() != pictures) return "ListPictures: not every picture";
     return nullptr;
 }
@@ -502,12 +504,14 @@ static const char* RunOnce(const uint8_t* data, size_t size) {
         if ((fault = OpenAndRead(&audio, path, file.size()))) return Release(&audio), fault;
         int cover2 = FindFrontCover(&audio);
         PictureFields p;
-        bool same = cover2 >= 0 && ParsePictureFrame(audio.frames[cover2], &p) &&
-                    p.dataSize == cover.size() &&
-                    memcmp(audio.frames[cover2].data + p.dataStart, cover.data(), cover.size()) == 0;
+        bool same =
+            cover2 >= 0 && ParsePictureFrame(audio.frames[cover2], &p) &&
+            p.dataSize == cover.size() &&
+            memcmp(audio.frames[cover2].data + p.dataStart, cover.data(), cover.size()) == 0;
         // Every picture goes, and only the pictures.
         uint32_t others = 0;
-        for (uint32_t i = 0; i < audio.frameCount; ++i) others += audio.frames[i].identifier != kFrameAPIC;
+        for (uint32_t i = 0; i < audio.frameCount; ++i)
+            others += audio.frames[i].identifier != kFrameAPIC;
         RemoveAllPictures(&audio);
         bool onlyPictures = audio.frameCount == others && FindFrontCover(&audio) < 0;
         Release(&audio);

@@ -61,7 +61,7 @@ std::string PythonWith(const char* module) {
 }
 
 std::string RunScript(const std::string& python, const vt::TempDir& folder, const char* script,
-                const std::string& args, int* status) {
+                      const std::string& args, int* status) {
     std::string path = folder.Path("script.py");
     vt::WriteBytes(path, Bytes(script, script + strlen(script)));
     std::string out;
@@ -87,8 +87,8 @@ const std::map<std::string, Bytes>& Images() {
     if (python.empty()) return images;
     vt::TempDir folder;
     int status = 0;
-    std::string output = RunScript(python, folder, kImageMaker, "'" + folder.Dir().string() + "'",
-                             &status);
+    std::string output =
+        RunScript(python, folder, kImageMaker, "'" + folder.Dir().string() + "'", &status);
     EXPECT_EQ(0, status) << output;
     for (const Image& image : kImages) images[image.name] = vt::ReadBytes(folder.Path(image.name));
     return images;
@@ -178,29 +178,28 @@ const char* TaglibReader() {
 }
 
 // Reads path with the reader; skips the calling test when that reader is not installed.
-#define READ_WITH(reader, path, folder, fields)                                                \
-    do {                                                                                       \
-        std::string output_;                                                                   \
-        int status_ = 0;                                                                       \
-        if ((reader).module) {                                                                 \
-            std::string python_ = PythonWith((reader).module);                                 \
-            if (python_.empty())                                                               \
-                GTEST_SKIP() << "no python3 with " << (reader).module << " on this machine";   \
-            output_ = RunScript(python_, folder, (reader).script, "'" + (path) + "'", &status_);     \
-        } else {                                                                               \
-            if (!TaglibReader()) GTEST_SKIP() << "the TagLib reader was not built (no libtag)"; \
-            FILE* pipe_ = popen((std::string("'") + TaglibReader() + "' '" + (path) + "'")     \
-                                    .c_str(),                                                  \
-                                "r");                                                          \
-            ASSERT_TRUE(pipe_ != nullptr);                                                     \
-            char chunk_[4096];                                                                 \
-            size_t got_;                                                                       \
-            while ((got_ = fread(chunk_, 1, sizeof chunk_, pipe_)) > 0)                        \
-                output_.append(chunk_, got_);                                                  \
-            status_ = pclose(pipe_);                                                           \
-        }                                                                                      \
-        ASSERT_EQ(0, status_) << (reader).name << " failed:\n" << output_;                     \
-        fields = ParseLines(output_);                                                          \
+#define READ_WITH(reader, path, folder, fields)                                                  \
+    do {                                                                                         \
+        std::string output_;                                                                     \
+        int status_ = 0;                                                                         \
+        if ((reader).module) {                                                                   \
+            std::string python_ = PythonWith((reader).module);                                   \
+            if (python_.empty())                                                                 \
+                GTEST_SKIP() << "no python3 with " << (reader).module << " on this machine";     \
+            output_ = RunScript(python_, folder, (reader).script, "'" + (path) + "'", &status_); \
+        } else {                                                                                 \
+            if (!TaglibReader()) GTEST_SKIP() << "the TagLib reader was not built (no libtag)";  \
+            FILE* pipe_ =                                                                        \
+                popen((std::string("'") + TaglibReader() + "' '" + (path) + "'").c_str(), "r");  \
+            ASSERT_TRUE(pipe_ != nullptr);                                                       \
+            char chunk_[4096];                                                                   \
+            size_t got_;                                                                         \
+            while ((got_ = fread(chunk_, 1, sizeof chunk_, pipe_)) > 0)                          \
+                output_.append(chunk_, got_);                                                    \
+            status_ = pclose(pipe_);                                                             \
+        }                                                                                        \
+        ASSERT_EQ(0, status_) << (reader).name << " failed:\n" << output_;                       \
+        fields = ParseLines(output_);                                                            \
     } while (0)
 
 std::string AsText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
@@ -301,24 +300,27 @@ struct Expected {
 const Expected kMutagenMade[] = {
     {4, "cover.png", "image/png", "\xD0\x9D\xD0\xB0\xD0\xB7\xD0\xB0\xD0\xB4 \xE2\x98\xBA"},
     {3, "baseline.jpg", "image/jpeg", "Front \xC3\xA9"},
-    {0, "small.gif", "image/gif", "M\xC3\xA9" "dium"},
+    {0, "small.gif", "image/gif",
+     "M\xC3\xA9"
+     "dium"},
 };
 
 // Writes the source's file with mutagen; skips the calling test when mutagen is missing.
-#define MAKE_SOURCE(source, path, folder)                                                     \
-    do {                                                                                      \
-        NEED_IMAGES();                                                                        \
-        std::string python_ = PythonWith("mutagen");                                          \
-        if (python_.empty()) GTEST_SKIP() << "no python3 with mutagen to write the file";     \
-        vt::WriteBytes(path, vt::MpegFrames(vt::kMp3Header128, 24));                          \
-        for (const auto& image_ : Images()) vt::WriteBytes((folder).Path(image_.first), image_.second); \
-        int status_ = 0;                                                                      \
-        std::string output_ =                                                                 \
-            RunScript(python_, folder, kMutagenMaker,                                               \
-                "'" + (path) + "' " + std::to_string((source).version) + " " +                \
-                    std::to_string((source).encoding) + " '" + (folder).Dir().string() + "'", \
-                &status_);                                                                    \
-        ASSERT_EQ(0, status_) << output_;                                                     \
+#define MAKE_SOURCE(source, path, folder)                                                        \
+    do {                                                                                         \
+        NEED_IMAGES();                                                                           \
+        std::string python_ = PythonWith("mutagen");                                             \
+        if (python_.empty()) GTEST_SKIP() << "no python3 with mutagen to write the file";        \
+        vt::WriteBytes(path, vt::MpegFrames(vt::kMp3Header128, 24));                             \
+        for (const auto& image_ : Images())                                                      \
+            vt::WriteBytes((folder).Path(image_.first), image_.second);                          \
+        int status_ = 0;                                                                         \
+        std::string output_ = RunScript(python_, folder, kMutagenMaker,                          \
+                                        "'" + (path) + "' " + std::to_string((source).version) + \
+                                            " " + std::to_string((source).encoding) + " '" +     \
+                                            (folder).Dir().string() + "'",                       \
+                                        &status_);                                               \
+        ASSERT_EQ(0, status_) << output_;                                                        \
     } while (0)
 
 class MutagenPicturesTest : public ::testing::TestWithParam<PictureSource> {};
