@@ -8,6 +8,9 @@
 
 namespace {
 
+// The cover column's title, kept beside its code until the message table takes it.
+const LangPair kCoverTitle = {"Cover", "Обложка"};
+
 const FieldCode kCodes[] = {
     {'0', kMsgTitleTrack, kFromV1Track, kFieldTitle, 0, kFileNone},
     {'1', kMsgTitleArtist, kFromV1Text, kFieldArtist, 0, kFileNone},
@@ -39,12 +42,14 @@ const FieldCode kCodes[] = {
     {'h', kMsgTitleLength, kFromV1None, kFieldTitle, 0, kFileSeconds},
     {'H', kMsgTitleLength, kFromV1None, kFieldTitle, 0, kFileMinutes},
     {'f', kMsgTitleSubfolder, kFromV1None, kFieldTitle, 0, kFileSubfolder},
+    {'P', kMsgCount, kFromV1None, kFieldTitle, 0, kFileCoverSize, &kCoverTitle},
 };
 
 const char kMakeTagsCodes[] = "0123456ACGMRTYacegmoprstuyN";
 const char kRenameCodes[] = "0123456ACGMRTYaceghimoprstuy";
 // 'I' is not a code, but its column is right-aligned like the sizes' and lengths'.
-const char kRightAlignedCodes[] = "ihHI";
+const char kRightAlignedCodes[] = "ihHIP";
+const char kProgramTextCodes[] = "ihP";
 
 // Bytes of the file size that make one kilobyte in the size column.
 const int kKilobyteShift = 10;
@@ -113,6 +118,7 @@ int FileColumnText(const char* subfolder, const AudioFile* audio, FileSource fil
                    size_t cap) {
     if (file == kFileSubfolder) return subfolder ? CopyCut(out, cap, subfolder) : 0;
     if (!audio || audio->openFailed) return 0;
+    if (file == kFileCoverSize) return CoverColumnText(SummariseCover(audio), out, cap);
     if (file == kFileKilobytes)
         return Format(out, cap, Msg(kMsgCellKilobytes), (int)(audio->fileSize >> kKilobyteShift));
     StreamTotals totals = StreamTotalsOf(audio);
@@ -150,10 +156,27 @@ int ColumnTitle(char code, char* out, size_t cap) {
     if (cap == 0) return 0;
     out[0] = 0;
     const FieldCode* entry = FindFieldCode(code);
-    return entry ? CopyCut(out, cap, Msg(entry->title)) : 0;
+    if (!entry) return 0;
+    if (!entry->ownTitle) return CopyCut(out, cap, Msg(entry->title));
+    const LangPair& pair = *entry->ownTitle;
+    return CopyCut(out, cap, LanguageIndex() == kLanguageRussian ? pair.russian : pair.english);
 }
 
-int IsProgramTextCode(char code) { return code == 'i' || code == 'h'; }
+int CoverColumnText(const CoverSummary& cover, char* out, size_t cap) {
+    if (cap == 0) return 0;
+    out[0] = 0;
+    if (!cover.present) return 0;
+    if (cover.width && cover.height)
+        return Format(out, cap, "%ux%u", (unsigned)cover.width, (unsigned)cover.height);
+    // A picture always shows as one, however small: its kilobytes are rounded up.
+    char size[kPathSize];
+    uint32_t kilobytes =
+        (uint32_t)(((uint64_t)cover.bytes + (1u << kKilobyteShift) - 1) >> kKilobyteShift);
+    Format(size, sizeof size, Msg(kMsgCellKilobytes), (int)kilobytes);
+    return Format(out, cap, "? %s", size);
+}
+
+int IsProgramTextCode(char code) { return IsIn(kProgramTextCodes, code); }
 
 int IsColumnRightAligned(char code) { return IsIn(kRightAlignedCodes, code); }
 

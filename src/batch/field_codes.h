@@ -6,11 +6,20 @@
 #include <cstdint>
 #include "base/messages.h"
 #include "tags/audio_file.h"
+#include "tags/id3v2_picture.h"
 
 // The part of the ID3v1 block behind a code.
 enum V1Source { kFromV1None, kFromV1Text, kFromV1Track, kFromV1Genre };
-// A property of the file rather than of its tags.
-enum FileSource { kFileNone, kFileKilobytes, kFileSeconds, kFileMinutes, kFileSubfolder };
+// A property of the file rather than of its tags' texts: its size, its length, its subfolder,
+// the pixel size of its front cover.
+enum FileSource {
+    kFileNone,
+    kFileKilobytes,
+    kFileSeconds,
+    kFileMinutes,
+    kFileSubfolder,
+    kFileCoverSize,
+};
 
 // One code. A code with both an ID3v1 half and a frame shows the frame when the file has it
 // and falls back to ID3v1 otherwise; make tags sets both halves.
@@ -21,6 +30,7 @@ struct FieldCode {
     Id3v1Field v1Field;  // only for kFromV1Text
     uint32_t frame;  // 0 when the code has no ID3v2 half
     FileSource file;
+    const LangPair* ownTitle;  // when set, the title instead of title's pair
 };
 
 // The table entry of code, or nullptr for a character that is not a code.
@@ -31,8 +41,12 @@ const FieldCode* FindFieldCode(char code);
 int ColumnText(const char* subfolder, const AudioFile* audio, char code, char* out, size_t cap);
 // Column heading of code in the current language (UTF-8) into out; its length, 0 for a non-code.
 int ColumnTitle(char code, char* out, size_t cap);
-// 1 for the codes whose text is a number followed by a unit from the program's own (UTF-8)
-// texts: i and h. Their columns sort by that number.
+// Text of the P column from a file's cover summary (SummariseCover): the pixel size "600x600";
+// for a picture without one (a frame that cannot be read, a format or header not understood)
+// "?" and the picture's size in kilobytes, rounded up; empty without a picture. Its length.
+int CoverColumnText(const CoverSummary& cover, char* out, size_t cap);
+// 1 for the codes whose text starts with a number and is made of the program's own (UTF-8)
+// texts: i, h and P. Their columns sort by that number (P by the cover's width).
 int IsProgramTextCode(char code);
 // 1 for the codes whose columns are right-aligned (sizes and lengths).
 int IsColumnRightAligned(char code);

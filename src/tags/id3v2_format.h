@@ -146,6 +146,9 @@ enum CommentFrameOffset { kCommentEncoding = 0, kCommentLanguage = 1, kCommentDe
 const uint32_t kLanguageSize = 3;
 // WXXX: encoding, description with its terminator, then the address.
 enum UrlFrameOffset { kUrlEncoding = 0, kUrlDescription = 1 };
+// APIC: encoding, MIME type with its terminator, picture type, description with its
+// terminator, then the picture (id3v2_picture.h).
+enum PictureFrameOffset { kPictureEncoding = 0, kPictureMime = 1 };
 
 // The bytes the program writes before a text in a frame of one kind: encoding 0 and, for COMM
 // and WXXX, the language and an empty description's terminator. A known frame made empty has

@@ -55,7 +55,7 @@ TEST_F(BatchFieldCodesTest, EveryCodeOnOneFile) {
         {'A', ""},      {'T', "V2 Title"},   {'M', "V1 Album"}, {'Y', "1999"},
         {'C', "Nice"},  {'G', "Pop"},        {'i', "3906 KB"},  {'h', "250 s"},
         {'H', "04:10"}, {'f', "CD1"},        {'x', ""},         {'N', ""},
-        {'I', ""},      {'\0', ""},
+        {'I', ""},      {'P', ""},           {'\0', ""},
     };
     for (const Case& c : cases) EXPECT_EQ(c.text, r.Column(c.code, "CD1")) << "code " << c.code;
 }
@@ -205,7 +205,7 @@ TEST_F(BatchFieldCodesTest, LongTextsAreCutAtTheBuffer) {
 TEST_F(BatchFieldCodesTest, WhichCodesEachFeatureAccepts) {
     const std::string makeTags = "0123456ACGMRTYacegmoprstuyN";
     const std::string rename = "0123456ACGMRTYaceghimoprstuy";
-    const std::string rightAligned = "ihHI";
+    const std::string rightAligned = "ihHIP";
     for (int c = 0; c < 256; ++c) {
         char code = (char)c;
         bool inMakeTags = c != 0 && makeTags.find(code) != std::string::npos;
@@ -215,6 +215,50 @@ TEST_F(BatchFieldCodesTest, WhichCodesEachFeatureAccepts) {
         EXPECT_EQ(inRename, IsRenameCode(code) == 1) << "code " << c;
         EXPECT_EQ(right, IsColumnRightAligned(code) == 1) << "code " << c;
     }
+}
+
+// The cover column: the front cover's pixel size; "?" and its size when the picture gives
+// none; nothing without a picture. Its title follows the language like every other.
+TEST_F(BatchFieldCodesTest, CoverColumn) {
+    const std::string png600 = std::string(
+                                   "\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR"
+                                   "\0\0\x02\x58\0\0\x02\x58",
+                                   24) +
+                               std::string(40, 'p');
+    const std::string head = std::string("\0image/png\0\x03\0", 13);
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* text;
+    } cases[] = {
+        {"png 600x600", head + png600, "600x600"},
+        {"cut header", head + png600.substr(0, 20), "? 1 KB"},
+        {"unknown format of 3000 bytes", head + std::string(3000, 'w'), "? 3 KB"},
+        {"frame that cannot be read", std::string("\0image/png", 10), "? 1 KB"},
+    };
+    for (const Case& c : cases) {
+        Record r;
+        r.RawFrame(FrameId("TIT2"), std::string("\0t", 2));
+        r.RawFrame(FrameId("APIC"), c.body);
+        EXPECT_EQ(c.text, r.Column('P')) << c.name;
+        char text[32];
+        CoverColumnText(SummariseCover(&r.audio), text, sizeof text);
+        EXPECT_STREQ(c.text, text) << c.name;
+    }
+    Record none;
+    none.Frame(kFrameTIT2, "t");
+    EXPECT_EQ("", none.Column('P'));
+
+    Record unknown;
+    unknown.RawFrame(FrameId("APIC"), head + std::string(3000, 'w'));
+    char title[32];
+    ColumnTitle('P', title, sizeof title);
+    EXPECT_STREQ("Cover", title);
+    SetLanguageIndex(kLanguageRussian);
+    ColumnTitle('P', title, sizeof title);
+    EXPECT_STREQ("Обложка", title);
+    EXPECT_EQ("? 3 КБ", unknown.Column('P'));
+    EXPECT_EQ(1, IsProgramTextCode('P'));
 }
 
 TEST_F(BatchFieldCodesTest, EnsureKnownFramesAddsOnlyTheMissing) {

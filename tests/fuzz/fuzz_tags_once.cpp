@@ -15,6 +15,7 @@
 
 #include "tags/audio_file.h"
 #include "tags/genres.h"
+#include "tags/id3v2_picture.h"
 
 namespace fuzz_tags {
 
@@ -226,6 +227,88 @@ static const char* CheckInfoHeader(const uint8_t* data, size_t size) {
     return nullptr;
 }
 
+// Picture bytes sniffed: a size only with a known format, never half a size.
+static const char* CheckSniff(const uint8_t* data, size_t size) {
+    ImageInfo info;
+    memset(&info, 0xAB, sizeof info);
+    int sized = SniffImage(data, size, &info);
+    if (sized && (info.format == kImageUnknown || !info.width || !info.height))
+        return "SniffImage: a size without a format or with a zero side";
+    if (!sized && (info.width || info.height)) return "SniffImage: no size but a side left";
+    if ((info.format == kImageUnknown) != (ImageMime(info.format)[0] == 0))
+        return "SniffImage: a format without a MIME type";
+    return nullptr;
+}
+
+// Every picture frame parsed: the fields in order inside the body, the picture to its end,
+// texts as long as they say; the front cover and its summary agree with the list.
+static const char* CheckPictures(const AudioFile* audio) {
+    char text[kTextCap];
+    for (uint32_t i = 0; i < audio->frameCount; ++i) {
+        const Id3v2Frame& f = audio->frames[i];
+        if (f.identifier != kFrameAPIC) continue;
+        PictureFields p;
+        int readable = ParsePictureFrame(f, &p);
+        if (readable != (p.fault == kPictureReadable))
+            return "ParsePicture: result and fault differ";
+        if (p.type > kLastPictureType) return "ParsePicture: a type out of range";
+        if (readable) {
+            if (p.dataSize == 0 || p.dataStart + p.dataSize != f.size)
+                return "ParsePicture: the picture is not the rest of the body";
+            if (p.mimeStart + p.mimeLength >= p.descriptionStart ||
+                p.descriptionStart + p.descriptionLength >= p.dataStart)
+                return "ParsePicture: fields out of order";
+            if (const char* fault = CheckSniff(f.data + p.dataStart, p.dataSize)) return fault;
+        }
+        for (int which = 0; which < 2; ++which) {
+            memset(text, 'x', sizeof text);
+            int length = which ? PictureDescription(f, p, text, sizeof text)
+                               : PictureMime(f, p, text, sizeof text);
+            if (length < 0 || (size_t)length >= sizeof text || strlen(text) != (size_t)length)
+                return "picture text length does not match its text";
+        }
+    }
+    int cover = FindFrontCover(audio);
+    CoverSummary summary = SummariseCover(audio);
+    if (cover >= 0 && audio->frames[cover].identifier != kFrameAPIC)
+        return "FindFrontCover: a frame that is no picture";
+    if (summary.present != (cover >= 0)) return "SummariseCover: disagrees with FindFrontCover";
+    if (!summary.readable && (summary.width || summary.format != kImageUnknown))
+        return "SummariseCover: a size for a picture that cannot be read";
+    size_t pictures = 0;
+    for (uint32_t i = 0; i < audio->frameCount; ++i)
+        pictures += audio->frames[i].identifier == kFrameAPIC;
+    if (ListPictures(audio).size() != pictures) return "ListPictures: not every picture";
+    return nullptr;
+}
+
+// Sets a front cover on the record: it must be the front cover afterwards, every other frame
+// as it was, and setting it again must change nothing.
+static const char* SetCoverChecked(AudioFile* audio, const Bytes& cover) {
+    std::vector<Frame> before = WritableFrames(audio);
+    int changed = 0;
+    if (!SetFrontCover(audio, cover.data(), (uint32_t)cover.size(), &changed))
+        return "SetFrontCover refused a picture of a known format";
+    int index = FindFrontCover(audio);
+    PictureFields p;
+    if (index < 0 || !ParsePictureFrame(audio->frames[index], &p) || p.type != kPictureFrontCover ||
+        p.dataSize != cover.size() ||
+        memcmp(audio->frames[index].data + p.dataStart, cover.data(), cover.size()) != 0)
+        return "SetFrontCover: the front cover is not the picture set";
+    std::vector<Frame> after = WritableFrames(audio);
+    size_t kept = 0;
+    for (const Frame& frame : before) {
+        bool same = false;
+        for (const Frame& now : after)
+            same = same || (now.identifier == frame.identifier && now.body == frame.body);
+        kept += same;
+    }
+    if (kept + 1 < before.size()) return "SetFrontCover changed another frame";
+    if (!SetFrontCover(audio, cover.data(), (uint32_t)cover.size(), &changed) || changed)
+        return "SetFrontCover: the same picture again changed the tag";
+    return nullptr;
+}
+
 static const char* CheckRead(AudioFile* audio, size_t inputSize) {
     if (audio->frameCount > audio->frameCapacity) return "read: frameCount above frameCapacity";
     uint64_t bodies = 0;
@@ -266,6 +349,7 @@ static const char* CheckRead(AudioFile* audio, size_t inputSize) {
     if (track < -1 || track > 255) return "read: Id3v1Track out of range";
     (void)GenreName(audio->id3v1[kV1Genre]);
     (void)PlayingSeconds(audio);
+    if (const char* fault = CheckPictures(audio)) return fault;
     return CheckTotals(audio, inputSize);
 }
 
@@ -358,6 +442,7 @@ static const char* RunOnce(const uint8_t* data, size_t size) {
     const char* path = ScratchPath();
     if (!WriteWhole(path, data, size)) return "could not write the scratch file";
     if (const char* fault = CheckInfoHeader(data, size)) return fault;
+    if (const char* fault = CheckSniff(data, size)) return fault;
 
     // The folder scan: read-only, every miss limit, then closed with the data kept.
     AudioFile audio;
@@ -397,15 +482,42 @@ static const char* RunOnce(const uint8_t* data, size_t size) {
         if (!same) return "a written tag does not read back as written";
     }
 
-    // A title that makes the tag grow (and the ID3v1 block after it, as the pages do).
+    // A title and a front cover that make the tag grow (and the ID3v1 block after it, as the
+    // pages do). The cover is the input itself when it is a picture, else a PNG head over it.
     if ((fault = OpenAndRead(&audio, path, file.size()))) return Release(&audio), fault;
     std::string title(300, 'T');
     int index = FindFrame(&audio, FrameId("TIT2"), 1);
     if (index >= 0) SetTextFrame(&audio, index, FrameId("TIT2"), title.c_str());
     SetId3v1Text(&audio, kFieldTitle, title.c_str());
-    if (!(fault = WriteTagChecked(&audio, path))) fault = WriteBlockChecked(&audio, path);
+    ImageInfo sniffed;
+    SniffImage(data, size, &sniffed);
+    static const uint8_t kPngHead[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    Bytes cover(kPngHead, kPngHead + sizeof kPngHead);
+    if (sniffed.format != kImageUnknown) cover.clear();
+    cover.insert(cover.end(), data, data + std::min(size, (size_t)4096));
+    if ((fault = SetCoverChecked(&audio, cover))) return Release(&audio), fault;
+    if (!(fault = WriteTagChecked(&audio, path, &written))) fault = WriteBlockChecked(&audio, path);
     Release(&audio);
     if (fault) return fault;
+    if (written) {
+        file = ReadWhole(path);
+        if ((fault = OpenAndRead(&audio, path, file.size()))) return Release(&audio), fault;
+        int cover2 = FindFrontCover(&audio);
+        PictureFields p;
+        bool same =
+            cover2 >= 0 && ParsePictureFrame(audio.frames[cover2], &p) &&
+            p.dataSize == cover.size() &&
+            memcmp(audio.frames[cover2].data + p.dataStart, cover.data(), cover.size()) == 0;
+        // Every picture goes, and only the pictures.
+        uint32_t others = 0;
+        for (uint32_t i = 0; i < audio.frameCount; ++i)
+            others += audio.frames[i].identifier != kFrameAPIC;
+        RemoveAllPictures(&audio);
+        bool onlyPictures = audio.frameCount == others && FindFrontCover(&audio) < 0;
+        Release(&audio);
+        if (!same) return "a written front cover does not read back as written";
+        if (!onlyPictures) return "RemoveAllPictures left a picture or took another frame";
+    }
 
     // Both removals, on a fresh record since RemoveId3v2 trusts fileSize.
     file = ReadWhole(path);

@@ -104,6 +104,44 @@ USUAL23 = (frame23("TIT2", text("Hello")) + frame23("TPE1", text("Artist")) +
 AUDIO = frames(MPEG1_L3, MPEG1_L3_LEN, 2)
 
 
+def jpeg(width, height, progressive=False):
+    """A JPEG's head as cameras write it: JFIF, EXIF holding a thumbnail with a frame header of
+    its own, a table, the frame header, the start of a scan."""
+    def segment(marker, payload):
+        return bytes([0xFF, marker]) + struct.pack(">H", len(payload) + 2) + payload
+
+    def sof(marker, w, h):
+        return segment(marker, bytes([8]) + struct.pack(">HH", h, w) + bytes([1, 1, 0x11, 0]))
+
+    thumbnail = b"\xff\xd8" + sof(0xC0, 16, 12) + b"\xff\xd9"
+    return (b"\xff\xd8" + segment(0xE0, b"JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00") +
+            segment(0xE1, b"Exif\x00\x00II*\x00\x08\x00\x00\x00" + thumbnail) +
+            segment(0xDB, bytes(65)) + sof(0xC2 if progressive else 0xC0, width, height) +
+            segment(0xDA, bytes([1, 1, 0, 0, 0x3F, 0])) + bytes(range(1, 40)) + b"\xff\xd9")
+
+
+def png(width, height):
+    return (b"\x89PNG\r\n\x1a\n" + struct.pack(">I", 13) + b"IHDR" +
+            struct.pack(">II", width, height) + bytes([8, 2, 0, 0, 0, 1, 2, 3, 4]))
+
+
+def gif(width, height):
+    return b"GIF89a" + struct.pack("<HH", width, height) + bytes([0xF7, 0, 0]) + bytes(12)
+
+
+def bmp(width, height, header=40):
+    if header == 12:
+        info = struct.pack("<IHHHH", 12, width, height, 1, 24)
+    else:
+        info = struct.pack("<IiiHH", header, width, height, 1, 24) + bytes(header - 16)
+    return b"BM" + struct.pack("<IIi", 14 + len(info) + 8, 0, 14 + len(info)) + info + bytes(8)
+
+
+def picture_frame(encoding, mime, kind, description, data):
+    term = b"\x00\x00" if encoding in (1, 2) else b"\x00"
+    return bytes([encoding]) + mime + b"\x00" + bytes([kind]) + description + term + data
+
+
 def seeds():
     apic = b"\x00image/png\x00\x03\x00" + bytes([0xFF, 0xD8, 0xFF, 0x00, 0xFF, 0xE0]) * 4
     yield "v23_usual", tag(3, USUAL23) + AUDIO + id3v1()
@@ -187,6 +225,25 @@ def seeds():
                                       size=syncsafe(400)) + AUDIO
     yield "v23_size_top_bits_audio", tag(3, frame23("TIT2", text("T")), padding=0,
                                          size=bytes([0, 0, 0x80, 0x80])) + AUDIO
+    # Pictures: one of each format the program sniffs, described in each encoding, and the
+    # ways a picture frame breaks; picture bytes alone, as the sniffing sees them.
+    yield "v23_pictures", tag(3, frame23("APIC", picture_frame(0, b"image/jpeg", 3, b"", jpeg(600, 600))) +
+                              frame23("APIC", picture_frame(1, b"image/png", 4, utf16("Back"), png(32, 24))) +
+                              frame23("APIC", picture_frame(0, b"image/gif", 0x55, b"odd", gif(8, 8))) +
+                              frame23("APIC", picture_frame(0, b"image/bmp", 5, b"", bmp(4, -4))) +
+                              frame23("APIC", picture_frame(0, b"image/bmp", 6, b"", bmp(4, 4, 12))) +
+                              frame23("APIC", b"\x00image/png") +
+                              frame23("APIC", picture_frame(0, b"image/png", 3, b"", b"")) +
+                              frame23("APIC", b"\x00\x00\x03")) + AUDIO
+    yield "v24_pictures_utf8", tag(4, frame24("APIC", picture_frame(3, b"image/jpeg", 3, "\u00e9".encode(),
+                                                           jpeg(1920, 1080, True))) +
+                                   frame24("APIC", picture_frame(2, b"image/png", 4,
+                                                        "B".encode("utf-16-be"), png(5, 5)))) + AUDIO
+    yield "v22_pictures", tag(2, frame22("PIC", b"\x00JPG\x03\x00" + jpeg(90, 60)) +
+                              frame22("PIC", b"\x01BMP\x04\xff\xfeB\x00\x00\x00" + bmp(7, 3)) +
+                              frame22("PIC", b"\x00-->\x00\x00http://x")) + AUDIO
+    yield "picture_jpeg", jpeg(300, 200, True)
+    yield "picture_png", png(64, 48)
     yield "xing_vbr", tag(3, USUAL23) + info_frame(b"Xing", 1, 2 * MPEG1_L3_LEN) + AUDIO
     yield "xing_mpeg2_mono", info_frame(b"Xing", 2, 3 * 261, MPEG2_L3_MONO, 13, 261) + \
         frames(MPEG2_L3_MONO, 261, 2)

@@ -60,6 +60,11 @@ int main(int argc, char** argv) {
             auto* picture = static_cast<TagLib::ID3v2::AttachedPictureFrame*>(f);
             Put("picture", picture->picture());
             Put("picture.desc", picture->description());
+            // Each picture by its type, with its MIME type and description.
+            std::string key = "apic." + std::to_string((int)picture->type());
+            Put((key + ".data").c_str(), picture->picture());
+            Put((key + ".mime").c_str(), picture->mimeType());
+            Put((key + ".desc").c_str(), picture->description());
         }
         // Comments with a description (iTunes' normalisation data and the like), by it.
         for (TagLib::ID3v2::Frame* f : tag->frameListMap()["COMM"]) {
