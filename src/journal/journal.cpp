@@ -493,7 +493,7 @@ uint64_t JournalEstimateRename(const char* oldPath, const char* newPath) {
 
 int JournalHasRoomFor(const Journal* journal, uint64_t estimate) {
     if (!journal) return 0;
-    return estimate <= journal->limits.maxBytes - kEntryOverhead ? 1 : 0;
+    return estimate + kEntryOverhead <= journal->limits.maxBytes ? 1 : 0;
 }
 
 int JournalBeginChange(Journal* journal, uint32_t kind, const char* label) {

@@ -56,7 +56,7 @@ JournalLimits JournalDefaultLimits();
 
 enum JournalOpenResult {
     kJournalOpened,
-    kJournalBusy,  // another instance of the program holds the folder
+    kJournalBusy,  // another instance of the program holds the folder (or it cannot be held)
     kJournalNoFolder,  // the folder cannot be made or read
 };
 // Opens the journal in folder (made with its missing parents), holding it for this process
@@ -120,12 +120,12 @@ int JournalBeginChange(Journal* journal, uint32_t kind, const char* label);
 
 enum JournalRecordResult {
     kJournalRecorded,  // on disk: the file may be written now
-    kJournalFull,  // the entry would pass the size bound: it takes no more files
+    kJournalFull,  // this file would take the entry past the size bound: not recorded
     kJournalNotRead,  // the file could not be read (so the write will not work either)
     kJournalNotWritten,  // the journal's entry could not be written (disk full, removed)
 };
-// Records the tag regions of the file at path before the change writes them. A file still
-// pending from the Before before is first recorded as it is now (JournalTagsAfter).
+// Records the tag regions of the file at path before the change writes them. A file that the
+// previous Before left pending is first recorded as it is now (JournalTagsAfter).
 JournalRecordResult JournalTagsBefore(Journal* journal, const char* path);
 // Records a rename of oldPath (a file or a folder) to newPath before it is made.
 JournalRecordResult JournalRenameBefore(Journal* journal, const char* oldPath, const char* newPath);

@@ -222,9 +222,13 @@ JournalStepResult TagsStep(Journal* journal, JournalEntry* entry, uint32_t index
         FileClose(source);
         if (toMatch < 0) return Outcome(kJournalStepFailed, kJournalFailRead);
         if (toMatch == 0) return Outcome(kJournalChangedSince);
-        bool retime = TimeDiffers(st, to.time, to.hasTime);
-        if (retime) JournalSetWriteTime(path.c_str(), to.time);
-        if (retime || file.state != toState) NoteState(journal, entry, index, toState, path);
+        // A file the journal still has in the other state was restored by a run that stopped
+        // before recording it: its time and its state are settled now. Otherwise it is left
+        // alone, time and all.
+        if (file.state != toState) {
+            if (TimeDiffers(st, to.time, to.hasTime)) JournalSetWriteTime(path.c_str(), to.time);
+            NoteState(journal, entry, index, toState, path);
+        }
         return Outcome(kJournalAlready);
     }
 

@@ -295,6 +295,16 @@ TEST_F(JournalTest, AFileChangedSinceIsSkippedAndTheRestAreUndone) {
     ExpectSame(before[0], paths[0], "a undone");
     ExpectSame(b, paths[1], "b left alone");
     ExpectSame(c, paths[2], "c left alone");
+
+    // Redo checks the same way: a, changed by hand since its undo, stays as it is now; c's
+    // tags are still as the change left them, so there is nothing to redo there.
+    EngineEdit(paths[0], WriteTitle("By hand"));
+    Snapshot a = Take(paths[0]);
+    want = {kJournalChangedSince, kJournalChangedSince, kJournalAlready, kJournalMissing};
+    EXPECT_EQ(want, Run(kJournalRedo));
+    ExpectSame(a, paths[0], "a left alone");
+    ExpectSame(b, paths[1], "b left alone");
+    ExpectSame(c, paths[2], "c left alone");
 }
 
 TEST_F(JournalTest, ARenamedFileMovedAwayOrWhoseNameIsTakenIsSkipped) {
