@@ -458,8 +458,10 @@ TEST_F(JournalTest, ADamagedOrCutEntryIsSetAsideAndNothingIsUndoneFromIt) {
     std::string path = dir.Path("a.mp3");
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.name);
+        JournalClose(j);  // the folder is held while open
+        j = nullptr;
         fs::remove_all(fs::path(folder));
-        Reopen();
+        Open();
         WriteBytes(path, Cat({TitleTag("Old", 300), Audio(8), Id3v1Block("v1")}));
         Snapshot original = Take(path);
         Change({path}, WriteTitle("New"));
