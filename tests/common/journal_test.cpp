@@ -262,7 +262,16 @@ TEST_F(JournalTest, RenamesOfFilesAndFoldersAreUndoneAndRedone) {
     std::vector<std::string> original = {"Album", "Bj\xC3\xB6rk.mp3", "a.mp3"};
     ASSERT_EQ(renamed, AudioNames());
     Reopen();
-    EXPECT_EQ(std::vector<JournalOutcome>(4, kJournalApplied), Run(kJournalUndo));
+    // The undo goes back from the last rename, each step shown under the name it has now.
+    JournalRun run;
+    ASSERT_EQ(kJournalRunReady, JournalBeginRun(j, kJournalUndo, &run));
+    ASSERT_EQ(4, JournalRunSteps(&run));
+    std::vector<std::string> shown = {at("Disc"), plain, c, b};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(shown[(size_t)k], JournalStepPath(j, &run, k));
+        EXPECT_EQ(kJournalApplied, JournalRunStep(j, &run, k).outcome);
+    }
+    EXPECT_EQ(1, JournalEndRun(j, &run));
     EXPECT_EQ(original, AudioNames());
     ExpectSame(aBefore, a, "the renamed file");
     EXPECT_EQ(std::vector<JournalOutcome>(4, kJournalApplied), Run(kJournalRedo));
@@ -686,6 +695,19 @@ TEST_F(JournalTest, AFailedWriteInAnUndoLeavesTheFileAsItWas) {
         }
         EXPECT_GT(failed, 3);
     }
+
+    // A file made read-only is refused before anything is written, and kept as it is.
+    ASSERT_EQ(kAllApplied1, Run(kJournalRedo));
+    Snapshot changed = Take(path);
+    SetReadOnly(path, true);
+    JournalRun run;
+    ASSERT_EQ(kJournalRunReady, JournalBeginRun(j, kJournalUndo, &run));
+    JournalStepResult result = JournalRunStep(j, &run, 0);
+    EXPECT_EQ(kJournalStepFailed, result.outcome);
+    EXPECT_EQ(kJournalFailOpen, result.failure);
+    JournalEndRun(j, &run);
+    SetReadOnly(path, false);
+    ExpectSame(changed, path, "read-only");
 }
 
 // ---- the folder ---------------------------------------------------------------------------
