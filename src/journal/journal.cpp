@@ -27,6 +27,7 @@ const uint64_t kFileOverhead = 512;
 const uint64_t kGrowthAllowance = 4096;
 // The head and the first record of an entry with a label of ordinary length.
 const uint64_t kEntryOverhead = 256;
+const size_t kMaxLabel = 1024;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -476,15 +477,27 @@ uint64_t JournalBytes(const Journal* journal) { return journal ? TotalBytes(jour
 // ---- recording ---------------------------------------------------------------------------
 
 uint64_t JournalEstimateTags(const char* path) {
-    uint64_t estimate = kFileOverhead + kGrowthAllowance + (path ? 2 * strlen(path) : 0);
+    // Asked of every file before a run, so only the tag header is read: the size it declares
+    // bounds the tag (a size of bytes that are not seven-bit bounds nothing, and the frames are
+    // measured), and an ID3v1 block is counted whether there is one or not.
+    uint64_t estimate =
+        kFileOverhead + kGrowthAllowance + 4 * (uint64_t)kId3v1Size + (path ? 2 * strlen(path) : 0);
     FileHandle file = path ? FileOpenExisting(path, 0) : nullptr;
     if (!file) return estimate;
-    uint32_t size = 0, head = 0, tail = 0;
-    // The old regions, and new ones of about their size (the allowance covers growth).
-    if (FileGetSize(file, &size) && MeasureRegions(file, size, &head, &tail))
-        estimate += 2 * ((uint64_t)head + tail);
+    uint32_t size = 0, got = 0;
+    uint8_t bytes[kId3HeaderSize];
+    TagHead head;
+    uint64_t start = 0;
+    if (FileGetSize(file, &size) && FileSeek(file, 0) &&
+        FileRead(file, bytes, kId3HeaderSize, &got)) {
+        DecodeTagHead(bytes, got, &head);
+        if (head.present && !head.sizeValid && LocateTag(file, size, &head)) head.sizeValid = 1;
+        if (head.cut || (head.present && !head.sizeValid)) start = size;
+        else if (head.present) start = head.audioStart < size ? head.audioStart : size;
+    }
     FileClose(file);
-    return estimate;
+    // The old tag, and a new one of about its size (the allowance covers growth).
+    return estimate + 2 * start;
 }
 
 uint64_t JournalEstimateRename(const char* oldPath, const char* newPath) {
@@ -502,6 +515,12 @@ int JournalBeginChange(Journal* journal, uint32_t kind, const char* label) {
     journal->entryMade = 0;
     journal->changeKind = kind;
     journal->label = label ? label : "";
+    // A menu text; kept well inside what a record's body may hold.
+    if (journal->label.size() > kMaxLabel) {
+        size_t cut = kMaxLabel;
+        while (cut > 0 && ((uint8_t)journal->label[cut] & 0xC0) == 0x80) --cut;  // whole characters
+        journal->label.resize(cut);
+    }
     return 1;
 }
 
