@@ -159,15 +159,6 @@ void NoteSetAside(Journal* journal, const std::string& name, JournalDamage damag
     journal->setAside.push_back({aside, damage, label});
 }
 
-bool SameContent(const FilePrint& a, const FilePrint& b) {
-    return a.size == b.size && a.headLength == b.headLength && a.tailLength == b.tailLength &&
-           a.headHash == b.headHash && a.tailHash == b.tailHash;
-}
-
-bool SamePrint(const FilePrint& a, const FilePrint& b) {
-    return SameContent(a, b) && a.hasTime == b.hasTime && (!a.hasTime || a.time == b.time);
-}
-
 // Makes the entry of the change being recorded, at its first file.
 int MakeEntry(Journal* journal) {
     if (journal->entryMade) return 1;
@@ -219,6 +210,12 @@ JournalEntryFile* PendingFile(Journal* journal) {
 }  // namespace
 
 // ---- shared inside the journal -----------------------------------------------------------
+
+bool SamePrint(const FilePrint& a, const FilePrint& b) {
+    return a.size == b.size && a.headLength == b.headLength && a.tailLength == b.tailLength &&
+           a.headHash == b.headHash && a.tailHash == b.tailHash && a.hasTime == b.hasTime &&
+           (!a.hasTime || a.time == b.time);
+}
 
 int NameListed(const std::string& path) {
     size_t cut = path.find_last_of("/\\");

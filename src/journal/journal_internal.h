@@ -93,6 +93,8 @@ int MeasureRegions(FileHandle file, uint32_t size, uint32_t* headLength, uint32_
 int ReadRegions(const char* path, FileRegions* out);
 // Reads length bytes at offset into out; 1 only when all of them came.
 int ReadRange(FileHandle file, uint64_t offset, uint32_t length, std::vector<uint8_t>* out);
+// 1 when two fingerprints are the same in every part, time included.
+bool SamePrint(const FilePrint& a, const FilePrint& b);
 // The bytes between the regions, which no change alters.
 inline uint64_t MiddleLength(const FilePrint& print) {
     return print.size - print.headLength - print.tailLength;

@@ -182,12 +182,7 @@ JournalStepResult TagsStep(Journal* journal, JournalEntry* entry, uint32_t index
     if (file.result == 0) {
         // Pending: only a file still as it was before is known; it was never changed.
         FileRegions now;
-        if (ReadRegions(path.c_str(), &now) && now.print.size == file.before.size &&
-            now.print.headLength == file.before.headLength &&
-            now.print.tailLength == file.before.tailLength &&
-            now.print.headHash == file.before.headHash &&
-            now.print.tailHash == file.before.tailHash &&
-            !(file.before.hasTime && now.print.hasTime && now.print.time != file.before.time))
+        if (ReadRegions(path.c_str(), &now) && SamePrint(now.print, file.before))
             return Outcome(kJournalAlready);
         return Outcome(kJournalNotRecorded);
     }
