@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "playback/plugin_records.h"
+#include "plugin_api/plugin_records.h"
 
 namespace {
 

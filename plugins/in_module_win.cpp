@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "playback/plugin_records.h"
+#include "plugin_api/plugin_records.h"
 #include "plugins/acm_decoder.h"
 #include "plugins/equalizer.h"
 #include "plugins/mpeg_stream.h"

@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "playback/plugin_records.h"
+#include "plugin_api/plugin_records.h"
 #include "plugins/sample_gain.h"
 
 namespace {

@@ -124,7 +124,7 @@ BOOL OnAboutInit(HWND dialog, HWND, LPARAM param) {
     box->showBitmap = 0;
     CentreOnWorkArea(dialog);
     SetDlgItemTextW(dialog, IDC_ABOUT_TEXT,
-                    FormatWithAnsi(Msg(kMsgAboutText), VELMORA_VERSION).c_str());
+                    FormatText(Msg(kMsgAboutText), VELMORA_VERSION).c_str());
     if (box->picture) {
         SetWindowLongPtrW(box->picture, GWLP_USERDATA, (LONG_PTR)box);
         box->savedPictureProc =

@@ -19,7 +19,5 @@ HBITMAP IconToBitmap(HINSTANCE instance, int iconId);
 // turning every pixel that is not white into shadow, so an icon drawn on white keeps its shape
 // there.
 HBITMAP IconToBitmapOn(HINSTANCE instance, int iconId, COLORREF background);
-// Sets a status-bar part's text from UTF-8 (the program's own texts); nothing without a bar.
+// Sets a status-bar part's text (UTF-8, like every text); nothing without a bar.
 void SetStatusTextUtf8(HWND bar, StatusPart part, const char* text);
-// Sets a status-bar part's text from the ANSI code page (paths); nothing without a bar.
-void SetStatusTextAnsi(HWND bar, StatusPart part, const char* text);

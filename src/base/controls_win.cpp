@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "base/text_convert.h"
+#include "tags/text_convert.h"
 
 namespace {
 HWND g_tooltip = nullptr;
@@ -71,6 +71,3 @@ void SetStatusTextUtf8(HWND bar, StatusPart part, const char* text) {
     SendMessageW(bar, SB_SETTEXTW, (WPARAM)part, (LPARAM)wide.c_str());
 }
 
-void SetStatusTextAnsi(HWND bar, StatusPart part, const char* text) {
-    if (bar) SendMessageA(bar, SB_SETTEXTA, (WPARAM)part, (LPARAM)text);
-}

@@ -1,20 +1,10 @@
 // The one door for message boxes, so a test can stand in for the user.
 #include "base/prompt.h"
 
-#include "base/text_convert.h"
+#include "tags/text_convert.h"
 
 namespace {
 PromptHandler g_promptHandler = nullptr;
-
-std::wstring AnsiToWide(const char* text) {
-    if (!text || !*text) return std::wstring();
-    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (n <= 0) return std::wstring();
-    std::wstring out((size_t)n, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, &out[0], n);
-    out.resize((size_t)n - 1);
-    return out;
-}
 
 // Fills the %s of a UTF-8 format, in order, from wide arguments.
 std::wstring Format(const char* formatUtf8, const std::wstring* args, int count) {
@@ -36,14 +26,14 @@ std::wstring Format(const char* formatUtf8, const std::wstring* args, int count)
 
 void SetPromptHandler(PromptHandler handler) { g_promptHandler = handler; }
 
-std::wstring FormatWithAnsi(const char* formatUtf8, const char* arg1, const char* arg2) {
-    // Only %s occurs in the prompts; each is filled in order from the ANSI arguments.
-    const std::wstring args[2] = {AnsiToWide(arg1), AnsiToWide(arg2)};
+std::wstring FormatText(const char* formatUtf8, const char* arg1, const char* arg2) {
+    // Only %s occurs in the prompts; each is filled in order from the arguments.
+    const std::wstring args[2] = {Utf8ToWide(arg1), Utf8ToWide(arg2)};
     return Format(formatUtf8, args, 2);
 }
 
-std::wstring FormatWithAnsi(const char* formatUtf8, const char* arg1, const std::wstring& arg2) {
-    const std::wstring args[2] = {AnsiToWide(arg1), arg2};
+std::wstring FormatText(const char* formatUtf8, const char* arg1, const std::wstring& arg2) {
+    const std::wstring args[2] = {Utf8ToWide(arg1), arg2};
     return Format(formatUtf8, args, 2);
 }
 

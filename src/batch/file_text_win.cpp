@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "base/text_convert.h"
+#include "tags/text_convert.h"
 
 int ProgramTextToFileText(const char* utf8, char* out, size_t cap) {
     if (cap == 0) return 0;

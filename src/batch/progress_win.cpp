@@ -12,7 +12,7 @@
 #include "base/controls.h"
 #include "base/messages.h"
 #include "base/prompt.h"
-#include "batch/paths.h"
+#include "base/paths.h"
 
 namespace {
 
@@ -166,7 +166,7 @@ int HasReadOnlyAttribute(const char* path) {
 int ContinueAfterOpenError(const char* name, DWORD error, HWND owner, const char* captionUtf8) {
     std::wstring reason = SystemErrorText(error);
     if (reason.empty()) return ContinueAfterWriteError(name, owner, captionUtf8);
-    int answer = ShowPromptW(owner, FormatWithAnsi(Msg(kMsgWriteErrorReasonPrompt), name, reason),
+    int answer = ShowPromptW(owner, FormatText(Msg(kMsgWriteErrorReasonPrompt), name, reason),
                              captionUtf8, MB_YESNO | MB_ICONQUESTION);
     return answer == IDYES;
 }
@@ -181,7 +181,7 @@ OpenOutcome OpenForWriting(AudioFile* audio, const char* path, const char* name,
     // folder, a name or path the system refuses or a file another program holds is reported
     // with its cause straight away.
     if (HasReadOnlyAttribute(path)) {
-        int answer = ShowPromptW(owner, FormatWithAnsi(Msg(kMsgReadOnlyPrompt), name), captionUtf8,
+        int answer = ShowPromptW(owner, FormatText(Msg(kMsgReadOnlyPrompt), name), captionUtf8,
                                  MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL) return kOpenStop;
         if (answer != IDYES) return kOpenSkip;
@@ -194,7 +194,7 @@ OpenOutcome OpenForWriting(AudioFile* audio, const char* path, const char* name,
 }
 
 int ContinueAfterWriteError(const char* name, HWND owner, const char* captionUtf8) {
-    int answer = ShowPromptW(owner, FormatWithAnsi(Msg(kMsgWriteErrorPrompt), name), captionUtf8,
+    int answer = ShowPromptW(owner, FormatText(Msg(kMsgWriteErrorPrompt), name), captionUtf8,
                              MB_YESNO | MB_ICONQUESTION);
     return answer == IDYES;
 }

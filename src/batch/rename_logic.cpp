@@ -5,7 +5,7 @@
 
 #include "batch/field_codes.h"
 #include "batch/file_text.h"
-#include "batch/paths.h"
+#include "base/paths.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "base/messages.h"
 #include "base/settings.h"
-#include "base/text_convert.h"
+#include "tags/text_convert.h"
 #include "batch/field_codes.h"
 #include "browser/browser.h"
 #include "resources/resource_ids.h"

@@ -13,7 +13,7 @@
 #include "base/messages.h"
 #include "base/settings.h"
 #include "batch/field_codes.h"
-#include "batch/paths.h"
+#include "base/paths.h"
 #include "batch/progress.h"
 #include "browser/browser.h"
 #include "browser/size_summary.h"
@@ -41,7 +41,7 @@ struct ScanContext {
 HWND List() { return g_browser.windows.list; }
 
 void SetStatusAnsi(StatusPart part, const char* text) {
-    SetStatusTextAnsi(g_browser.windows.statusBar, part, text);
+    SetStatusTextUtf8(g_browser.windows.statusBar, part, text);
 }
 
 void SetStatusUtf8(StatusPart part, const char* text) {

@@ -11,7 +11,7 @@
 
 #include "base/messages.h"
 #include "base/prompt.h"
-#include "batch/paths.h"
+#include "base/paths.h"
 #include "batch/progress.h"
 #include "browser/file_list.h"
 #include "resources/resource_ids.h"
@@ -461,7 +461,7 @@ void OnTreeEndLabelEdit(const NMTVDISPINFOA* info) {
         SendMessageA(Windows().tree, TVM_SETITEMA, 0, (LPARAM)&item);
         return;
     }
-    ShowPromptW(Windows().mainWindow, FormatWithAnsi(Msg(kMsgRenameFailed), g_oldFolderPath, newPath),
+    ShowPromptW(Windows().mainWindow, FormatText(Msg(kMsgRenameFailed), g_oldFolderPath, newPath),
                 kProductTitle, MB_ICONINFORMATION);
 }
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "base/settings.h"
-#include "base/text_convert.h"
+#include "tags/text_convert.h"
 #include "batch/field_codes.h"
-#include "batch/paths.h"
+#include "base/paths.h"
 #include "batch/progress.h"
 #include "browser/file_list.h"
 #include "resources/resource_ids.h"

@@ -1,36 +1,22 @@
 // The journal's platform seam over Win32: every path goes through the W functions, converted
-// from UTF-8 at the call (the journal sits below base and its text conversion).
+// from UTF-8 at the call.
 #include "journal/journal_platform.h"
 
 #include <windows.h>
 
 #include <string>
 
+#include "tags/text_convert.h"
+
 const char kJournalSeparator = '\\';
 
 namespace {
 
-// UTF-16 form of a UTF-8 path; false for a path that is not well-formed UTF-8, which then
-// names nothing rather than some other file.
+// UTF-16 form of a UTF-8 path for the W functions; false for an empty one.
 bool Wide(const char* utf8, std::wstring* out) {
-    out->clear();
     if (!utf8 || !*utf8) return false;
-    int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, nullptr, 0);
-    if (length <= 0) return false;
-    out->resize((size_t)length);
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, &(*out)[0], length) != length)
-        return false;
-    out->resize((size_t)length - 1);  // without the terminator
+    *out = Utf8ToWide(utf8);
     return true;
-}
-
-std::string Utf8(const wchar_t* wide) {
-    int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 0) return std::string();
-    std::string out((size_t)length, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, &out[0], length, nullptr, nullptr);
-    out.resize((size_t)length - 1);
-    return out;
 }
 
 // A handle for looking at or setting a file's or folder's attributes only: it shares
@@ -125,7 +111,7 @@ int JournalListFolder(const char* path, std::vector<std::string>* names) {
     if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND ? 1 : 0;
     do {
         if (wcscmp(found.cFileName, L".") != 0 && wcscmp(found.cFileName, L"..") != 0)
-            names->push_back(Utf8(found.cFileName));
+            names->push_back(WideToUtf8(found.cFileName));
     } while (FindNextFileW(h, &found));
     int ok = GetLastError() == ERROR_NO_MORE_FILES ? 1 : 0;
     FindClose(h);

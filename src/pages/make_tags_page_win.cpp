@@ -8,7 +8,7 @@
 #include "base/controls.h"
 #include "base/messages.h"
 #include "base/prompt.h"
-#include "base/text_convert.h"
+#include "tags/text_convert.h"
 #include "batch/make_tags_logic.h"
 #include "browser/file_list.h"
 #include "pages/batch_pages.h"
@@ -47,7 +47,7 @@ StepOutcome MakeTagsForFile(RunFile* file, void* context) {
     ReadId3v2(audio);
     if (!MakeTagsFromStem(audio, run->mask, stem, run->targets, SystemEqualsNoCase)) {
         int answer = ShowPromptW(GetAncestor(file->page, GA_ROOT),
-                                 FormatWithAnsi(Msg(kMsgMaskMismatchPrompt), file->path, run->mask),
+                                 FormatText(Msg(kMsgMaskMismatchPrompt), file->path, run->mask),
                                  Msg(kMsgMakingTags), MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL) {
             run->cancelled = 1;

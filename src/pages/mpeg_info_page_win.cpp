@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "base/text_convert.h"
+#include "tags/text_convert.h"
 #include "browser/browser.h"
 #include "browser/file_list.h"
 #include "pages/page_common.h"

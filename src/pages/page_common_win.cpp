@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/controls.h"
-#include "batch/paths.h"
+#include "base/paths.h"
 #include "batch/progress.h"
 #include "browser/browser.h"
 #include "browser/file_list.h"

@@ -10,8 +10,8 @@
 #include "base/controls.h"
 #include "base/messages.h"
 #include "base/prompt.h"
-#include "base/text_convert.h"
-#include "batch/paths.h"
+#include "tags/text_convert.h"
+#include "base/paths.h"
 #include "batch/rename_logic.h"
 #include "browser/browser.h"
 #include "browser/file_list.h"
@@ -77,7 +77,7 @@ StepOutcome RenameFile(RunFile* file, void* context) {
         return kStepDone;
     }
     int answer = ShowPromptW(GetAncestor(file->page, GA_ROOT),
-                             FormatWithAnsi(Msg(kMsgRenameFailedContinue), file->path, newPath),
+                             FormatText(Msg(kMsgRenameFailedContinue), file->path, newPath),
                              Msg(kMsgRenamingFiles), MB_YESNO | MB_ICONQUESTION);
     return answer == IDYES ? kStepSkip : kStepStop;
 }

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/scramble.h"
-#include "batch/paths.h"
+#include "base/paths.h"
 #include "playback/plugin_payloads.h"
 #include "playback/plugin_payload.h"
-#include "playback/plugin_records.h"
+#include "plugin_api/plugin_records.h"
 #include "resources/resource_ids.h"
 
 // The Player's bands go to the input record's EQSet as they are, and each has its slider in the

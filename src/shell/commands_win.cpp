@@ -11,8 +11,8 @@
 #include "about/about.h"
 #include "base/messages.h"
 #include "base/prompt.h"
-#include "base/text_convert.h"
-#include "batch/paths.h"
+#include "tags/text_convert.h"
+#include "base/paths.h"
 #include "batch/progress.h"
 #include "browser/browser.h"
 #include "browser/columns.h"
@@ -221,7 +221,7 @@ void RenameRowFile(int row, const char* newName) {
         JoinPathShown(relative, record ? record->subfolder : "", newName);
         JoinPathShown(newPath, folder, relative);
     }
-    ShowPromptW(g_main.hwnd, FormatWithAnsi(Msg(kMsgRenameFailed), g_oldFilePath, newPath),
+    ShowPromptW(g_main.hwnd, FormatText(Msg(kMsgRenameFailed), g_oldFilePath, newPath),
                 kProductTitle, MB_ICONINFORMATION);
 }
 

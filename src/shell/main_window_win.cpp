@@ -8,7 +8,7 @@
 #include "base/messages.h"
 #include "base/prompt.h"
 #include "base/scramble.h"
-#include "base/text_convert.h"
+#include "tags/text_convert.h"
 #include "batch/progress.h"
 #include "browser/browser.h"
 #include "browser/columns.h"

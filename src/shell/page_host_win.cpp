@@ -6,7 +6,7 @@
 #include <windowsx.h>
 
 #include "base/messages.h"
-#include "base/text_convert.h"
+#include "tags/text_convert.h"
 #include "resources/resource_ids.h"
 #include "shell/layout.h"
 

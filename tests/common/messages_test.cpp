@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/messages.h"
-#include "base/text_convert.h"
+#include "tags/text_convert.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "playback/plugin_records.h"
+#include "plugin_api/plugin_records.h"
 
 namespace vp {
 

@@ -11,7 +11,7 @@
 #include "base/prompt.h"
 #include "base/scramble.h"
 #include "base/settings.h"
-#include "base/text_convert.h"
+#include "tags/text_convert.h"
 #include "resources/resource_ids.h"
 #include "resources/version.h"
 #include "shell/main_window.h"
@@ -143,7 +143,7 @@ TEST_F(AboutTest, Command102ShowsTheCreditsAndThePictureKeysSwapThePicture) {
             }));
         EXPECT_FALSE(IsWindow(box)) << language;  // closed, and the command came back
         EXPECT_EQ(captions[language], caption);
-        EXPECT_EQ(FormatWithAnsi(Msg(kMsgAboutText), VELMORA_VERSION), text) << language;
+        EXPECT_EQ(FormatText(Msg(kMsgAboutText), VELMORA_VERSION), text) << language;
         EXPECT_EQ(0u, text.find(Utf8ToWide(kProductTitle) + L"\r\n"));  // "Velmora 1.2"
         EXPECT_EQ(LoadIconA(nullptr, IDI_QUESTION), icon);
         EXPECT_EQ(g_main.hwnd, owner);

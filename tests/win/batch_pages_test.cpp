@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/paths.h"
+#include "base/paths.h"
 #include "browser/browser.h"
 #include "browser/file_list.h"
 #include "shell/main_window.h"
@@ -19,7 +19,7 @@
 #include "base/prompt.h"
 #include "base/scramble.h"
 #include "base/status_bar.h"
-#include "base/text_convert.h"
+#include "tags/text_convert.h"
 #include "resources/resource_ids.h"
 #include "test_support.h"
 #include "window_test_support.h"

@@ -1,4 +1,4 @@
-#include "batch/paths.h"
+#include "base/paths.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "batch/paths.h"
+#include "base/paths.h"
 
 namespace {
 
