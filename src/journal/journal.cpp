@@ -9,6 +9,7 @@
 #include "journal/journal_internal.h"
 #include "tags/audio_file.h"
 #include "tags/id3v2_format.h"
+#include "tags/text_convert.h"
 
 namespace {
 
@@ -513,11 +514,7 @@ int JournalBeginChange(Journal* journal, uint32_t kind, const char* label) {
     journal->changeKind = kind;
     journal->label = label ? label : "";
     // A menu text; kept well inside what a record's body may hold.
-    if (journal->label.size() > kMaxLabel) {
-        size_t cut = kMaxLabel;
-        while (cut > 0 && ((uint8_t)journal->label[cut] & 0xC0) == 0x80) --cut;  // whole characters
-        journal->label.resize(cut);
-    }
+    journal->label.resize(Utf8Fit(journal->label.data(), journal->label.size(), kMaxLabel));
     return 1;
 }
 
