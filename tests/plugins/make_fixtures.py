@@ -271,29 +271,33 @@ def tone_layer1(path, seconds, hz, amplitude):
 # The decoder's files: name, rate, channel mode, kbit/s, seconds, CRC, the tones of each
 # channel, and for Layer I in joint stereo the first shared subband. Tones sit inside the
 # subbands the file's allocation table codes; in joint stereo the tone above the bound is
-# the same on both sides, 6 dB apart, as intensity coding keeps it.
+# the same on both sides, 6 dB apart, as intensity coding keeps it. Pairs of tones a few
+# tens of hertz apart beat within a frame, so that Layer II frames share scale factors
+# between some of their three parts and not others.
 LAYER2_FILES = [
     # MPEG-1, table B (30 subbands), table A (27), table C (8) at 44.1 kHz
     ('l2_44k_stereo_256.mp2', 44100, 's', 256, 0.15, False,
-     [[(440, 0.3), (3000, 0.2), (15000, 0.05)], [(660, 0.3), (9000, 0.1)]]),
+     [[(440, 0.3), (470, 0.25), (3000, 0.1), (3100, 0.1), (15000, 0.05)],
+      [(660, 0.3), (9000, 0.1)]]),
     ('l2_44k_joint_112_crc.mp2', 44100, 'j', 112, 0.2, True,
      [[(440, 0.3), (2500, 0.1), (9000, 0.1)], [(660, 0.3), (1500, 0.1), (9000, 0.05)]]),
     ('l2_44k_mono_48.mp2', 44100, 'm', 48, 0.3, False, [[(440, 0.3), (2000, 0.2)]]),
     # at 48 kHz: table A from 56 kbit/s a channel up, C below
     ('l2_48k_stereo_192.mp2', 48000, 's', 192, 0.15, True,
-     [[(500, 0.4), (7000, 0.1)], [(750, 0.3), (16000, 0.05)]]),
+     [[(500, 0.4), (7000, 0.1)], [(750, 0.3), (790, 0.2), (16000, 0.05)]]),
     ('l2_48k_mono_32.mp2', 48000, 'm', 32, 0.3, False, [[(440, 0.3), (3000, 0.1)]]),
     # at 32 kHz: table D (12 subbands), table B, table A
     ('l2_32k_dual_96_crc.mp2', 32000, 'd', 96, 0.25, True,
      [[(300, 0.3), (2500, 0.2)], [(500, 0.3), (4000, 0.1)]]),
     ('l2_32k_mono_192.mp2', 32000, 'm', 192, 0.15, False,
-     [[(440, 0.5), (5000, 0.1), (12000, 0.05)]]),
+     [[(440, 0.4), (475, 0.3), (5000, 0.1), (12000, 0.05)]]),
     ('l2_32k_joint_128.mp2', 32000, 'j', 128, 0.2, False,
      [[(440, 0.3), (7000, 0.1)], [(660, 0.3), (7000, 0.05)]]),
     # MPEG-2 at half rates: one table (30 subbands)
     ('l2_24k_joint_64_crc.mp2', 24000, 'j', 64, 0.3, True,
      [[(440, 0.3), (5000, 0.1)], [(660, 0.3), (5000, 0.05)]]),
-    ('l2_22k_mono_32.mp2', 22050, 'm', 32, 0.4, False, [[(440, 0.3), (3000, 0.2)]]),
+    ('l2_22k_mono_32.mp2', 22050, 'm', 32, 0.4, False,
+     [[(440, 0.3), (470, 0.25), (3000, 0.2)]]),
     ('l2_16k_dual_64.mp2', 16000, 'd', 64, 0.4, False,
      [[(300, 0.3), (2000, 0.1)], [(500, 0.3), (6000, 0.05)]]),
 ]
