@@ -18,7 +18,8 @@ const int kSlotsLayer1 = 12;  // slots of 32 subband samples in a Layer I frame
 const int kGranules = 12;  // granules of three slots in a Layer II frame
 const int kSlotsPerGranule = 3;
 const int kMaxSlots = kGranules * kSlotsPerGranule;
-const int kGranulesPerScaleFactor = 4;  // a Layer II scale factor serves four granules
+const int kParts = 3;  // thirds of a Layer II frame, four granules each: a scale factor each
+const int kGranulesPerPart = kGranules / kParts;
 
 // Header fields the frame layout depends on (MpegInfo's values).
 const uint8_t kMpeg1 = 10;
@@ -36,7 +37,7 @@ const uint32_t kLayer1Forbidden = 15;
 // silence.
 const int kScaleFactorBits = 6;
 const uint32_t kScaleFactorCount = 63;
-// Layer II scale factor selection: which of the three parts of a frame share a scale factor.
+// Layer II scale factor selection: which of the parts of a frame share a scale factor.
 const int kScfsiBits = 2;
 enum ScaleFactorSelection { kThreeFactors = 0, kFirstTwoShared = 1, kOneFactor = 2,
                             kLastTwoShared = 3 };
@@ -57,53 +58,40 @@ const uint16_t kStepsLsf0[16] = {0,   3,   5,    7,    9,    15,   31,   63,
                                  127, 255, 511, 1023, 2047, 4095, 8191, 16383};
 const uint16_t kStepsLsf2[4] = {0, 3, 5, 9};
 
-// One allocation table: how many subbands it codes, and per subband the width of the
-// allocation code and the steps its values stand for.
+// The steps of one row and the width of the allocation code that picks among them.
+struct StepsRow {
+    const uint16_t* steps;
+    int codeBits;  // log2 of the row's length
+};
+const StepsRow kRowA0 = {kStepsA0, 4}, kRowA1 = {kStepsA1, 4}, kRowA2 = {kStepsA2, 3},
+               kRowA3 = {kStepsA3, 2}, kRowC0 = {kStepsC0, 4}, kRowC1 = {kStepsC1, 3},
+               kRowLsf0 = {kStepsLsf0, 4}, kRowLsf2 = {kStepsLsf2, 2};
+
+// One allocation table: runs of subbands that share a row, up to the last subband it codes.
 struct AllocationTable {
     int sbLimit;
-    uint8_t codeBits[kSubbands];
-    const uint16_t* steps[kSubbands];
+    struct {
+        int lastSubband;
+        StepsRow row;
+    } runs[4];
 };
+// MPEG-1 at 56 to 80 kbit/s a channel (and above at 48 kHz).
+const AllocationTable kTableA = {27, {{2, kRowA0}, {10, kRowA1}, {22, kRowA2}, {26, kRowA3}}};
+// MPEG-1 from 96 kbit/s a channel at 44.1 and 32 kHz.
+const AllocationTable kTableB = {30, {{2, kRowA0}, {10, kRowA1}, {22, kRowA2}, {29, kRowA3}}};
+// MPEG-1 up to 48 kbit/s a channel at 44.1 and 48 kHz.
+const AllocationTable kTableC = {8, {{1, kRowC0}, {7, kRowC1}}};
+// MPEG-1 up to 48 kbit/s a channel at 32 kHz.
+const AllocationTable kTableD = {12, {{1, kRowC0}, {11, kRowC1}}};
+// MPEG-2 and 2.5 at every rate.
+const AllocationTable kTableLsf = {30, {{3, kRowLsf0}, {10, kRowC1}, {29, kRowLsf2}}};
 
-#define A0 kStepsA0
-#define A1 kStepsA1
-#define A2 kStepsA2
-#define A3 kStepsA3
-#define C0 kStepsC0
-#define C1 kStepsC1
-#define L0 kStepsLsf0
-#define L2 kStepsLsf2
-// MPEG-1 at 56 to 80 kbit/s a channel (any rate at 48 kHz): 27 subbands.
-const AllocationTable kTableA = {
-    27,
-    {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2},
-    {A0, A0, A0, A1, A1, A1, A1, A1, A1, A1, A1, A2, A2, A2, A2, A2, A2, A2, A2, A2, A2, A2, A2,
-     A3, A3, A3, A3}};
-// MPEG-1 from 96 kbit/s a channel at 44.1 and 32 kHz: 30 subbands.
-const AllocationTable kTableB = {
-    30,
-    {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2},
-    {A0, A0, A0, A1, A1, A1, A1, A1, A1, A1, A1, A2, A2, A2, A2, A2, A2, A2, A2, A2, A2, A2, A2,
-     A3, A3, A3, A3, A3, A3, A3}};
-// MPEG-1 up to 48 kbit/s a channel at 44.1 and 48 kHz: 8 subbands.
-const AllocationTable kTableC = {8, {4, 4, 3, 3, 3, 3, 3, 3}, {C0, C0, C1, C1, C1, C1, C1, C1}};
-// MPEG-1 up to 48 kbit/s a channel at 32 kHz: 12 subbands.
-const AllocationTable kTableD = {
-    12, {4, 4, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3}, {C0, C0, C1, C1, C1, C1, C1, C1, C1, C1, C1, C1}};
-// MPEG-2 and 2.5 at every rate: 30 subbands.
-const AllocationTable kTableLsf = {
-    30,
-    {4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2},
-    {L0, L0, L0, L0, C1, C1, C1, C1, C1, C1, C1, L2, L2, L2, L2, L2, L2, L2, L2, L2, L2, L2, L2,
-     L2, L2, L2, L2, L2, L2, L2}};
-#undef A0
-#undef A1
-#undef A2
-#undef A3
-#undef C0
-#undef C1
-#undef L0
-#undef L2
+// The row of a subband below the table's limit.
+const StepsRow& RowOf(const AllocationTable& table, int sb) {
+    int run = 0;
+    while (table.runs[run].lastSubband < sb) ++run;
+    return table.runs[run].row;
+}
 
 // Bit rates a channel that bound the MPEG-1 tables.
 const uint32_t kLowRateTop = 48000;  // tables C and D up to here
@@ -185,19 +173,24 @@ const int32_t kWindow[kWindowTaps] = {
 };
 const float kWindowUnit = 1.0f / 65536;
 
-// Tables built once: the window as floats, the matrixing cosines and the scale factors.
+// Halvings of the matrixing's cosine transform: 32, 16, 8, 4 and 2 points.
+const int kDctLevels = 5;
+
+// Tables built once: the window as floats, the factors of the cosine transform and the scale
+// factors.
 struct Tables {
     float window[kWindowTaps];
-    // cosine[m][k] = cos(m (2k + 1) pi / 64) for m < 32: the other 32 of the 64 rows the
-    // synthesis needs follow from these by symmetry.
-    float cosine[kSubbands][kSubbands];
+    // dctFactor[level][k] = 1 / (2 cos(pi (2k + 1) / (2n))) for the n = 32 >> level points.
+    float dctFactor[kDctLevels][kSubbands / 2];
     float scaleFactor[kScaleFactorCount + 1];
     Tables() {
         const double pi = 3.14159265358979323846;
         for (int i = 0; i < kWindowTaps; ++i) window[i] = (float)kWindow[i] * kWindowUnit;
-        for (int m = 0; m < kSubbands; ++m)
-            for (int k = 0; k < kSubbands; ++k)
-                cosine[m][k] = (float)std::cos(m * (2 * k + 1) * pi / kBlock);
+        for (int level = 0; level < kDctLevels; ++level) {
+            int n = kSubbands >> level;
+            for (int k = 0; k < n / 2; ++k)
+                dctFactor[level][k] = (float)(0.5 / std::cos(pi * (2 * k + 1) / (2 * n)));
+        }
         for (uint32_t i = 0; i < kScaleFactorCount; ++i)
             scaleFactor[i] = (float)std::exp2(1.0 - i / 3.0);
         scaleFactor[kScaleFactorCount] = 0;
@@ -302,11 +295,11 @@ int ReadLayer2(BitReader* r, const AllocationTable& table, int channels, int bou
     if (bound > sbLimit) bound = sbLimit;
     uint32_t steps[kLayer12MaxChannels][kSubbands] = {};
     uint32_t selection[kLayer12MaxChannels][kSubbands] = {};
-    float scale[kLayer12MaxChannels][kSubbands][kSlotsPerGranule] = {};
+    float scale[kLayer12MaxChannels][kSubbands][kParts] = {};
     for (int sb = 0; sb < sbLimit; ++sb) {
+        const StepsRow& row = RowOf(table, sb);
         int coded = sb < bound ? channels : 1;
-        for (int ch = 0; ch < coded; ++ch)
-            steps[ch][sb] = table.steps[sb][ReadBits(r, table.codeBits[sb])];
+        for (int ch = 0; ch < coded; ++ch) steps[ch][sb] = row.steps[ReadBits(r, row.codeBits)];
         if (coded < channels) steps[1][sb] = steps[0][sb];
     }
     for (int sb = 0; sb < sbLimit; ++sb)
@@ -318,7 +311,8 @@ int ReadLayer2(BitReader* r, const AllocationTable& table, int channels, int bou
             float* s = scale[ch][sb];
             switch (selection[ch][sb]) {
                 case kThreeFactors:
-                    for (int i = 0; i < 3; ++i) s[i] = t.scaleFactor[ReadBits(r, kScaleFactorBits)];
+                    for (int i = 0; i < kParts; ++i)
+                        s[i] = t.scaleFactor[ReadBits(r, kScaleFactorBits)];
                     break;
                 case kFirstTwoShared:
                     s[0] = s[1] = t.scaleFactor[ReadBits(r, kScaleFactorBits)];
@@ -335,7 +329,7 @@ int ReadLayer2(BitReader* r, const AllocationTable& table, int channels, int bou
         }
     }
     for (int gr = 0; gr < kGranules; ++gr) {
-        int part = gr / kGranulesPerScaleFactor;
+        int part = gr / kGranulesPerPart;
         for (int sb = 0; sb < sbLimit; ++sb) {
             int coded = sb < bound ? channels : 1;
             for (int ch = 0; ch < coded; ++ch) {
@@ -356,19 +350,37 @@ int ReadLayer2(BitReader* r, const AllocationTable& table, int channels, int bou
     return !r->overrun;
 }
 
-// One slot of the synthesis filter: 32 subband samples (those from active on are zero) in,
-// 32 PCM samples out, in full scale 1.
-void Synthesise(Layer12Decoder* d, int ch, const float* subband, int active, float* pcm) {
+// out[m] = sum of in[k] cos(pi m (2k + 1) / (2n)) for m < n, n a power of two up to 32, in
+// halves: the even outputs are the transform of in folded onto its first half, the odd ones
+// come in neighbouring pairs from the transform of the differences scaled by factors[0].
+void Dct(const float* in, float* out, int n, const float (*factors)[kSubbands / 2]) {
+    if (n == 1) {
+        out[0] = in[0];
+        return;
+    }
+    const int h = n / 2;
+    float sum[kSubbands / 2], difference[kSubbands / 2], even[kSubbands / 2],
+        odd[kSubbands / 2];
+    for (int k = 0; k < h; ++k) {
+        sum[k] = in[k] + in[n - 1 - k];
+        difference[k] = (in[k] - in[n - 1 - k]) * factors[0][k];
+    }
+    Dct(sum, even, h, factors + 1);
+    Dct(difference, odd, h, factors + 1);
+    for (int p = 0; p < h; ++p) {
+        out[2 * p] = even[p];
+        out[2 * p + 1] = odd[p] + (p + 1 < h ? odd[p + 1] : 0.0f);
+    }
+}
+
+// One slot of the synthesis filter: 32 subband samples in, 32 PCM samples out, in full
+// scale 1.
+void Synthesise(Layer12Decoder* d, int ch, const float* subband, float* pcm) {
     const Tables& t = TablesOnce();
     // The matrixing, in the half the symmetries leave: x[m] = sum S[k] cos(m (2k+1) pi / 64)
     // for m < 32; x[32] is 0, x[64 - m] = -x[m] and x[64 + m] = -x[m].
     float x[kSubbands];
-    for (int m = 0; m < kSubbands; ++m) {
-        const float* c = t.cosine[m];
-        float sum = 0;
-        for (int k = 0; k < active; ++k) sum += subband[k] * c[k];
-        x[m] = sum;
-    }
+    Dct(subband, x, kSubbands, t.dctFactor);
     uint32_t at = (d->newest[ch] - kBlock) & kHistoryMask;
     d->newest[ch] = at;
     float* v = d->history[ch] + at;
@@ -380,13 +392,16 @@ void Synthesise(Layer12Decoder* d, int ch, const float* subband, int active, flo
     // The second copy, so that reads from at run on without wrapping.
     float* twin = d->history[ch] + at + kHistory;
     memcpy(twin, v, kBlock * sizeof(float));
+    // Each output sums 16 values of the window: from every 128 of the history the first 32
+    // and the last 32, against consecutive stretches of 32 coefficients.
     const float* w = t.window;
-    for (int j = 0; j < kSubbands; ++j) {
-        float sum = 0;
-        for (int p = 0; p < 8; ++p)
-            sum += v[128 * p + j] * w[64 * p + j] + v[128 * p + 96 + j] * w[64 * p + 32 + j];
-        pcm[j] = sum;
+    float sum[kSubbands] = {};
+    for (int p = 0; p < 8; ++p) {
+        const float *first = v + 128 * p, *last = first + 96;
+        const float *wFirst = w + 64 * p, *wLast = wFirst + 32;
+        for (int j = 0; j < kSubbands; ++j) sum[j] += first[j] * wFirst[j] + last[j] * wLast[j];
     }
+    memcpy(pcm, sum, sizeof sum);
 }
 
 inline int16_t ToPcm(float v) {
@@ -421,22 +436,19 @@ int Layer12DecodeFrame(Layer12Decoder* d, const uint8_t* frame, uint32_t size, i
                    (kHeaderBytes + (m.isProtected ? kCrcBytes : 0)) * 8, (uint32_t)length * 8,
                    0};
     int slots = m.layer == 1 ? kSlotsLayer1 : kMaxSlots;
-    int active = kSubbands;
     int good = 0;
     if ((uint32_t)length <= size) {
         if (m.layer == 1) {
             good = ReadLayer1(&r, frameChannels, bound, subband);
         } else {
-            const AllocationTable& table = TableOf(m, frameChannels);
-            active = table.sbLimit;
-            good = ReadLayer2(&r, table, frameChannels, bound, subband);
+            good = ReadLayer2(&r, TableOf(m, frameChannels), frameChannels, bound, subband);
         }
     }
     if (!good) memset(subband, 0, sizeof subband);
     float out[kLayer12MaxChannels][kSubbands];
     for (int slot = 0; slot < slots; ++slot) {
         for (int ch = 0; ch < frameChannels; ++ch)
-            Synthesise(d, ch, subband[ch][slot], active, out[ch]);
+            Synthesise(d, ch, subband[ch][slot], out[ch]);
         int16_t* to = pcm + (size_t)slot * kSubbands * channels;
         for (int j = 0; j < kSubbands; ++j) {
             if (channels == frameChannels) {
