@@ -144,8 +144,8 @@ const double kStraightCpuSeconds = 1.0;
 
 // The best (least CPU per audio second) of reps measurements, each of as many straight decodes
 // as fill kStraightCpuSeconds.
-Run MeasureStraight(DecodeOnce decode, const MpegStream& stream,
-                    const std::vector<uint8_t>& bytes, int reps) {
+Run MeasureStraight(DecodeOnce decode, const MpegStream& stream, const std::vector<uint8_t>& bytes,
+                    int reps) {
     Run best = {0, 0, 0};
     for (int i = 0; i < reps; ++i) {
         LARGE_INTEGER frequency, start, stop;
@@ -230,7 +230,8 @@ int main(int argc, char** argv) {
 
     MpegStream stream;
     std::ifstream in2(layer2, std::ios::binary);
-    std::vector<uint8_t> whole((std::istreambuf_iterator<char>(in2)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> whole((std::istreambuf_iterator<char>(in2)),
+                               std::istreambuf_iterator<char>());
     if (!LocateStreamOf(layer2, &stream, 0) || stream.audioEnd > whole.size()) {
         fprintf(stderr, "decode_bench: no MPEG audio in %s\n", layer2);
         return 1;
@@ -238,10 +239,11 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> bytes(whole.begin() + stream.audioStart, whole.begin() + stream.audioEnd);
     Run own = MeasureStraight(OwnOnce, stream, bytes, reps);
     Run acm = MeasureStraight(AcmOnce, stream, bytes, reps);
-    printf("Layer II: a %.1f s file at %u kbit/s, %u Hz, decoded straight for %.0f s of CPU, "
-           "best of %d\n",
-           (double)stream.lengthMs / 1000, stream.first.bitRate / 1000, stream.first.sampleRate,
-           kStraightCpuSeconds, reps);
+    printf(
+        "Layer II: a %.1f s file at %u kbit/s, %u Hz, decoded straight for %.0f s of CPU, "
+        "best of %d\n",
+        (double)stream.lengthMs / 1000, stream.first.bitRate / 1000, stream.first.sampleRate,
+        kStraightCpuSeconds, reps);
     printf("  own decoder: %.0fx, the system's (ACM): %s (audio seconds per CPU second)\n",
            own.audio / own.cpu,
            acm.audio > 0 ? (std::to_string((int)(acm.audio / acm.cpu + 0.5)) + "x").c_str()

@@ -1,7 +1,8 @@
 // The input plug-in: plays MPEG audio files (.mp3, .mp2, .mp1) through the output record.
 // Play finds the stream (mpeg_stream), opens a decoder for it (stream_decoder: the own one for
-// Layers I and II, the Audio Compression Manager's for Layer III) and starts a decoding thread; the thread reads the audio between the tags, decodes it, runs it through
-// the equalizer (equalizer) and hands it to the output record in pieces of at most
+// Layers I and II, the Audio Compression Manager's for Layer III) and starts a decoding
+// thread; the thread reads the audio between the tags, decodes it, runs it through the
+// equalizer (equalizer) and hands it to the output record in pieces of at most
 // kMaxOutputWrite bytes. The host's window thread talks to the thread only through a seek
 // request and the equalizer settings, both under one lock, and a stop flag.
 #include <windows.h>
@@ -10,9 +11,9 @@
 #include <cstring>
 
 #include "playback/plugin_records.h"
-#include "plugins/stream_decoder.h"
 #include "plugins/equalizer.h"
 #include "plugins/mpeg_stream.h"
+#include "plugins/stream_decoder.h"
 
 namespace {
 
@@ -291,8 +292,7 @@ void TitleOf(const char* path, char* title, size_t cap) {
 void Config(HWND) {}
 
 void About(HWND parent) {
-    MessageBoxA(parent, "Velmora MPEG audio input", "About",
-                MB_OK | MB_ICONINFORMATION);
+    MessageBoxA(parent, "Velmora MPEG audio input", "About", MB_OK | MB_ICONINFORMATION);
 }
 
 void Init() {}

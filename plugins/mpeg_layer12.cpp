@@ -27,7 +27,6 @@ const uint32_t kJointStereo = 1, kSingleChannel = 3;
 const int kBoundStep = 4;  // joint stereo shares the subbands from 4, 8, 12 or 16 up
 const uint32_t kHeaderBytes = 4;
 const uint32_t kCrcBytes = 2;  // after the header of a protected frame
-const uint32_t kSyncWordShift = 24;
 
 // Layer I: four bits of allocation per subband, code 15 forbidden; allocation a means a + 1
 // bits per sample.
@@ -39,22 +38,26 @@ const int kScaleFactorBits = 6;
 const uint32_t kScaleFactorCount = 63;
 // Layer II scale factor selection: which of the parts of a frame share a scale factor.
 const int kScfsiBits = 2;
-enum ScaleFactorSelection { kThreeFactors = 0, kFirstTwoShared = 1, kOneFactor = 2,
-                            kLastTwoShared = 3 };
+enum ScaleFactorSelection {
+    kThreeFactors = 0,
+    kFirstTwoShared = 1,
+    kOneFactor = 2,
+    kLastTwoShared = 3
+};
 
 // Layer II quantisation: the number of steps each allocation code stands for, per subband,
 // from the allocation tables; 0 is "nothing sent". 3, 5 and 9 steps send three samples as one
 // grouped code.
-const uint16_t kStepsA0[16] = {0,    3,    7,    15,   31,    63,    127,   255,
-                               511,  1023, 2047, 4095, 8191, 16383, 32767, 65535};
-const uint16_t kStepsA1[16] = {0,   3,   5,    7,    9,    15,   31,   63,
+const uint16_t kStepsA0[16] = {0,   3,    7,    15,   31,   63,    127,   255,
+                               511, 1023, 2047, 4095, 8191, 16383, 32767, 65535};
+const uint16_t kStepsA1[16] = {0,   3,   5,   7,    9,    15,   31,   63,
                                127, 255, 511, 1023, 2047, 4095, 8191, 65535};
 const uint16_t kStepsA2[8] = {0, 3, 5, 7, 9, 15, 31, 65535};
 const uint16_t kStepsA3[4] = {0, 3, 5, 65535};
 const uint16_t kStepsC0[16] = {0,   3,   5,    9,    15,   31,   63,    127,
                                255, 511, 1023, 2047, 4095, 8191, 16383, 32767};
 const uint16_t kStepsC1[8] = {0, 3, 5, 9, 15, 31, 63, 127};
-const uint16_t kStepsLsf0[16] = {0,   3,   5,    7,    9,    15,   31,   63,
+const uint16_t kStepsLsf0[16] = {0,   3,   5,   7,    9,    15,   31,   63,
                                  127, 255, 511, 1023, 2047, 4095, 8191, 16383};
 const uint16_t kStepsLsf2[4] = {0, 3, 5, 9};
 
@@ -104,7 +107,9 @@ const struct {
     uint8_t bits;
 } kGrouped[] = {{3, 5}, {5, 7}, {9, 10}};
 
-// The synthesis window: every coefficient is a multiple of 2^-16; these are the multiples.
+// The synthesis window: every coefficient is a multiple of 2^-16; these are the multiples,
+// eight to a line, a block of 64 to eight lines.
+// clang-format off
 const int32_t kWindow[kWindowTaps] = {
     0, -1, -1, -1, -1, -1, -1, -2,
     -2, -2, -2, -3, -3, -4, -4, -5,
@@ -171,6 +176,7 @@ const int32_t kWindow[kWindowTaps] = {
     5, 5, 4, 4, 3, 3, 2, 2,
     2, 2, 1, 1, 1, 1, 1, 1,
 };
+// clang-format on
 const float kWindowUnit = 1.0f / 65536;
 
 // Halvings of the matrixing's cosine transform: 32, 16, 8, 4 and 2 points.
@@ -200,6 +206,10 @@ struct Tables {
 const Tables& TablesOnce() {
     static const Tables tables;
     return tables;
+}
+
+uint32_t Be32At(const uint8_t* p) {
+    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
 }
 
 // Reads the frame's bits; a read past its end gives zeros and marks the frame overrun.
@@ -288,8 +298,7 @@ int ReadTriple(BitReader* r, uint32_t steps, uint32_t codes[kSlotsPerGranule]) {
     return 1;
 }
 
-int ReadLayer2(BitReader* r, const AllocationTable& table, int channels, int bound,
-               Samples& out) {
+int ReadLayer2(BitReader* r, const AllocationTable& table, int channels, int bound, Samples& out) {
     const Tables& t = TablesOnce();
     const int sbLimit = table.sbLimit;
     if (bound > sbLimit) bound = sbLimit;
@@ -359,8 +368,7 @@ void Dct(const float* in, float* out, int n, const float (*factors)[kSubbands / 
         return;
     }
     const int h = n / 2;
-    float sum[kSubbands / 2], difference[kSubbands / 2], even[kSubbands / 2],
-        odd[kSubbands / 2];
+    float sum[kSubbands / 2], difference[kSubbands / 2], even[kSubbands / 2], odd[kSubbands / 2];
     for (int k = 0; k < h; ++k) {
         sum[k] = in[k] + in[n - 1 - k];
         difference[k] = (in[k] - in[n - 1 - k]) * factors[0][k];
@@ -421,20 +429,17 @@ int Layer12DecodeFrame(Layer12Decoder* d, const uint8_t* frame, uint32_t size, i
     if (!d || !frame || !pcm || size < kHeaderBytes || channels < 1 ||
         channels > kLayer12MaxChannels)
         return kLayer12NotDecodable;
-    uint32_t word = (uint32_t)frame[0] << kSyncWordShift | (uint32_t)frame[1] << 16 |
-                    (uint32_t)frame[2] << 8 | frame[3];
     MpegInfo m;
-    int length = DecodeFrameHeader(word, &m);
+    int length = DecodeFrameHeader(Be32At(frame), &m);
     if (length <= 0 || (m.layer != 1 && m.layer != 2)) return kLayer12NotDecodable;
     const int frameChannels = m.channelMode == kSingleChannel ? 1 : 2;
-    const int bound = m.channelMode == kJointStereo ? kBoundStep * (m.modeExtension + 1)
-                                                    : kSubbands;
+    const int bound =
+        m.channelMode == kJointStereo ? kBoundStep * (m.modeExtension + 1) : kSubbands;
     static_assert(sizeof(Samples) < 16384, "the subband samples live on the stack");
     Samples subband;
     memset(subband, 0, sizeof subband);
     BitReader r = {frame, size < (uint32_t)length ? size : (uint32_t)length,
-                   (kHeaderBytes + (m.isProtected ? kCrcBytes : 0)) * 8, (uint32_t)length * 8,
-                   0};
+                   (kHeaderBytes + (m.isProtected ? kCrcBytes : 0)) * 8, (uint32_t)length * 8, 0};
     int slots = m.layer == 1 ? kSlotsLayer1 : kMaxSlots;
     int good = 0;
     if ((uint32_t)length <= size) {
@@ -447,8 +452,7 @@ int Layer12DecodeFrame(Layer12Decoder* d, const uint8_t* frame, uint32_t size, i
     if (!good) memset(subband, 0, sizeof subband);
     float out[kLayer12MaxChannels][kSubbands];
     for (int slot = 0; slot < slots; ++slot) {
-        for (int ch = 0; ch < frameChannels; ++ch)
-            Synthesise(d, ch, subband[ch][slot], out[ch]);
+        for (int ch = 0; ch < frameChannels; ++ch) Synthesise(d, ch, subband[ch][slot], out[ch]);
         int16_t* to = pcm + (size_t)slot * kSubbands * channels;
         for (int j = 0; j < kSubbands; ++j) {
             if (channels == frameChannels) {

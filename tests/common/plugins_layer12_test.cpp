@@ -34,7 +34,8 @@ struct Signal {
     std::vector<std::vector<std::pair<double, double>>> channels;  // (hz, amplitude)
     double At(int channel, double t) const {
         double v = 0;
-        for (const auto& tone : channels[channel]) v += tone.second * std::sin(2 * kPi * tone.first * t);
+        for (const auto& tone : channels[channel])
+            v += tone.second * std::sin(2 * kPi * tone.first * t);
         return v;
     }
 };
@@ -138,17 +139,26 @@ struct FixtureCase {
 };
 
 const FixtureCase kFixtures[] = {
-    {"l2_44k_stereo_256.mp2", 60},    {"l2_44k_joint_112_crc.mp2", 30},
-    {"l2_44k_mono_48.mp2", 43},       {"l2_48k_stereo_192.mp2", 52},
-    {"l2_48k_mono_32.mp2", 34},       {"l2_32k_dual_96_crc.mp2", 42},
-    {"l2_32k_mono_192.mp2", 75},      {"l2_32k_joint_128.mp2", 61},
-    {"l2_24k_joint_64_crc.mp2", 24},  {"l2_22k_mono_32.mp2", 43},
+    {"l2_44k_stereo_256.mp2", 60},
+    {"l2_44k_joint_112_crc.mp2", 30},
+    {"l2_44k_mono_48.mp2", 43},
+    {"l2_48k_stereo_192.mp2", 52},
+    {"l2_48k_mono_32.mp2", 34},
+    {"l2_32k_dual_96_crc.mp2", 42},
+    {"l2_32k_mono_192.mp2", 75},
+    {"l2_32k_joint_128.mp2", 61},
+    {"l2_24k_joint_64_crc.mp2", 24},
+    {"l2_22k_mono_32.mp2", 43},
     {"l2_16k_dual_64.mp2", 50},
     // The suite's own Layer I writer spends every bit on the tones: only its rounding is left.
-    {"l1_44k_mono_192.mp1", 75},      {"l1_48k_stereo_384_crc.mp1", 75},
-    {"l1_32k_joint_256.mp1", 75},     {"l1_44k_dual_320.mp1", 75},
-    {"l1_48k_joint_448.mp1", 75},     {"l1_22k_stereo_128.mp1", 75},
-    {"l1_24k_joint_96_crc.mp1", 75},  {"l1_16k_mono_64.mp1", 75},
+    {"l1_44k_mono_192.mp1", 75},
+    {"l1_48k_stereo_384_crc.mp1", 75},
+    {"l1_32k_joint_256.mp1", 75},
+    {"l1_44k_dual_320.mp1", 75},
+    {"l1_48k_joint_448.mp1", 75},
+    {"l1_22k_stereo_128.mp1", 75},
+    {"l1_24k_joint_96_crc.mp1", 75},
+    {"l1_16k_mono_64.mp1", 75},
     {"l1_11k_mono_48.mp1", 75},
 };
 
@@ -159,7 +169,8 @@ TEST(Layer12Decoder, DecodesEachFileToTheSignalItWasMadeFrom) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(signals.count(c.name));
         const Signal& s = signals[c.name];
-        std::vector<Bytes> frames = FramesOf(ReadBytes(FixturePath(std::string("layer12/") + c.name)));
+        std::vector<Bytes> frames =
+            FramesOf(ReadBytes(FixturePath(std::string("layer12/") + c.name)));
         ASSERT_FALSE(frames.empty());
         int channels = ChannelsOf(frames[0]);
         ASSERT_EQ((int)s.channels.size(), channels);
@@ -289,10 +300,10 @@ TEST(Layer12Decoder, DamagedFramesDecodeAsSilenceAndTheNextOnesDecode) {
         {"l1_44k_mono_192.mp1", "cut short", CutShort, kLayer12Damaged, true},
         {"l2_32k_mono_192.mp2", "cut short", CutShort, kLayer12Damaged, true},
         {"l1_44k_mono_192.mp1", "allocation 15", Layer1AllocationForbidden, kLayer12Damaged, true},
-        {"l2_32k_mono_192.mp2", "allocations all ones", Layer2AllocationsAllOnes,
-         kLayer12Damaged, true},
-        {"l2_32k_mono_192.mp2", "grouped code out of range", Layer2GroupOutOfRange,
-         kLayer12Damaged, true},
+        {"l2_32k_mono_192.mp2", "allocations all ones", Layer2AllocationsAllOnes, kLayer12Damaged,
+         true},
+        {"l2_32k_mono_192.mp2", "grouped code out of range", Layer2GroupOutOfRange, kLayer12Damaged,
+         true},
         // Index 63 lies outside the scale factors: those subbands are silent, the frame is
         // read on.
         {"l1_44k_mono_192.mp1", "scale factors all ones", Layer1ScaleFactorsAllOnes,
@@ -300,7 +311,8 @@ TEST(Layer12Decoder, DamagedFramesDecodeAsSilenceAndTheNextOnesDecode) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.file << ": " << c.what);
-        std::vector<Bytes> frames = FramesOf(ReadBytes(FixturePath(std::string("layer12/") + c.file)));
+        std::vector<Bytes> frames =
+            FramesOf(ReadBytes(FixturePath(std::string("layer12/") + c.file)));
         ASSERT_GE(frames.size(), 5u);
         const size_t bad = 2;
         std::vector<Bytes> damaged = frames, silenced = frames;
@@ -334,9 +346,9 @@ TEST(Layer12Decoder, RefusesWhatIsNotALayer1Or2Frame) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         uint32_t samples = 99;
-        EXPECT_EQ(kLayer12NotDecodable, Layer12DecodeFrame(decoder.get(), c.bytes.data(),
-                                                           (uint32_t)c.bytes.size(), 2,
-                                                           pcm.data(), &samples));
+        EXPECT_EQ(kLayer12NotDecodable,
+                  Layer12DecodeFrame(decoder.get(), c.bytes.data(), (uint32_t)c.bytes.size(), 2,
+                                     pcm.data(), &samples));
         EXPECT_EQ(0u, samples);
         EXPECT_EQ(7, pcm[0]) << "nothing written";
     }
@@ -371,16 +383,16 @@ std::vector<int16_t> Stream(const Bytes& bytes, const MpegInfo& first,
 }
 
 TEST(Layer12Stream, CutsFedBytesIntoTheFramesWhateverThePieces) {
-    for (const char* name : {"l2_48k_mono_32.mp2", "l2_44k_joint_112_crc.mp2",
-                             "l1_48k_stereo_384_crc.mp1"}) {
+    for (const char* name :
+         {"l2_48k_mono_32.mp2", "l2_44k_joint_112_crc.mp2", "l1_48k_stereo_384_crc.mp1"}) {
         SCOPED_TRACE(name);
         Bytes file = ReadBytes(FixturePath(std::string("layer12/") + name));
         std::vector<Bytes> frames = FramesOf(file);
         MpegInfo first;
         DecodeFrameHeader(Be32(file.data()), &first);
         Decoded whole = DecodeFrames(frames, ChannelsOf(frames[0]));
-        for (const auto& pieces : std::vector<std::vector<uint32_t>>{
-                 {1}, {3, 1000, 7}, {16384}, {417, 4096}}) {
+        for (const auto& pieces :
+             std::vector<std::vector<uint32_t>>{{1}, {3, 1000, 7}, {16384}, {417, 4096}}) {
             EXPECT_EQ(whole.pcm, Stream(file, first, pieces)) << pieces[0];
         }
     }
@@ -393,8 +405,8 @@ TEST(Layer12Stream, SkipsBytesBetweenFramesAndDropsACutLastFrame) {
     MpegInfo first;
     DecodeFrameHeader(Be32(file.data()), &first);
     // Junk after frames 1 and 3, with stray sync bytes and a lone header that no frame follows.
-    Bytes junk = Cat({Noise(300, 7), Bytes{0xFF, 0xFD}, Noise(50, 8),
-                      Slice(frames[2], 0, 4), Noise(20, 9)});
+    Bytes junk =
+        Cat({Noise(300, 7), Bytes{0xFF, 0xFD}, Noise(50, 8), Slice(frames[2], 0, 4), Noise(20, 9)});
     Bytes joined, cut = Slice(frames.back(), 0, frames.back().size() / 2);
     for (size_t i = 0; i + 1 < frames.size(); ++i) {
         joined = Cat({joined, frames[i]});

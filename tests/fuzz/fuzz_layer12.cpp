@@ -67,7 +67,8 @@ void Stream(const uint8_t* data, size_t size, const MpegInfo& first) {
         uint32_t bytes = 0;
         Layer12StreamRun(&stream, last, &bytes);
         if (bytes > sizeof stream.pcm || bytes % block) Fail("PCM beyond the buffer or split");
-        if (!last && want == 0 && bytes == 0 && !stream.pending) Fail("a stream that takes nothing");
+        if (!last && want == 0 && bytes == 0 && !stream.pending)
+            Fail("a stream that takes nothing");
         if (last && !stream.pending) {
             if (stream.inputHave != 0) Fail("bytes held after the end");
             return;

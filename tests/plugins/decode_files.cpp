@@ -17,7 +17,8 @@ std::string Layer12Fixture(const char* name) {
 bool ReadAudio(const std::string& path, FileAudio* audio) {
     if (!LocateStreamOf(path.c_str(), &audio->stream, 0)) return false;
     std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
     if (audio->stream.audioEnd > file.size()) return false;
     audio->bytes.assign(file.begin() + audio->stream.audioStart,
                         file.begin() + audio->stream.audioEnd);
