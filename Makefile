@@ -3,7 +3,7 @@
 #   make test   install what is missing, build both suites and run them through CTest
 #   make dist   the Windows release into dist/: setup programs and zips for x86-64 and i686
 #   make bench  build the benchmarks optimised and print their ratios
-#   make fuzz   build the libFuzzer target and run it (FUZZ_SECONDS, default 600)
+#   make fuzz   build the libFuzzer targets and run each (FUZZ_SECONDS, default 600)
 JOBS ?= 2
 B := build
 CMAKE_WIN64 := -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-x86_64.cmake
@@ -76,6 +76,8 @@ fuzz: deps
 	cmake --build $(B)/fuzz -j$(JOBS)
 	mkdir -p $(B)/fuzz/corpus
 	$(B)/fuzz/fuzz_tags -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=1024 $(B)/fuzz/corpus tests/fuzz/corpus tests/fixtures/peers
+	mkdir -p $(B)/fuzz/corpus-layer12
+	$(B)/fuzz/fuzz_layer12 -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=1024 $(B)/fuzz/corpus-layer12 tests/fixtures/layer12
 
 clean:
 	rm -rf $(B)

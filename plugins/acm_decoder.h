@@ -1,7 +1,9 @@
 // MPEG audio decoding through the platform's Audio Compression Manager (msacm32): Layer III
 // as WAVE_FORMAT_MPEGLAYER3, Layers I and II as WAVE_FORMAT_MPEG, into 16-bit PCM of the
 // stream's rate and channels. Compressed bytes go in, PCM comes out; the decoder keeps what a
-// codec left unconverted and hands it back first on the next run.
+// codec left unconverted and hands it back first on the next run. The plug-in plays Layer III
+// through it; Layers I and II it decodes itself (stock Windows has no codec for them), and the
+// tests hold the two against each other where one is installed.
 #pragma once
 #include <windows.h>
 // windows.h first: the multimedia headers build on it.

@@ -1,7 +1,8 @@
 // The input plug-in: plays MPEG audio files (.mp3, .mp2, .mp1) through the output record.
-// Play finds the stream (mpeg_stream), opens an ACM decoder for it (acm_decoder) and starts a
-// decoding thread; the thread reads the audio between the tags, decodes it, runs it through
-// the equalizer (equalizer) and hands it to the output record in pieces of at most
+// Play finds the stream (mpeg_stream), opens a decoder for it (stream_decoder: the own one for
+// Layers I and II, the Audio Compression Manager's for Layer III) and starts a decoding
+// thread; the thread reads the audio between the tags, decodes it, runs it through the
+// equalizer (equalizer) and hands it to the output record in pieces of at most
 // kMaxOutputWrite bytes. The host's window thread talks to the thread only through a seek
 // request and the equalizer settings, both under one lock, and a stop flag.
 #include <windows.h>
@@ -10,16 +11,16 @@
 #include <cstring>
 
 #include "plugin_api/plugin_records.h"
-#include "plugins/acm_decoder.h"
 #include "plugins/equalizer.h"
 #include "plugins/mpeg_stream.h"
+#include "plugins/stream_decoder.h"
 
 namespace {
 
 // Return values of Play besides 0 (playing) and -1 (no such file).
 enum PlayError {
     kPlayNotMpeg = 1,  // no MPEG audio stream in the file
-    kPlayNoDecoder = 2,  // the platform has no decoder for the stream's layer
+    kPlayNoDecoder = 2,  // the platform has no decoder for the stream's layer (Layer III)
     kPlayNoOutput = 3,  // no output record, or it could not open
     kPlayNoThread = 4,
 };
@@ -35,7 +36,8 @@ const uint32_t kSeekSlack = 4;
 const uint32_t kSeekSearch = 65536;
 // Frames decoded and dropped before the one a seek goes to, so that the decoder has rebuilt
 // its state by then: Layer III frames take part of their data from the frames before (the
-// bit reservoir), and Wine's decoder gives silence for the first four after a restart.
+// bit reservoir), and Wine's decoder gives silence for the first four after a restart; in
+// Layers I and II only the synthesis filter's 512 samples of history need filling.
 const uint32_t kPrerollLayer3 = 6;
 const uint32_t kPrerollLayer12 = 2;
 
@@ -44,7 +46,7 @@ struct Playback {
     HANDLE file;  // the thread's own handle on the file
     char path[kPathSize];
     MpegStream stream;
-    AcmDecoder decoder;
+    StreamDecoder decoder;
     Equalizer equalizer;
     volatile LONG stopping;
     int outputClosed;  // the thread closed the output at the end of the stream
@@ -115,7 +117,7 @@ uint32_t SeekTo(int timeMs, Out_Module* out, uint8_t* scratch, uint32_t* skipByt
     const MpegStream& s = g_play.stream;
     uint32_t preroll = s.first.layer == 3 ? kPrerollLayer3 : kPrerollLayer12;
     SeekPoint point = StreamSeekPoint(s, (uint32_t)timeMs, preroll);
-    *skipBytes = point.skipSamples * g_play.decoder.format.nBlockAlign;
+    *skipBytes = point.skipSamples * g_play.decoder.blockAlign;
     uint32_t from = point.offset;
     if (!s.hasToc) from = from - s.audioStart > kSeekSlack ? from - kSeekSlack : s.audioStart;
     uint32_t offset = s.audioEnd, got = 0;
@@ -124,7 +126,7 @@ uint32_t SeekTo(int timeMs, Out_Module* out, uint8_t* scratch, uint32_t* skipByt
         int at = FindFrameStart(scratch, got, s.first, from + got >= s.audioEnd);
         if (at >= 0) offset = from + (uint32_t)at;
     }
-    AcmDecoderRestart(&g_play.decoder);
+    StreamDecoderRestart(&g_play.decoder);
     EqualizerClear(&g_play.equalizer);
     out->Flush((int)point.timeMs);
     return offset;
@@ -135,15 +137,15 @@ uint32_t SeekTo(int timeMs, Out_Module* out, uint8_t* scratch, uint32_t* skipByt
 void CloseInput() {
     if (g_play.file && g_play.file != INVALID_HANDLE_VALUE) CloseHandle(g_play.file);
     g_play.file = nullptr;
-    AcmDecoderClose(&g_play.decoder);
+    StreamDecoderClose(&g_play.decoder);
 }
 
 // Hands a piece to the host's visualisation hooks, when it has any.
 void ShowPcm(Out_Module* out, uint8_t* pcm) {
-    const WAVEFORMATEX& f = g_play.decoder.format;
+    int channels = g_play.decoder.channels;
     int time = out->GetWrittenTime();
-    if (g_module.SAAddPCMData) g_module.SAAddPCMData(pcm, f.nChannels, 16, time);
-    if (g_module.VSAAddPCMData) g_module.VSAAddPCMData(pcm, f.nChannels, 16, time);
+    if (g_module.SAAddPCMData) g_module.SAAddPCMData(pcm, channels, 16, time);
+    if (g_module.VSAAddPCMData) g_module.VSAAddPCMData(pcm, channels, 16, time);
 }
 
 // The decoding thread: read, decode, equalize, write; at the end let the output play out
@@ -152,7 +154,7 @@ DWORD WINAPI DecodeThread(void*) {
     Playback& p = g_play;
     Out_Module* out = g_module.outMod;
     const MpegStream& s = p.stream;
-    const uint32_t align = p.decoder.format.nBlockAlign;
+    const uint32_t align = p.decoder.blockAlign;
     static uint8_t input[kSeekSearch > kReadBytes ? kSeekSearch : kReadBytes];
     uint32_t readAt = s.audioStart;
     uint32_t pcmSize = 0, pcmDone = 0, pcmEqualized = 0;
@@ -176,7 +178,7 @@ DWORD WINAPI DecodeThread(void*) {
             uint32_t piece = pcmSize - pcmDone;
             if (piece > (uint32_t)kMaxOutputWrite)
                 piece = kMaxOutputWrite - kMaxOutputWrite % align;
-            uint8_t* at = p.decoder.pcm + pcmDone;
+            uint8_t* at = StreamDecoderPcm(&p.decoder) + pcmDone;
             if (pcmEqualized <= pcmDone) {
                 if (out->CanWrite() < (int)piece) {
                     Sleep(kWaitMs);
@@ -195,7 +197,7 @@ DWORD WINAPI DecodeThread(void*) {
             wroteSinceFlush = 1;
             continue;
         }
-        uint32_t room = AcmDecoderRoom(&p.decoder);
+        uint32_t room = StreamDecoderRoom(&p.decoder);
         if (!inputDone && room > 0) {
             uint32_t want = s.audioEnd - readAt;
             if (want > room) want = room;
@@ -204,13 +206,13 @@ DWORD WINAPI DecodeThread(void*) {
             if (want == 0 || !ReadFileAt(readAt, input, want, &got) || got == 0) {
                 inputDone = 1;
             } else {
-                AcmDecoderFeed(&p.decoder, input, got);
+                StreamDecoderFeed(&p.decoder, input, got);
                 readAt += got;
             }
         }
         uint32_t produced = 0;
-        if (!AcmDecoderRun(&p.decoder, inputDone, &produced)) {
-            AcmDecoderRestart(&p.decoder);  // damaged data: go on with what follows
+        if (!StreamDecoderRun(&p.decoder, inputDone, &produced)) {
+            StreamDecoderRestart(&p.decoder);  // damaged data: go on with what follows
             if (!inputDone) continue;
         }
         if (produced > 0) {
@@ -222,8 +224,8 @@ DWORD WINAPI DecodeThread(void*) {
         }
         if (!inputDone) {
             // A full buffer the codec takes nothing from holds no audio it can find.
-            if (AcmDecoderRoom(&p.decoder) == 0 && !p.decoder.pending)
-                AcmDecoderRestart(&p.decoder);
+            if (StreamDecoderRoom(&p.decoder) == 0 && !StreamDecoderPending(&p.decoder))
+                StreamDecoderRestart(&p.decoder);
             continue;
         }
         // The end of the stream: the output plays what it holds (a pause holds it too).
@@ -290,8 +292,7 @@ void TitleOf(const char* path, char* title, size_t cap) {
 void Config(HWND) {}
 
 void About(HWND parent) {
-    MessageBoxA(parent, "Velmora MPEG audio input (ACM decoding)", "About",
-                MB_OK | MB_ICONINFORMATION);
+    MessageBoxA(parent, "Velmora MPEG audio input", "About", MB_OK | MB_ICONINFORMATION);
 }
 
 void Init() {}
@@ -345,7 +346,7 @@ int Play(char* file) {
         ReleasePlayback();
         return kPlayNotMpeg;
     }
-    if (!AcmDecoderOpen(&g_play.decoder, g_play.stream.first)) {
+    if (!StreamDecoderOpen(&g_play.decoder, g_play.stream.first)) {
         ReleasePlayback();
         return kPlayNoDecoder;
     }
@@ -359,8 +360,8 @@ int Play(char* file) {
         ReleasePlayback();
         return -1;
     }
-    const WAVEFORMATEX& f = g_play.decoder.format;
-    int latency = out ? out->Open((int)f.nSamplesPerSec, f.nChannels, 16, -1, -1) : -1;
+    const int rate = (int)g_play.decoder.sampleRate, channels = g_play.decoder.channels;
+    int latency = out ? out->Open(rate, channels, 16, -1, -1) : -1;
     if (latency < 0) {
         ReleasePlayback();
         return kPlayNoOutput;
@@ -368,11 +369,10 @@ int Play(char* file) {
     strcpy(g_play.path, file);
     const MpegStream& s = g_play.stream;
     if (g_module.SetInfo)
-        g_module.SetInfo((int)(s.averageBitRate / 1000), (int)(f.nSamplesPerSec / 1000),
-                         f.nChannels, 1);
-    if (g_module.SAVSAInit) g_module.SAVSAInit(latency, (int)f.nSamplesPerSec);
-    if (g_module.VSASetInfo) g_module.VSASetInfo(f.nChannels, (int)f.nSamplesPerSec);
-    EqualizerSetup(&g_play.equalizer, (int)f.nSamplesPerSec, f.nChannels);
+        g_module.SetInfo((int)(s.averageBitRate / 1000), rate / 1000, channels, 1);
+    if (g_module.SAVSAInit) g_module.SAVSAInit(latency, rate);
+    if (g_module.VSASetInfo) g_module.VSASetInfo(channels, rate);
+    EqualizerSetup(&g_play.equalizer, rate, channels);
     g_play.stopping = 0;
     g_play.seekMs = kNoSeek;
     g_play.thread = CreateThread(nullptr, 0, DecodeThread, nullptr, 0, nullptr);
@@ -431,7 +431,7 @@ void EQSet(int on, char bands[kPluginEqualizerBands], int preamp) {
     ++g_equalizer.version;
 }
 
-char g_description[] = "Velmora MPEG audio input (ACM decoding)";
+char g_description[] = "Velmora MPEG audio input";
 char g_extensions[] =
     "MP3\0MPEG Layer 3 audio (*.MP3)\0MP2\0MPEG Layer 2 audio (*.MP2)\0"
     "MP1\0MPEG Layer 1 audio (*.MP1)\0";  // the literal's own NUL ends the list

@@ -147,28 +147,40 @@ size_t CapturedFrames() {
 }
 
 namespace {
-BOOL CALLBACK CollectMpegDecoder(HACMDRIVERID id, DWORD_PTR found, DWORD) {
+struct DriverSearch {
+    std::vector<DWORD> tags;
+    std::vector<HACMDRIVERID> found;
+};
+
+BOOL CALLBACK CollectDecoder(HACMDRIVERID id, DWORD_PTR search, DWORD) {
+    DriverSearch* s = (DriverSearch*)search;
     HACMDRIVER driver;
     if (acmDriverOpen(&driver, id, 0) != MMSYSERR_NOERROR) return TRUE;
-    bool mpeg = false;
-    for (DWORD tag : {(DWORD)WAVE_FORMAT_MPEGLAYER3, (DWORD)WAVE_FORMAT_MPEG}) {
+    bool takes = false;
+    for (DWORD tag : s->tags) {
         ACMFORMATTAGDETAILSA details = {};
         details.cbStruct = sizeof details;
         details.dwFormatTag = tag;
         if (acmFormatTagDetailsA(driver, &details, ACM_FORMATTAGDETAILSF_FORMATTAG) == 0)
-            mpeg = true;
+            takes = true;
     }
     acmDriverClose(driver, 0);
-    if (mpeg) ((std::vector<HACMDRIVERID>*)found)->push_back(id);
+    if (takes) s->found.push_back(id);
     return TRUE;
+}
+
+std::vector<HACMDRIVERID> DriversTaking(std::vector<DWORD> tags) {
+    DriverSearch search = {tags, {}};
+    acmDriverEnum(CollectDecoder, (DWORD_PTR)&search, ACM_DRIVERENUMF_DISABLED);
+    return search.found;
 }
 }  // namespace
 
 std::vector<HACMDRIVERID> MpegDecoders() {
-    std::vector<HACMDRIVERID> found;
-    acmDriverEnum(CollectMpegDecoder, (DWORD_PTR)&found, ACM_DRIVERENUMF_DISABLED);
-    return found;
+    return DriversTaking({WAVE_FORMAT_MPEGLAYER3, WAVE_FORMAT_MPEG});
 }
+
+std::vector<HACMDRIVERID> DecodersOf(WORD formatTag) { return DriversTaking({formatTag}); }
 
 void EnableDecoders(const std::vector<HACMDRIVERID>& drivers, bool enable) {
     for (HACMDRIVERID id : drivers)

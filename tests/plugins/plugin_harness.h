@@ -62,6 +62,8 @@ size_t CapturedFrames();
 // The Audio Compression Manager drivers (disabled ones too) that decode MPEG audio, either
 // WAVE_FORMAT_MPEGLAYER3 or WAVE_FORMAT_MPEG.
 std::vector<HACMDRIVERID> MpegDecoders();
+// Those that take that format tag (WAVE_FORMAT_MPEG: Layers I and II).
+std::vector<HACMDRIVERID> DecodersOf(WORD formatTag);
 // Enables or disables them for every program that uses the manager.
 void EnableDecoders(const std::vector<HACMDRIVERID>& drivers, bool enable);
 

@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "decode_files.h"
 #include "plugin_harness.h"
 
 using namespace vp;
@@ -59,14 +62,15 @@ class PluginPlayback : public ::testing::Test {
         return in_->Play(&path[0]);
     }
     // Plays a file into the capture output to its end; the PCM the input produced.
-    Capture Decode(const char* name) {
+    Capture DecodePath(std::string path) {
         PlayThrough(CaptureOutput());
         ResetCapture();
-        EXPECT_EQ(0, Play(name)) << name;
-        EXPECT_TRUE(WaitFor([] { return Captured().closes > 0; }, 10000)) << name;
+        EXPECT_EQ(0, in_->Play(&path[0])) << path;
+        EXPECT_TRUE(WaitFor([] { return Captured().closes > 0; }, 10000)) << path;
         in_->Stop();
         return Captured();
     }
+    Capture Decode(const char* name) { return DecodePath(Fixture(name)); }
 
     static Plugins plugins_;
     In_Module* in_ = nullptr;
@@ -358,23 +362,71 @@ TEST_F(PluginPlayback, StopLeavesNoThreadBehind) {
     EXPECT_EQ(1, Captured().closes);
 }
 
+// Disables the manager's codecs for as long as it lives, as on a Windows without them.
+struct DisabledDecoders {
+    explicit DisabledDecoders(std::vector<HACMDRIVERID> d) : drivers(std::move(d)) {
+        EnableDecoders(drivers, false);
+    }
+    ~DisabledDecoders() { EnableDecoders(drivers, true); }
+    std::vector<HACMDRIVERID> drivers;
+};
+
 TEST_F(PluginPlayback, PlayFailsCleanlyWithoutADecoder) {
-    // As on a Windows without a decoder for a layer: the manager has none to offer.
+    // Layer III is the system's to decode: without its codec a file is refused, nothing runs.
     std::vector<HACMDRIVERID> decoders = MpegDecoders();
     ASSERT_FALSE(decoders.empty()) << "Wine's MPEG decoder is missing";
     PlayThrough(CaptureOutput());
     ResetCapture();
-    int before = ThreadCount();
-    EnableDecoders(decoders, false);
-    int layer3 = Play("cbr.mp3");
-    int layer2 = Play("chirp.mp2");
-    int threads = ThreadCount();
-    EnableDecoders(decoders, true);
+    int before = ThreadCount(), layer3, threads;
+    {
+        DisabledDecoders off(decoders);
+        layer3 = Play("cbr.mp3");
+        threads = ThreadCount();
+    }
     EXPECT_GT(layer3, 0);
-    EXPECT_GT(layer2, 0);
     EXPECT_EQ(before, threads);
     EXPECT_EQ(0, Captured().opens) << "the output was not even opened";
+    EXPECT_TRUE(FileIsFree(Fixture("cbr.mp3")));
     EXPECT_EQ(0, Play("cbr.mp3")) << "and with a decoder it plays";
+}
+
+TEST_F(PluginPlayback, PlaysLayers1And2WithoutTheSystemsDecoder) {
+    // As on a stock Windows, whose manager has no codec for Layers I and II: the files play to
+    // their end all the same, the sound the own decoder makes of them.
+    std::vector<HACMDRIVERID> layer12 = DecodersOf(WAVE_FORMAT_MPEG);
+    ASSERT_FALSE(layer12.empty()) << "Wine's MPEG decoder is missing";
+    DisabledDecoders off(layer12);
+    const struct {
+        std::string path;
+        int sampleRate, channels;
+        double toneHz;  // the tone's pitch, 0 for the chirp and the sums of tones
+    } files[] = {
+        {Fixture("chirp.mp2"), 44100, 2, 0},
+        {Fixture("tone.mp1"), 44100, 1, 400},
+        {Layer12Fixture("l2_24k_joint_64_crc.mp2"), 24000, 2, 0},
+        {Layer12Fixture("l2_16k_dual_64.mp2"), 16000, 2, 0},
+        {Layer12Fixture("l1_11k_mono_48.mp1"), 11025, 1, 0},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.path);
+        FileAudio audio;
+        ASSERT_TRUE(ReadAudio(f.path, &audio));
+        std::vector<int16_t> system;
+        EXPECT_FALSE(DecodeAcm(audio, &system)) << "the manager still decodes the layer";
+        int length = -1;
+        std::string path = f.path;
+        in_->GetFileInfo(&path[0], nullptr, &length);
+        Capture pcm = DecodePath(f.path);
+        ASSERT_EQ(1, pcm.closes) << "played to its end";
+        EXPECT_EQ(f.sampleRate, pcm.sampleRate);
+        EXPECT_EQ(f.channels, pcm.channels);
+        size_t frames = pcm.samples.size() / pcm.channels;
+        EXPECT_NEAR(length, frames * 1000.0 / pcm.sampleRate,
+                    audio.stream.samplesPerFrame * 1000.0 / pcm.sampleRate);
+        EXPECT_EQ(DecodeOwn(audio), pcm.samples);
+        EXPECT_GT(LevelDb(pcm, frames / 4, frames / 2), -20.0) << "sound, not silence";
+        if (f.toneHz > 0) EXPECT_NEAR(f.toneHz, FrequencyHz(pcm, frames / 4, frames / 2), 2.0);
+    }
 }
 
 TEST_F(PluginPlayback, PlayRefusesWhatItCannotPlay) {
