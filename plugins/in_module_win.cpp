@@ -13,6 +13,7 @@
 #include "plugins/acm_decoder.h"
 #include "plugins/equalizer.h"
 #include "plugins/mpeg_stream.h"
+#include "tags/text_convert.h"
 
 namespace {
 
@@ -334,13 +335,15 @@ int InfoBox(char*, HWND) { return 0; }
 
 int IsOurFile(char*) { return 0; }  // the host goes by the file extensions
 
+// file is a full path in UTF-8 (plugin_records.h): it is opened by its wide form, so a name in
+// any script plays whatever the system's code page.
 int Play(char* file) {
     Stop();
     Out_Module* out = g_module.outMod;
-    DWORD attributes = file ? GetFileAttributesA(file) : INVALID_FILE_ATTRIBUTES;
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        strlen(file) >= (size_t)kPathSize)
-        return -1;
+    if (!file || strlen(file) >= (size_t)kPathSize) return -1;
+    const std::wstring widePath = Utf8ToWide(file);
+    DWORD attributes = GetFileAttributesW(widePath.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return -1;
     if (!LocateStreamOf(file, &g_play.stream, 1)) {
         ReleasePlayback();
         return kPlayNotMpeg;
@@ -351,9 +354,9 @@ int Play(char* file) {
     }
     // A handle of the thread's own that lets the program rewrite or replace the file's tags
     // while it plays (delete sharing); the thread then goes on with the old bytes.
-    g_play.file =
-        CreateFileA(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    g_play.file = CreateFileW(widePath.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (g_play.file == INVALID_HANDLE_VALUE) {
         g_play.file = nullptr;
         ReleasePlayback();
