@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/settings.h"
+#include "base/subclass.h"
 #include "tags/text_convert.h"
 #include "batch/field_codes.h"
 #include "base/paths.h"
@@ -124,29 +125,22 @@ LRESULT OnListDoubleClick(HWND list, LPARAM lParam) {
     return 0;
 }
 
-LRESULT CALLBACK FileListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT FileList(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
         case WM_LBUTTONDBLCLK: OnListDoubleClick(hwnd, lParam); break;
         case WM_PAINT: {
-            LRESULT result = CallWindowProcA(g_browser.savedListProc, hwnd, msg, wParam, lParam);
+            LRESULT result = CallNextSubclass(hwnd, msg, wParam, lParam);
             DrawGridLines(hwnd);
             return result;
         }
     }
-    return CallWindowProcA(g_browser.savedListProc, hwnd, msg, wParam, lParam);
+    return CallNextSubclass(hwnd, msg, wParam, lParam);
 }
 
 }  // namespace
 
-WNDPROC SubclassFileList(HWND list) {
-    // The list speaks UTF-16 to the main window so that cell texts in the interface's
-    // language (sizes, seconds) read right whatever the ANSI code page.
-    SendMessageW(list, CCM_SETUNICODEFORMAT, TRUE, 0);
-    g_browser.savedListProc =
-        (WNDPROC)SetWindowLongPtrA(list, GWLP_WNDPROC, (LONG_PTR)FileListProc);
-    return g_browser.savedListProc;
-}
+int SubclassFileList(HWND list) { return SubclassWindow(list, FileList); }
 
 int CellTextW(int row, int column, wchar_t* out, int cap) {
     if (cap <= 0) return 0;
@@ -166,30 +160,23 @@ int CellTextW(int row, int column, wchar_t* out, int cap) {
     FileRow* record = RowData(row);
     ColumnText(record ? record->subfolder : nullptr, record ? &record->audio : nullptr, code, text,
                sizeof(text));
-    // Program texts (sizes with their unit, seconds) are UTF-8; everything else comes from the
-    // file's tags or its folder and is in the ANSI code page.
-    if (IsProgramTextCode(code)) {
-        std::wstring wide = Utf8ToWide(text);
-        lstrcpynW(out, wide.c_str(), cap);
-        return lstrlenW(out);
-    }
-    int length = MultiByteToWideChar(CP_ACP, 0, text, -1, out, cap);
-    if (length == 0) {
-        // Too long for the caller's buffer: keep what fits.
-        std::wstring wide(strlen(text) + 1, L'\0');
-        MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], (int)wide.size());
-        lstrcpynW(out, wide.c_str(), cap);
-    }
-    return lstrlenW(out);
+    std::wstring wide = Utf8ToWide(text);
+    // A text longer than the caller's buffer keeps what fits, never half a surrogate pair.
+    size_t length = wide.size() < (size_t)cap ? wide.size() : (size_t)cap - 1;
+    if (length && length < wide.size() && IS_HIGH_SURROGATE(wide[length - 1])) length--;
+    wide.copy(out, length);
+    out[length] = 0;
+    return (int)length;
 }
 
 void OpenRowWithShell(int row) {
     char path[kPathSize];
     ListRowPath(row, path);
     char folder[kPathSize];
-    lstrcpynA(folder, path, kPathSize);
+    CopyUtf8(folder, kPathSize, path);
     FolderOfPath(folder);
-    ShellExecuteA(g_browser.windows.mainWindow, "open", path, nullptr, folder, SW_SHOWNORMAL);
+    ShellExecuteW(g_browser.windows.mainWindow, L"open", Utf8ToWide(path).c_str(), nullptr,
+                  Utf8ToWide(folder).c_str(), SW_SHOWNORMAL);
 }
 
 void ActivateRow(int row, unsigned openWithShell) {
@@ -199,8 +186,8 @@ void ActivateRow(int row, unsigned openWithShell) {
     }
     HWND panel = g_browser.windows.panel;
     if (!panel) return;
-    SendMessageA(panel, WM_COMMAND, IDC_STOP, 0);
-    SendMessageA(panel, WM_COMMAND, IDC_PLAY, 0);
+    SendMessageW(panel, WM_COMMAND, IDC_STOP, 0);
+    SendMessageW(panel, WM_COMMAND, IDC_PLAY, 0);
 }
 
 void DrawFileListRow(const DRAWITEMSTRUCT* item) {

@@ -14,8 +14,10 @@
 #include "base/messages.h"
 #include "base/prompt.h"
 #include "base/status_bar.h"
+#include "base/subclass.h"
 #include "shell/app_settings.h"
 #include "resources/resource_ids.h"
+#include "tags/text_convert.h"
 #include "test_support.h"
 #include "window_test_support.h"
 
@@ -37,15 +39,11 @@ std::vector<std::wstring> Names() {
     return names;
 }
 
-std::string PathText() {
-    char text[kPathSize] = {};
-    GetWindowTextA(g_main.pathEdit, text, kPathSize);
-    return text;
-}
+std::string PathText() { return WideToUtf8(WindowText(g_main.pathEdit).c_str()); }
 
 void TypePath(const std::string& path) {
-    SetWindowTextA(g_main.pathEdit, path.c_str());
-    SendMessageA(g_main.pathEdit, WM_KEYDOWN, VK_RETURN, 0);
+    SetWindowTextW(g_main.pathEdit, Utf8ToWide(path).c_str());
+    SendMessageW(g_main.pathEdit, WM_KEYDOWN, VK_RETURN, 0);
 }
 
 // The test folder's path as the tree gives it, without a trailing backslash.
@@ -90,13 +88,12 @@ int RecordPrompt(HWND, const std::wstring& text, const std::wstring&, UINT) {
 
 // Records the commands the playback panel receives.
 std::vector<int> g_panelCommands;
-WNDPROC g_savedPanelProc;
-LRESULT CALLBACK RecordingPanelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT RecordPanelCommands(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_COMMAND) {
         g_panelCommands.push_back(LOWORD(wParam));
         return 0;
     }
-    return CallWindowProcW(g_savedPanelProc, hwnd, msg, wParam, lParam);
+    return CallNextSubclass(hwnd, msg, wParam, lParam);
 }
 
 class BrowserTest : public ::testing::Test {
@@ -348,15 +345,14 @@ TEST_F(BrowserTest, EnterSendsStopAndPlayForEachSelectedRow) {
     for (int row : {0, 2, 3}) SetSelected(row, true);
     g_settings.openOnKey = 0;
     g_panelCommands.clear();
-    g_savedPanelProc =
-        (WNDPROC)SetWindowLongPtrW(g_main.panel, GWLP_WNDPROC, (LONG_PTR)RecordingPanelProc);
+    SubclassWindow(g_main.panel, RecordPanelCommands);
     NMLVKEYDOWN key = {};
     key.hdr.hwndFrom = g_main.list;
     key.hdr.idFrom = IDC_FILE_LIST;
     key.hdr.code = LVN_KEYDOWN;
     key.wVKey = VK_RETURN;
     SendMessageW(g_main.hwnd, WM_NOTIFY, IDC_FILE_LIST, (LPARAM)&key);
-    SetWindowLongPtrW(g_main.panel, GWLP_WNDPROC, (LONG_PTR)g_savedPanelProc);
+    RemoveSubclass(g_main.panel, RecordPanelCommands);
     EXPECT_EQ(g_panelCommands,
               (std::vector<int>{IDC_STOP, IDC_PLAY, IDC_STOP, IDC_PLAY, IDC_STOP, IDC_PLAY}));
 }
@@ -412,15 +408,15 @@ TEST_F(BrowserTest, FavouritesIgnoreLetterCaseAndMinusRestoresThePath) {
     vt::TempDir dir;
     Show(Folder(dir));
     int before = (int)SendMessageW(g_main.pathBox, CB_GETCOUNT, 0, 0);
-    std::string lower = Folder(dir);
-    CharLowerBuffA(&lower[0], (DWORD)lower.size());
-    SetWindowTextA(g_main.pathEdit, Folder(dir).c_str());
+    std::wstring lower = Utf8ToWide(Folder(dir));
+    CharLowerBuffW(&lower[0], (DWORD)lower.size());
+    SetWindowTextW(g_main.pathEdit, Utf8ToWide(Folder(dir)).c_str());
     Command(IDC_FAVOURITE_ADD);
-    SetWindowTextA(g_main.pathEdit, lower.c_str());
+    SetWindowTextW(g_main.pathEdit, lower.c_str());
     Command(IDC_FAVOURITE_ADD);
     EXPECT_EQ(SendMessageW(g_main.pathBox, CB_GETCOUNT, 0, 0), before + 1);
     SendMessageW(g_main.pathBox, CB_SETCURSEL, before, 0);
-    SetWindowTextA(g_main.pathEdit, "typed elsewhere");
+    SetWindowTextW(g_main.pathEdit, L"typed elsewhere");
     Command(IDC_FAVOURITE_DELETE);
     EXPECT_EQ(SendMessageW(g_main.pathBox, CB_GETCOUNT, 0, 0), before);
     EXPECT_EQ(PathText(), Folder(dir));
@@ -432,9 +428,9 @@ void CALLBACK AnswerShellDialog(HWND, UINT, UINT_PTR, DWORD) {
     EnumThreadWindows(
         GetCurrentThreadId(),
         [](HWND hwnd, LPARAM) -> BOOL {
-            char cls[16] = {};
-            GetClassNameA(hwnd, cls, sizeof(cls));
-            if (strcmp(cls, "#32770") != 0 || !IsWindowVisible(hwnd)) return TRUE;
+            wchar_t cls[16] = {};
+            GetClassNameW(hwnd, cls, 16);
+            if (wcscmp(cls, L"#32770") != 0 || !IsWindowVisible(hwnd)) return TRUE;
             int id = g_shellAnswer;
             if (!GetDlgItem(hwnd, id)) id = id == IDYES ? IDOK : IDCANCEL;
             PostMessageW(hwnd, WM_COMMAND, id, (LPARAM)GetDlgItem(hwnd, id));
@@ -487,31 +483,31 @@ TEST_F(BrowserTest, TreeFolderRenameRefusesDrivesAndReportsClashes) {
     CreateDirectoryA(dir.Path("two").c_str(), nullptr);
     Show(dir.Path("one"));
     HTREEITEM node = CurrentNode();
-    NMTVDISPINFOA info = {};
+    NMTVDISPINFOW info = {};
     info.hdr.hwndFrom = g_main.tree;
     info.hdr.idFrom = IDC_FOLDER_TREE;
-    info.hdr.code = TVN_BEGINLABELEDITA;
+    info.hdr.code = TVN_BEGINLABELEDITW;
     info.item.hItem = node;
-    EXPECT_EQ(SendMessageA(g_main.hwnd, WM_NOTIFY, IDC_FOLDER_TREE, (LPARAM)&info), 0);
-    char taken[] = "two";
-    info.hdr.code = TVN_ENDLABELEDITA;
+    EXPECT_EQ(SendMessageW(g_main.hwnd, WM_NOTIFY, IDC_FOLDER_TREE, (LPARAM)&info), 0);
+    wchar_t taken[] = L"two";
+    info.hdr.code = TVN_ENDLABELEDITW;
     info.item.pszText = taken;
-    SendMessageA(g_main.hwnd, WM_NOTIFY, IDC_FOLDER_TREE, (LPARAM)&info);
+    SendMessageW(g_main.hwnd, WM_NOTIFY, IDC_FOLDER_TREE, (LPARAM)&info);
     ASSERT_EQ(g_prompts.size(), 1u);
     char path[kPathSize];
     NodePath(node, path);
     EXPECT_EQ(std::string(path), dir.Path("one"));
-    char fresh[] = "three";
+    wchar_t fresh[] = L"three";
     info.item.pszText = fresh;
-    SendMessageA(g_main.hwnd, WM_NOTIFY, IDC_FOLDER_TREE, (LPARAM)&info);
+    SendMessageW(g_main.hwnd, WM_NOTIFY, IDC_FOLDER_TREE, (LPARAM)&info);
     NodePath(node, path);
     EXPECT_EQ(std::string(path), dir.Path("three"));
     EXPECT_TRUE(vt::PathExists(dir.Path("three")));
 
     HTREEITEM root = (HTREEITEM)SendMessageW(g_main.tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
-    info.hdr.code = TVN_BEGINLABELEDITA;
+    info.hdr.code = TVN_BEGINLABELEDITW;
     info.item.hItem = root;
-    EXPECT_EQ(SendMessageA(g_main.hwnd, WM_NOTIFY, IDC_FOLDER_TREE, (LPARAM)&info), 1);
+    EXPECT_EQ(SendMessageW(g_main.hwnd, WM_NOTIFY, IDC_FOLDER_TREE, (LPARAM)&info), 1);
     TypePath(Folder(dir));  // leave the renamed folder so the temporary folder can go
 }
 

@@ -28,6 +28,7 @@
 #include "browser/file_list.h"
 #include "resources/resource_ids.h"
 #include "shell/main_window.h"
+#include "tags/text_convert.h"
 #include "test_support.h"
 #include "window_test_support.h"
 
@@ -55,14 +56,14 @@ HTREEITEM TreeCaret() {
 }
 
 std::string NodeText(HTREEITEM node) {
-    char text[kPathSize] = {};
-    TVITEMA item = {};
+    wchar_t text[MAX_PATH] = {};
+    TVITEMW item = {};
     item.mask = TVIF_TEXT;
     item.hItem = node;
     item.pszText = text;
-    item.cchTextMax = kPathSize;
-    SendMessageA(g_main.tree, TVM_GETITEMA, 0, (LPARAM)&item);
-    return text;
+    item.cchTextMax = MAX_PATH;
+    SendMessageW(g_main.tree, TVM_GETITEMW, 0, (LPARAM)&item);
+    return WideToUtf8(text);
 }
 
 // The sibling of the current node named name, or nullptr.

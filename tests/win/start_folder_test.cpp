@@ -9,28 +9,17 @@
 
 #include "browser/browser.h"
 #include "shell/main_window.h"
+#include "tags/text_convert.h"
 #include "test_support.h"
 #include "window_test_support.h"
 
 namespace {
 
-std::string PathText() {
-    char text[kPathSize] = {};
-    GetWindowTextA(g_main.pathEdit, text, kPathSize);
-    return text;
-}
+std::string PathText() { return WideToUtf8(WindowText(g_main.pathEdit).c_str()); }
 
 std::vector<std::string> Names() {
     std::vector<std::string> names;
-    int rows = (int)SendMessageW(g_main.list, LVM_GETITEMCOUNT, 0, 0);
-    for (int row = 0; row < rows; row++) {
-        char text[kPathSize] = {};
-        LVITEMA item = {};
-        item.pszText = text;
-        item.cchTextMax = kPathSize;
-        SendMessageA(g_main.list, LVM_GETITEMTEXTA, row, (LPARAM)&item);
-        names.push_back(text);
-    }
+    for (int row = 0; row < RowCount(); row++) names.push_back(RowText(row));
     return names;
 }
 

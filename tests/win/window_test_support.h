@@ -28,9 +28,9 @@ void Select(std::initializer_list<int> rows);
 enum PageTab { kTabId3v1, kTabId3v2, kTabMakeTags, kTabCopyTags, kTabRename, kTabMpegInfo };
 // Selects a tab as a click on it does: the tab control reports the change to the main window.
 void ShowTab(int tab);
-// Text of a control of the current page (ANSI, as tag texts are).
+// Text of a control of the current page (UTF-8, as every text inside the program).
 std::string Text(int id);
-// Puts text into a control of the current page, as typing it does.
+// Puts text (UTF-8) into a control of the current page, as typing it does.
 void Type(int id, const std::string& text);
 
 // Runs action, which opens a modal dialog, and from inside the dialog's message loop runs
@@ -43,17 +43,19 @@ std::wstring WindowText(HWND window);
 
 // Rows of the file list.
 int RowCount();
-// Text of a row's first column (ANSI, as file names are).
+// Text of a row's first column, the file name (UTF-8).
 std::string RowText(int row);
 // Removes every row, releasing its record.
 void ClearRows();
-// Adds a row for the file at path as the scan of its folder would, read into its record: with
-// no tree node current the row's subfolder carries the whole folder, so RowPath gives path.
+// Adds a row for the file at path (UTF-8) as the scan of its folder would, read into its
+// record: with no tree node current the row's subfolder carries the whole folder, so RowPath
+// gives path.
 void AddRow(const std::string& path);
 // Closes the branch of the drive path is on, as a user would, so that folders made since it was
 // opened show when it opens again.
 void CollapseDriveOf(const std::string& path);
-// Shows a folder as typing it into the path box does, after closing its drive's branch.
+// Shows a folder (UTF-8) as typing it into the path box does, after closing its drive's
+// branch.
 void ShowFolderOf(const std::string& folder);
 // A click on the heading of a list column, as the list reports it to the main window.
 void ClickHeading(int column);
