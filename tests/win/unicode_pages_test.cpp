@@ -168,7 +168,7 @@ class UnicodeFolder : public PageTest {
 class UnicodeTagPages : public UnicodeFolder {};
 
 // A year typed on each page goes into every file of the folder with no prompt; the texts in
-// other scripts stay whole in the ID3v2 tag, and the page shows the Japanese title as it is.
+// other scripts stay whole in the ID3v2 tag, and the page shows the Japanese artist as it is.
 TEST_F(UnicodeTagPages, EachPageSavesEveryFile) {
     PutSongs(true);
     ReaderCheck check("UnicodeTagPages");
@@ -180,6 +180,8 @@ TEST_F(UnicodeTagPages, EachPageSavesEveryFile) {
     ClickPageButton(IDC_V2_SAVE);
     ShowTab(kTabId3v1);
     SelectAll();
+    ClickPageButton(IDC_V1_TAG);  // the files have no block yet: the box asks for one
+    ASSERT_EQ(BST_CHECKED, IsDlgButtonChecked(g_main.page, IDC_V1_TAG));
     Type(IDC_V1_YEAR, "2001");
     ClickPageButton(IDC_V1_SAVE);
     EXPECT_TRUE(g_prompts.empty());
