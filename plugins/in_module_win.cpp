@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "plugin_api/plugin_records.h"
 #include "plugins/acm_decoder.h"
@@ -249,7 +250,7 @@ void ReleasePlayback() {
     g_play.seekMs = kNoSeek;
 }
 
-// "Artist - Title" from the tags (texts stored as plain bytes), else the file name.
+// "Artist - Title" from the tags, else the file name; UTF-8 like the path.
 void TitleOf(const char* path, char* title, size_t cap) {
     if (!title || cap == 0) return;
     title[0] = 0;
@@ -259,13 +260,9 @@ void TitleOf(const char* path, char* title, size_t cap) {
     char name[kPathSize] = "", artist[kPathSize] = "";
     if (Open(&audio, path, 0)) {
         if (ReadId3v2(&audio)) {
-            int t = FindFrame(&audio, FrameId("TIT2"), 0);
-            int a = FindFrame(&audio, FrameId("TPE1"), 0);
-            // Encoding 0 only: other encodings would need converting.
-            if (t >= 0 && audio.frames[t].size > 1 && audio.frames[t].data[0] == 0)
-                FrameText(&audio, t, name, sizeof name);
-            if (a >= 0 && audio.frames[a].size > 1 && audio.frames[a].data[0] == 0)
-                FrameText(&audio, a, artist, sizeof artist);
+            // The engine gives frame texts of every encoding in UTF-8.
+            FindFrameText(&audio, FrameId("TIT2"), name, sizeof name);
+            FindFrameText(&audio, FrameId("TPE1"), artist, sizeof artist);
         }
         if (!name[0] && ReadId3v1(&audio)) {
             Id3v1Text(&audio, kFieldTitle, name, sizeof name);
@@ -273,15 +270,15 @@ void TitleOf(const char* path, char* title, size_t cap) {
         }
     }
     Release(&audio);
+    // Cut, when it must be, between two characters.
     if (name[0]) {
-        if (artist[0]) snprintf(title, cap, "%s - %s", artist, name);
-        else snprintf(title, cap, "%s", name);
+        CopyUtf8(title, cap, artist[0] ? (std::string(artist) + " - " + name).c_str() : name);
         return;
     }
     const char* base = path;
     for (const char* c = path; *c; ++c)
         if (*c == '\\' || *c == '/' || *c == ':') base = c + 1;
-    snprintf(title, cap, "%s", base);
+    CopyUtf8(title, cap, base);
     char* dot = strrchr(title, '.');
     if (dot && dot != title) *dot = 0;
 }
