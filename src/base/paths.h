@@ -1,6 +1,5 @@
 // Path operations shared by the scan, the batch runs and the rows' full paths.
-// Paths are ANSI byte strings in buffers of kPathSize bytes (511 characters and a terminator);
-// the folder separator is the backslash.
+// Paths are UTF-8 in buffers of kPathSize bytes; the folder separator is the backslash.
 #pragma once
 #include "tags/audio_file.h"
 

@@ -6,6 +6,7 @@
 #include "batch/field_codes.h"
 #include "batch/file_text.h"
 #include "base/paths.h"
+#include "tags/text_convert.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ RenameStatus BuildRenamePath(const char* mask, const AudioFile* audio, const cha
         strcpy(relative, name);
     }
     if (!JoinPath(newPath, folder, relative)) return kRenameTooLong;
-    if (strlen(newPath) > (size_t)kRenameMaxPath) return kRenameTooLong;
+    if (Utf16Length(newPath) > (size_t)kRenameMaxPath) return kRenameTooLong;
     return status;
 }
 

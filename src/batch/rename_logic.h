@@ -6,10 +6,13 @@
 
 #include "tags/audio_file.h"
 
-// A new name, the mask's part plus the old extension, is held in this many bytes.
-const int kRenameNameSize = 256;
-// The longest new full path: files are opened by paths of at most 259 characters (the system's
-// path limit with its terminator), so a longer one would leave a file the program cannot open.
+// A new name, the mask's part plus the old extension, is held in this many bytes: the 255 UTF-16
+// units of the longest name the system takes, in UTF-8 (three bytes a unit at most), and a
+// terminator.
+const int kRenameNameSize = 255 * 3 + 1;
+// The longest new full path, in UTF-16 units as Windows counts it: files are opened by paths of
+// at most 259 (the system's path limit with its terminator), so a longer one would leave a file
+// the program cannot open.
 const int kRenameMaxPath = 259;
 
 enum RenameStatus {

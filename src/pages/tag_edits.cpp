@@ -100,8 +100,9 @@ int TrimId3v2(AudioFile* audio) {
         uint32_t identifier = kKnownFrames[field];
         int index = FindFrame(audio, identifier, 0);
         if (index < 0) continue;
-        // Only a text that sets back whole is trimmed: one cut to the trim's buffer, with a
-        // character the code page lacks, or with more values after it is left alone.
+        // Only a text that sets back whole is trimmed: one cut to the trim's buffer, one that
+        // could not be read without loss (half a surrogate pair, malformed UTF-8), or one with
+        // more values after it is left alone.
         char text[kTrimTextSize];
         int length = FrameTextRoundTrips(audio, index, text, sizeof text);
         if (length < 0) continue;

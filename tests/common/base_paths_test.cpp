@@ -34,15 +34,15 @@ TEST(PathsTest, JoinPathIntoItsOwnFolderBuffer) {
 }
 
 TEST(PathsTest, JoinPathRefusesWhatDoesNotFit) {
-    std::string folder = "C:\\" + std::string(300, 'f');
-    std::string name(210, 'n');  // 303 + 1 + 210 = 514 bytes
+    std::string folder = "C:\\" + std::string(kPathSize - 212, 'f');
+    std::string name(210, 'n');  // kPathSize - 209 + 1 + 210: two bytes too many
     char out[kPathSize + 16];
     memset(out, '#', sizeof out);
     EXPECT_EQ(0, JoinPath(out, folder.c_str(), name.c_str()));
     EXPECT_STREQ("", out);
     for (size_t k = kPathSize; k < sizeof out; ++k) ASSERT_EQ('#', out[k]);
 
-    name.resize(207);  // exactly 511 bytes: the largest path that fits
+    name.resize(207);  // exactly kPathSize - 1 bytes: the largest path that fits
     EXPECT_EQ(1, JoinPath(out, folder.c_str(), name.c_str()));
     EXPECT_EQ(size_t(kPathSize - 1), strlen(out));
 }
@@ -96,7 +96,7 @@ TEST(PathsTest, JoinPathShownCutsWithAnEllipsis) {
     JoinPathShown(out, "C:\\Music", "a.mp3");
     EXPECT_STREQ("C:\\Music\\a.mp3", out);
 
-    std::string folder = "C:\\" + std::string(300, 'f');
+    std::string folder = "C:\\" + std::string(kPathSize - 212, 'f');
     std::string name(300, 'n');
     memset(out, '#', sizeof out);
     JoinPathShown(out, folder.c_str(), name.c_str());
@@ -106,7 +106,7 @@ TEST(PathsTest, JoinPathShownCutsWithAnEllipsis) {
     EXPECT_EQ("n...", shown.substr(shown.size() - 4));
     for (size_t k = kPathSize; k < sizeof out; ++k) ASSERT_EQ('#', out[k]);
 
-    name.resize(207);  // exactly 511 bytes: shown whole
+    name.resize(207);  // exactly kPathSize - 1 bytes: shown whole
     JoinPathShown(out, folder.c_str(), name.c_str());
     EXPECT_EQ(folder + "\\" + name, std::string(out));
 

@@ -124,9 +124,9 @@ TEST(BatchRenameTest, NamesThatDoNotFitAreReported) {
         size_t titleLength;
         RenameStatus status;
     } cases[] = {
-        {kRenameNameSize - 1 - 4, kRenameReady},  // 251 + ".mp3" = 255 bytes
-        {kRenameNameSize - 4, kRenameTooLong},  // 256 bytes
-        {600, kRenameTooLong},
+        {kRenameNameSize - 1 - 4, kRenameReady},  // with ".mp3": kRenameNameSize - 1 bytes
+        {kRenameNameSize - 4, kRenameTooLong},  // kRenameNameSize bytes
+        {2 * kRenameNameSize, kRenameTooLong},
     };
     for (const Case& c : cases) {
         Record r;
@@ -142,9 +142,9 @@ TEST(BatchRenameTest, NamesThatDoNotFitAreReported) {
     }
     // Each piece fits, the whole path does not.
     Record r;
-    r.Frame(kFrameTIT2, std::string(200, 't').c_str());
-    std::string folder = "C:\\" + std::string(250, 'f');
-    std::string subfolder(60, 's');
+    r.Frame(kFrameTIT2, std::string(300, 't').c_str());
+    std::string folder = "C:\\" + std::string(kPathSize / 2, 'f');
+    std::string subfolder(kPathSize / 4, 's');
     char path[kPathSize + 8];
     memset(path, '#', sizeof path);
     EXPECT_EQ(kRenameTooLong, BuildRenamePath(">t", &r.audio, "C:\\a.mp3", folder.c_str(),
@@ -184,20 +184,30 @@ TEST(BatchRenameTest, SlashFromATagTextIsRefused) {
     EXPECT_STREQ("AC/DC.mp3", name);
 }
 
-// A full path of 259 characters can be opened again; one more cannot, and is refused as too
-// long while the path is kept for the prompt.
+// A full path of 259 UTF-16 units (as Windows counts it) can be opened again; one more cannot,
+// and is refused as too long while the path is kept for the prompt. Letters of two and three
+// bytes of UTF-8 count one unit each, a character beyond U+FFFF two.
 TEST(BatchRenameTest, FullPathsLongerThanTheSystemOpensAreRefused) {
     const std::string folder = "C:\\M";  // the path is folder, a backslash, the title, ".mp3"
-    for (size_t length : {kRenameMaxPath - 9, kRenameMaxPath - 8}) {
-        Record r;
-        std::string title(length, 't');
-        r.Frame(kFrameTIT2, title.c_str());
-        char path[kPathSize];
-        RenameStatus status =
-            BuildRenamePath(">t", &r.audio, "C:\\M\\a.mp3", folder.c_str(), nullptr, path);
-        EXPECT_EQ(length + 9 <= (size_t)kRenameMaxPath ? kRenameReady : kRenameTooLong, status)
-            << length;
-        EXPECT_EQ(folder + "\\" + title + ".mp3", path);
+    const size_t around = kRenameMaxPath - 9;  // the units of the longest title
+    const struct {
+        const char* letter;
+        size_t units;
+    } letters[] = {{"t", 1}, {"\xD0\xB6", 1}, {"\xE6\x9D\xB1", 1}, {"\xF0\x9F\x8E\xB5", 2}};
+    for (const auto& l : letters) {
+        for (size_t units : {around - 1, around, around + 1, around + 2}) {
+            if (units % l.units) continue;
+            Record r;
+            std::string title;
+            for (size_t i = 0; i < units / l.units; ++i) title += l.letter;
+            r.Frame(kFrameTIT2, title.c_str());
+            char path[kPathSize];
+            RenameStatus status =
+                BuildRenamePath(">t", &r.audio, "C:\\M\\a.mp3", folder.c_str(), nullptr, path);
+            EXPECT_EQ(units <= around ? kRenameReady : kRenameTooLong, status)
+                << l.letter << " " << units;
+            EXPECT_EQ(folder + "\\" + title + ".mp3", path);
+        }
     }
 }
 
@@ -210,7 +220,8 @@ TEST(BatchRenameTest, RefusedTargetsAreShownAsFullPaths) {
         std::string shown;
     } cases[] = {
         {"..\\evil", "C:\\Music\\CD1\\..\\evil.mp3"},
-        {std::string(300, 't'), "C:\\Music\\CD1\\" + std::string(300, 't') + ".mp3"},
+        {std::string(kRenameNameSize, 't'),
+         "C:\\Music\\CD1\\" + std::string(kRenameNameSize, 't') + ".mp3"},
     };
     for (const Case& c : cases) {
         Record r;
@@ -223,7 +234,7 @@ TEST(BatchRenameTest, RefusedTargetsAreShownAsFullPaths) {
         EXPECT_EQ(c.shown, std::string(shown));
     }
     Record r;
-    r.Frame(kFrameTIT2, std::string(510, 't').c_str());
+    r.Frame(kFrameTIT2, std::string(kPathSize - 2, 't').c_str());
     char shown[kPathSize + 8];
     memset(shown, '#', sizeof shown);
     RenameTargetShown(">t", &r.audio, "C:\\Music\\CD1\\a.mp3", "C:\\Music", "CD1", shown);

@@ -228,15 +228,15 @@ TEST(PagesId3v2Genre, TextToStoreAndEntryOfATconText) {
     for (const auto& l : loads) EXPECT_EQ(l.entry, GenreEntryOfTcon(l.tcon)) << l.tcon;
 }
 
-TEST(PagesId3v2Save, OverlongFieldIsCutAt255Bytes) {
+TEST(PagesId3v2Save, OverlongFieldIsCutAt255Characters) {
     TempDir dir;
     std::string path = dir.Path("a.mp3");
     WriteBytes(path, kAudio);
     Id3v2Edits edits = V2Edits();
     edits.marked[kV2PageTitle] = 1;
-    // The page reads at most 255 bytes of a field into this buffer.
+    // The page reads at most kPageTextLength characters of a field into this buffer.
     std::string typed(300, 'x');
-    snprintf(edits.text[kV2PageTitle], kPageTextSize, "%s", typed.c_str());
+    snprintf(edits.text[kV2PageTitle], kPageTextLength + 1, "%s", typed.c_str());
     SaveId3v2(path, edits);
     Audio audio;
     ASSERT_EQ(1, Open(audio.get(), path.c_str(), 0));
