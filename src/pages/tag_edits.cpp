@@ -8,6 +8,7 @@
 #include "base/messages.h"
 #include "batch/field_codes.h"
 #include "tags/genres.h"
+#include "tags/text_convert.h"
 
 namespace {
 
@@ -39,9 +40,10 @@ static_assert(kKnownFrames[kV2PageTrack] == kFrameTRCK &&
                   kKnownFrames[kV2PageGenre] == kFrameTCON,
               "the page's fields follow the known frames");
 
+// Cut to the buffer between characters, never inside one.
 void Copy(char* out, size_t cap, const char* text) {
     if (!out || cap == 0) return;
-    snprintf(out, cap, "%s", text ? text : "");
+    CopyUtf8(out, cap, text);
 }
 
 }  // namespace

@@ -89,6 +89,54 @@ TEST(PathsTest, FolderOfRelativePath) {
     }
 }
 
+// The names Windows refuses for a file or folder, and why (Wine takes some of them); a name of
+// any script is none of them.
+TEST(PathsTest, NamesWindowsRefuses) {
+    struct Case {
+        const char* name;
+        NameRefusal refusal;
+    } cases[] = {
+        {"01. Artist - Title.mp3", kNameAccepted},
+        {"\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE - \xE5\x9D\x82\xE6\x9C\xAC \xF0\x9F\x8E\xB5.mp3",
+         kNameAccepted},
+        {".hidden", kNameAccepted},
+        {"a..b.mp3", kNameAccepted},
+        {"CONSOLE.mp3", kNameAccepted},
+        {"COM10.mp3", kNameAccepted},
+        {"LPT0", kNameAccepted},
+        {"COM", kNameAccepted},
+        {"xNUL.mp3", kNameAccepted},
+        {"", kNameEmpty},
+        {"a<b", kNameReservedCharacter},
+        {"a>b", kNameReservedCharacter},
+        {"a:b", kNameReservedCharacter},
+        {"a\"b", kNameReservedCharacter},
+        {"a|b", kNameReservedCharacter},
+        {"a?b", kNameReservedCharacter},
+        {"a*b", kNameReservedCharacter},
+        {"AC/DC", kNameReservedCharacter},
+        {"AC\\DC", kNameReservedCharacter},
+        {"a\tb", kNameControlCharacter},
+        {"\x01.mp3", kNameControlCharacter},
+        {"a\x1F", kNameControlCharacter},
+        {"CON", kNameDevice},
+        {"con.mp3", kNameDevice},
+        {"Nul.tar.gz", kNameDevice},
+        {"NUL .mp3", kNameDevice},
+        {"prn", kNameDevice},
+        {"Aux.MP3", kNameDevice},
+        {"COM1.mp3", kNameDevice},
+        {"lpt9", kNameDevice},
+        {"COM\xC2\xB9.mp3", kNameDevice},  // a superscript one counts as a digit
+        {"Title.", kNameTrailingSpaceOrDot},
+        {"Title ", kNameTrailingSpaceOrDot},
+        {"Title.mp3 ", kNameTrailingSpaceOrDot},
+        {"..", kNameTrailingSpaceOrDot},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.refusal, FileNameRefusal(c.name)) << c.name;
+    EXPECT_EQ(kNameEmpty, FileNameRefusal(nullptr));
+}
+
 // Paths for messages: joined like JoinPath while they fit, cut with "..." when they do not,
 // never past the buffer.
 TEST(PathsTest, JoinPathShownCutsWithAnEllipsis) {

@@ -31,7 +31,7 @@ TEST(BatchRenameTest, NamesFromTheMask) {
         {">0 - >2", "C:\\Music\\track.mp3", "3 - V1 Title.mp3"},
         {">i", "C:\\Music\\track.mp3", "3906 KB.mp3"},
         {">h", "C:\\Music\\track.mp3", "250 s.mp3"},
-        // Not rename codes: copied as they are (the file system then refuses the '>').
+        // Not rename codes: copied as they are (the path is then refused for the '>').
         {">H", "C:\\Music\\track.mp3", ">H.mp3"},
         {">f>N", "C:\\Music\\track.mp3", ">f>N.mp3"},
         {"x", "C:\\Music\\track.mp3", "x.mp3"},
@@ -182,6 +182,45 @@ TEST(BatchRenameTest, SlashFromATagTextIsRefused) {
     char name[kRenameNameSize];
     EXPECT_EQ(kRenameSlashInTag, BuildRenameName(">1", &v1.audio, "C:\\a.mp3", name, sizeof name));
     EXPECT_STREQ("AC/DC.mp3", name);
+}
+
+// Names in any script are made whole; a part of the name Windows refuses fails the rename
+// before any move, with the path it would have made kept for the prompt. Nothing in it is
+// replaced or dropped.
+TEST(BatchRenameTest, NamesInAnyScriptAndNamesWindowsRefuses) {
+    struct Case {
+        const char* mask;
+        const char* title;
+        RenameStatus status;
+        const char* path;
+    } cases[] = {
+        {">t",
+         "\xD0\x93\xD1\x80\xD1\x83\xD0\xBF\xD0\xBF\xD0\xB0 "
+         "\xD0\xBA\xD1\x80\xD0\xBE\xD0\xB2\xD0\xB8",
+         kRenameReady,
+         "C:\\Music\\\xD0\x93\xD1\x80\xD1\x83\xD0\xBF\xD0\xBF\xD0\xB0 "
+         "\xD0\xBA\xD1\x80\xD0\xBE\xD0\xB2\xD0\xB8.mp3"},
+        {">t - x", "\xCE\xA9\xCE\xB4\xCE\xAE \xE6\x9D\xB1 \xF0\x9F\x8E\xB5", kRenameReady,
+         "C:\\Music\\\xCE\xA9\xCE\xB4\xCE\xAE \xE6\x9D\xB1 \xF0\x9F\x8E\xB5 - x.mp3"},
+        {">t", "Who?", kRenameRefusedName, "C:\\Music\\Who?.mp3"},
+        {">t", "a\"b\"", kRenameRefusedName, "C:\\Music\\a\"b\".mp3"},
+        {">t", "Tab\there", kRenameRefusedName, "C:\\Music\\Tab\there.mp3"},
+        {">t", "CON", kRenameRefusedName, "C:\\Music\\CON.mp3"},
+        {">t", "Live.\\Song", kRenameRefusedName, "C:\\Music\\Live.\\Song.mp3"},
+        {">t", "Live \\Song", kRenameRefusedName, "C:\\Music\\Live \\Song.mp3"},
+        {">t", "a\\\\b", kRenameReady, "C:\\Music\\a\\\\b.mp3"},  // two separators are one
+        {">H", "x", kRenameRefusedName, "C:\\Music\\>H.mp3"},
+        {"nul>t", "", kRenameRefusedName, "C:\\Music\\nul.mp3"},
+    };
+    for (const Case& c : cases) {
+        Record r;
+        r.Frame(kFrameTIT2, c.title);
+        char path[kPathSize];
+        EXPECT_EQ(c.status,
+                  BuildRenamePath(c.mask, &r.audio, "C:\\Music\\a.mp3", "C:\\Music", nullptr, path))
+            << c.title;
+        EXPECT_STREQ(c.path, path) << c.title;
+    }
 }
 
 // A full path of 259 UTF-16 units (as Windows counts it) can be opened again; one more cannot,
