@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tags/audio_file.h"
+#include "tags/code_page.h"
 #include "tags/id3v2_format.h"
 
 namespace {
@@ -24,13 +25,16 @@ const uint32_t kCopyBlock = 256 * 1024;  // the audio moves through a buffer thi
 
 // Gives frame index the body of its kind holding text, in the encoding the text needs: the
 // encoding byte, for COMM the language and for COMM and WXXX an empty description, then the
-// text (a WXXX address as its bytes).
+// text (a WXXX address in the code page).
 void SetBody(AudioFile* audio, int index, uint32_t identifier, FrameKind kind, const char* text) {
     if (!audio || index < 0 || (uint32_t)index >= audio->frameCount) return;
     if (!text) text = "";
     if (strlen(text) > 0x7FFFFFF0u) return;
     uint8_t encoding = kEncodingAnsi;
-    std::string encoded = kind == kFrameKindUrl ? std::string(text) : EncodedText(text, &encoding);
+    // A WXXX address has no encoding of its own: it goes in the code page, like encoding 0.
+    std::string encoded = kind == kFrameKindUrl
+                              ? Utf8ToAnsi(TagCodePage(), text, strlen(text), nullptr)
+                              : EncodedText(text, &encoding);
     std::string head(1, (char)encoding);
     if (kind == kFrameKindComment)
         head.append((const char*)PrefixOf(kind).bytes + kCommentLanguage, kLanguageSize);

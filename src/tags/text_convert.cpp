@@ -118,6 +118,22 @@ std::string Utf16ToUtf8(const char16_t* text, size_t length) {
     return out;
 }
 
+int Utf8Valid(const char* text, size_t length) {
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+    size_t i = 0;
+    while (i < length) {
+        if (s[i] < 0x80) {  // the common case, without a call
+            ++i;
+            continue;
+        }
+        char32_t code;
+        int n = DecodeOne(s + i, length - i, &code);
+        if (n == 0) return 0;
+        i += (size_t)n;
+    }
+    return 1;
+}
+
 size_t Utf16Length(const char* text) {
     if (!text) return 0;
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text);

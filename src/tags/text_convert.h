@@ -14,6 +14,9 @@ std::u16string Utf8ToUtf16(const char* text);
 std::u16string Utf8ToUtf16(const char* text, size_t length);
 // UTF-8 form of length UTF-16 units; an unpaired surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(const char16_t* text, size_t length);
+// 1 when length bytes of text are well-formed UTF-8 throughout (what Utf8ToUtf16 takes without a
+// U+FFFD of its own).
+int Utf8Valid(const char* text, size_t length);
 // Number of UTF-16 units the UTF-8 text takes (as Windows counts a path's length).
 size_t Utf16Length(const char* text);
 // The longest prefix of text (length bytes) of at most limit bytes that ends on a character

@@ -112,8 +112,8 @@ TEST_F(BatchFieldCodesTest, TodaysTagTexts) {
     r.RawFrame(kFrameCOMM, std::string("\0eng"
                                        "iTunNORM\0 00000A2B",
                                        22));
-    EXPECT_EQ("Bj\xF6rk", r.Column('t'));
-    EXPECT_EQ("Caf\xE9", r.Column('A'));
+    EXPECT_EQ("Bj\xC3\xB6rk", r.Column('t'));
+    EXPECT_EQ("Caf\xC3\xA9", r.Column('A'));
     EXPECT_EQ("1997", r.Column('y'));
     EXPECT_EQ("", r.Column('c'));
     EXPECT_EQ("Block comment", r.Column('C'));
