@@ -10,19 +10,13 @@
 #include "base/prompt.h"
 #include "tags/text_convert.h"
 #include "batch/make_tags_logic.h"
+#include "batch/text_compare.h"
 #include "browser/file_list.h"
 #include "pages/batch_pages.h"
 #include "pages/page_common.h"
 #include "resources/resource_ids.h"
 
 namespace {
-
-// Literals compare as the user's language folds letters, not just ASCII: a Cyrillic or
-// accented name matches a mask typed in the other case.
-int SystemEqualsNoCase(const char* a, const char* b, size_t length) {
-    return CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a, (int)length, b, (int)length) ==
-           CSTR_EQUAL;
-}
 
 void ShowHiddenAbout(HWND page) {
     SetDlgItemTextA(page, IDC_MAKE_MASK, "");

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include "tags/file_io.h"
 
-const int kPathSize = 512;  // paths and texts: 511 bytes and a terminator
+// Buffers of paths and texts, in UTF-8: room for a full path of the system's 259 UTF-16 units
+// at three bytes each (a unit takes at most three, a pair of them four) and a terminator.
+const int kPathSize = 1024;
 
 // Properties of one MPEG audio frame header; all zero until a scan finds one.
 struct MpegInfo {

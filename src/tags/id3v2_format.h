@@ -171,9 +171,9 @@ const size_t kYearDigits = 4;
 // the offset after the terminator, or length when there is none.
 uint32_t EncodedLength(const uint8_t* bytes, uint32_t length, uint8_t encoding, uint32_t* next);
 // An encoded string without its terminator as UTF-16; byte-order marks are read and dropped,
-// encoding 0 is converted from the ANSI code page.
+// encoding 0 is converted from the tag code page.
 std::u16string DecodeString(const uint8_t* bytes, uint32_t length, uint8_t encoding);
-// An ANSI text as the program writes it, without a terminator: the bytes with encoding 0 when
+// A UTF-8 text as the program writes it, without a terminator: the bytes with encoding 0 when
 // they are plain ASCII, else UTF-16 with a byte-order mark (encoding 1). *encoding receives
 // which.
 std::string EncodedText(const char* text, uint8_t* encoding);

@@ -69,8 +69,8 @@ int PairedSurrogates(const std::u16string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         char16_t unit = text[i];
         if (unit < kHighSurrogateFirst || unit > kSurrogateLast) continue;
-        if (unit >= kLowSurrogateFirst || i + 1 >= text.size() || text[i + 1] < kLowSurrogateFirst ||
-            text[i + 1] > kSurrogateLast)
+        if (unit >= kLowSurrogateFirst || i + 1 >= text.size() ||
+            text[i + 1] < kLowSurrogateFirst || text[i + 1] > kSurrogateLast)
             return 0;
         ++i;
     }

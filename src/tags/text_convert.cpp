@@ -134,6 +134,20 @@ int Utf8Valid(const char* text, size_t length) {
     return 1;
 }
 
+char32_t Utf8CodeAt(const char* text, size_t length, size_t* at) {
+    if (*at >= length) return kReplacement;
+    char32_t code;
+    int n = DecodeOne(reinterpret_cast<const unsigned char*>(text) + *at, length - *at, &code);
+    *at += n ? (size_t)n : 1;
+    return n ? code : kReplacement;
+}
+
+size_t Utf8Next(const char* text, size_t length, size_t at) {
+    if (at >= length) return length;
+    Utf8CodeAt(text, length, &at);
+    return at;
+}
+
 size_t Utf16Length(const char* text) {
     if (!text) return 0;
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text);

@@ -17,6 +17,13 @@ std::string Utf16ToUtf8(const char16_t* text, size_t length);
 // 1 when length bytes of text are well-formed UTF-8 throughout (what Utf8ToUtf16 takes without a
 // U+FFFD of its own).
 int Utf8Valid(const char* text, size_t length);
+// The code point of the character at offset *at of text (length bytes), moving *at past it: a
+// well-formed sequence is one character, any other byte one on its own that reads as U+FFFD
+// (as Utf8ToUtf16 reads them).
+char32_t Utf8CodeAt(const char* text, size_t length, size_t* at);
+// Offset of the character after the one at offset at of text (length bytes), as Utf8CodeAt
+// steps.
+size_t Utf8Next(const char* text, size_t length, size_t at);
 // Number of UTF-16 units the UTF-8 text takes (as Windows counts a path's length).
 size_t Utf16Length(const char* text);
 // The longest prefix of text (length bytes) of at most limit bytes that ends on a character

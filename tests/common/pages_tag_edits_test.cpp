@@ -220,6 +220,9 @@ TEST(PagesId3v2Genre, TextToStoreAndEntryOfATconText) {
         TconToStore(s.box, s.selected, s.number, out, sizeof out);
         EXPECT_STREQ(s.stored, out) << s.box;
     }
+    char small[4];  // a free text too long for the buffer is cut between characters
+    TconToStore("\xD0\x96\xD0\xB0\xD0\xBD\xD1\x80", nullptr, 0, small, sizeof small);
+    EXPECT_STREQ("\xD0\x96", small);
     struct {
         const char* tcon;
         int entry;
@@ -228,15 +231,15 @@ TEST(PagesId3v2Genre, TextToStoreAndEntryOfATconText) {
     for (const auto& l : loads) EXPECT_EQ(l.entry, GenreEntryOfTcon(l.tcon)) << l.tcon;
 }
 
-TEST(PagesId3v2Save, OverlongFieldIsCutAt255Bytes) {
+TEST(PagesId3v2Save, OverlongFieldIsCutAt255Characters) {
     TempDir dir;
     std::string path = dir.Path("a.mp3");
     WriteBytes(path, kAudio);
     Id3v2Edits edits = V2Edits();
     edits.marked[kV2PageTitle] = 1;
-    // The page reads at most 255 bytes of a field into this buffer.
+    // The page reads at most kPageTextLength characters of a field into this buffer.
     std::string typed(300, 'x');
-    snprintf(edits.text[kV2PageTitle], kPageTextSize, "%s", typed.c_str());
+    snprintf(edits.text[kV2PageTitle], kPageTextLength + 1, "%s", typed.c_str());
     SaveId3v2(path, edits);
     Audio audio;
     ASSERT_EQ(1, Open(audio.get(), path.c_str(), 0));
@@ -265,9 +268,8 @@ TEST(PagesId3v2Trim, TrimsTheTextsOfEveryEncodingButNotGenreNorTextsThatWouldCha
                          Frame23("TCOM", Utf16(u"Bj\u00F6rk ")),
                          Frame23("TOPE", Cat({Bytes{3}, Str("Caf\xC3\xA9 ")})),
                          Frame23("TENC", Utf16(u"\u6771\u4EAC  ")), Frame23("TCOP", twoValues),
-                         Frame23("TRCK", halfAPair),
-                         Frame23("TCON", TextBody("Rock  ")), Frame23("COMM", comment),
-                         Frame23("WXXX", Bytes{0, 0, 'u', ' '}),
+                         Frame23("TRCK", halfAPair), Frame23("TCON", TextBody("Rock  ")),
+                         Frame23("COMM", comment), Frame23("WXXX", Bytes{0, 0, 'u', ' '}),
                          Frame23("TALB", TextBody(longText)), Frame23("TYER", TextBody("2001"))}));
     TempDir dir;
     std::string path = dir.Path("a.mp3");

@@ -115,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
                  Cat({Bytes{1}, Utf16Le(u"Caf\u00E9")}), "Caf\xC3\xA9"},
         TextCase{"UTF-16 up to its two-byte terminator", "TIT2",
                  Cat({Bytes{1, 0xFF, 0xFE}, Utf16Le(u"\u0100a"), Bytes{0, 0}, Utf16Le(u"b")}),
-                 "\xC4\x80" "a"},
+                 "\xC4\x80"
+                 "a"},
         TextCase{"UTF-16BE", "TIT2", Cat({Bytes{2}, Utf16Be(u"Caf\u00E9")}), "Caf\xC3\xA9"},
         TextCase{"UTF-8", "TIT2", Cat({Bytes{3}, Str("Bj\xC3\xB6rk")}), "Bj\xC3\xB6rk"},
         TextCase{"UTF-8 outside the code page, and malformed", "TIT2",

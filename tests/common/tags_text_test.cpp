@@ -66,8 +66,9 @@ TEST(TextConvert, UnpairedSurrogatesBecomeReplacements) {
 // Malformed UTF-8 is told apart from well-formed, and counted as Windows would take the
 // converted path: one unit per replaced byte.
 TEST(TextConvert, InvalidUtf8IsNotValid) {
-    const char* bad[] = {"\x80", "a\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
-                         "\xF8\x88\x80\x80\x80", "\xE6\x9D", "\xFF"};
+    const char* bad[] = {
+        "\x80",     "a\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF8\x88\x80\x80\x80",
+        "\xE6\x9D", "\xFF"};
     for (const char* text : bad) {
         EXPECT_EQ(0, Utf8Valid(text, strlen(text))) << text;
         EXPECT_EQ(Utf8ToUtf16(text).size(), Utf16Length(text)) << text;
@@ -126,9 +127,15 @@ TEST(CodePages, NoBestFit) {
         const char* utf8;
         const char* ansi;
     } cases[] = {
-        {1252, "\xC4\x80" "b\xE6\x9D\xB1", "?b?"},
+        {1252,
+         "\xC4\x80"
+         "b\xE6\x9D\xB1",
+         "?b?"},
         {1251, "Caf\xC3\xA9", "Caf?"},
-        {932, "\xC2\xA5" "1 \xC3\xA9", "?1 ?"},
+        {932,
+         "\xC2\xA5"
+         "1 \xC3\xA9",
+         "?1 ?"},
         {1252, "\xF0\x9F\x8E\xB5!", "?!"},
         {932, "\xF0\x9F\x8E\xB5!", "?!"},
     };
@@ -169,8 +176,8 @@ TEST(Id3v1Text, TheBlockHoldsTheCodePagesForm) {
         std::string stored;  // the 30 bytes of the title
         std::string shown;
     } cases[] = {
-        {1252, "Bj\xC3\xB6rk \xC4\x80 \xF0\x9F\x8E\xB5", std::string("Bj\xF6rk ? ?") + std::string(21, 0),
-         "Bj\xC3\xB6rk ? ?"},
+        {1252, "Bj\xC3\xB6rk \xC4\x80 \xF0\x9F\x8E\xB5",
+         std::string("Bj\xF6rk ? ?") + std::string(21, 0), "Bj\xC3\xB6rk ? ?"},
         {1251, "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE Caf\xC3\xA9",
          std::string("\xCA\xE8\xED\xEE Caf?") + std::string(21, 0),
          "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE Caf?"},
@@ -206,7 +213,9 @@ TEST(Id3v1Text, ADoubleByteCharacterIsNeverCutAtTheWidth) {
     EXPECT_EQ("a" + east.substr(0, 14 * 3), out);
 
     SetId3v1Text(f.get(), kFieldComment, "x");
-    SetId3v1Text(f.get(), kFieldYear, "\xE6\x9D\xB1\xE6\x9D\xB1" "1");  // the first four bytes
+    SetId3v1Text(f.get(), kFieldYear,
+                 "\xE6\x9D\xB1\xE6\x9D\xB1"
+                 "1");  // the first four bytes
     EXPECT_EQ("\x93\x8C\x93\x8C", FieldBytes(f.get(), kV1Year, 4));
     SetId3v1Text(f.get(), kFieldYear, "1\xE6\x9D\xB1\xE6\x9D\xB1");  // 1 and one 東 fit
     EXPECT_EQ(std::string("1\x93\x8C", 3) + std::string(1, 0), FieldBytes(f.get(), kV1Year, 4));
