@@ -35,6 +35,13 @@ extern BrowserState g_browser;
 // Hands the browser its windows (once, after they are created; an empty record at the end).
 void SetBrowserWindows(const BrowserWindows& windows);
 
+// A request (an LVM_ or TVM_ message) to the file list or the folder tree, handled by the
+// control's own procedure. Their subclasses take none of these requests, and under Wine each
+// message through the common controls' subclass chain costs round trips to its server (some
+// 0.2 ms), which a scan, a sort or a selection of thousands of rows would pay thousands of
+// times. What the control sends its parent meanwhile goes as usual.
+LRESULT ControlRequest(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
+
 // --- file list view ---------------------------------------------------------------------
 
 // The shell's small icon for ".mp3" files, or nullptr.

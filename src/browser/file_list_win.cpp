@@ -51,7 +51,7 @@ void RowNameWide(int row, wchar_t* name) {
     LVITEMW item = {};
     item.pszText = name;
     item.cchTextMax = kNameChars;
-    SendMessageW(List(), LVM_GETITEMTEXTW, (WPARAM)row, (LPARAM)&item);
+    ControlRequest(List(), LVM_GETITEMTEXTW, (WPARAM)row, (LPARAM)&item);
 }
 
 // The row's own text, the file name, into name (kPathSize bytes, UTF-8).
@@ -65,7 +65,7 @@ void RowName(int row, char* name) {
 // whatever their folder. The list control does not order owner-drawn rows by itself, so the
 // place is found here, by halving.
 int NamePosition(const wchar_t* name) {
-    int low = 0, high = (int)SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0);
+    int low = 0, high = (int)ControlRequest(List(), LVM_GETITEMCOUNT, 0, 0);
     wchar_t other[kNameChars];
     while (low < high) {
         int middle = low + (high - low) / 2;
@@ -108,7 +108,7 @@ void AddFileRow(const char* folder, const FolderEntry* entry, ScanContext* conte
     item.pszText = &name[0];
     item.iImage = kAudioImage;
     item.lParam = (LPARAM)record;
-    if (SendMessageW(List(), LVM_INSERTITEMW, 0, (LPARAM)&item) < 0) {
+    if (ControlRequest(List(), LVM_INSERTITEMW, 0, (LPARAM)&item) < 0) {
         ReleaseRowRecord(record);
         return;
     }
@@ -175,12 +175,12 @@ void SearchPattern(const char* folder, const char* pattern, int wantDirectories,
 void ClearRows() {
     // The records are taken first and freed after the rows are gone: clearing each row's
     // parameter one by one costs the list a repaint per row.
-    int count = (int)SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0);
+    int count = (int)ControlRequest(List(), LVM_GETITEMCOUNT, 0, 0);
     std::vector<FileRow*> records;
     records.reserve(count > 0 ? (size_t)count : 0);
     for (int row = 0; row < count; row++)
         if (FileRow* record = RowData(row)) records.push_back(record);
-    SendMessageW(List(), LVM_DELETEALLITEMS, 0, 0);
+    ControlRequest(List(), LVM_DELETEALLITEMS, 0, 0);
     for (FileRow* record : records) ReleaseRowRecord(record);
 }
 
@@ -215,7 +215,7 @@ FileRow* RowData(int row) {
     LVITEMW item = {};
     item.mask = LVIF_PARAM;
     item.iItem = row;
-    if (!SendMessageW(List(), LVM_GETITEMW, 0, (LPARAM)&item)) return nullptr;
+    if (!ControlRequest(List(), LVM_GETITEMW, 0, (LPARAM)&item)) return nullptr;
     return (FileRow*)item.lParam;
 }
 
@@ -251,7 +251,7 @@ int RefreshRow(int row) {
 }
 
 void RefreshAll() {
-    int count = (int)SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0);
+    int count = (int)ControlRequest(List(), LVM_GETITEMCOUNT, 0, 0);
     ProgressWindow progress = BeginProgress(Msg(kMsgUpdating), count);
     for (int row = 0; row < count; row++) {
         RefreshRow(row);
@@ -286,12 +286,12 @@ void FillRows(const char* path, int subfolders) {
     ScanContext context = {};
     context.base = strlen(path);
     // The list sorts every insertion by name; one redraw at the end is cheaper than one per row.
-    SendMessageW(List(), WM_SETREDRAW, FALSE, 0);
+    ControlRequest(List(), WM_SETREDRAW, FALSE, 0);
     EnumFolder(path, kAudioPatterns, nullptr, kNoSizeLimit, ScanRoutine, &context);
     if (subfolders) EnumFolder(path, nullptr, kAllEntries, kNoSizeLimit, ScanRoutine, &context);
-    SendMessageW(List(), WM_SETREDRAW, TRUE, 0);
+    ControlRequest(List(), WM_SETREDRAW, TRUE, 0);
     InvalidateRect(List(), nullptr, TRUE);
-    ShowListSummary((int)SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0), context.total);
+    ShowListSummary((int)ControlRequest(List(), LVM_GETITEMCOUNT, 0, 0), context.total);
 }
 
 void ShowSummariesAgain() {
@@ -308,7 +308,7 @@ void SetRowName(int row, const char* name) {
     LVITEMW item = {};
     item.iSubItem = 0;
     item.pszText = &wide[0];
-    SendMessageW(List(), LVM_SETITEMTEXTW, (WPARAM)row, (LPARAM)&item);
+    ControlRequest(List(), LVM_SETITEMTEXTW, (WPARAM)row, (LPARAM)&item);
 }
 
 void ReleaseRow(int row) {
@@ -319,7 +319,7 @@ void ReleaseRow(int row) {
     item.mask = LVIF_PARAM;
     item.iItem = row;
     item.lParam = 0;
-    SendMessageW(List(), LVM_SETITEMW, 0, (LPARAM)&item);
+    ControlRequest(List(), LVM_SETITEMW, 0, (LPARAM)&item);
 }
 
 void ReleaseRowRecord(FileRow* record) {
@@ -346,7 +346,7 @@ int CALLBACK SortCompare(LPARAM recordA, LPARAM recordB, LPARAM data) {
 }
 
 void SortByColumn(int column) {
-    int count = (int)SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0);
+    int count = (int)ControlRequest(List(), LVM_GETITEMCOUNT, 0, 0);
     if (count < 0) count = 0;
     // Each row's key is taken once, before the sort: the text it shows in the column (the name
     // for column 0) and, for sizes and lengths, the number that text starts with.
@@ -369,11 +369,11 @@ void SortByColumn(int column) {
         stamp.mask = LVIF_PARAM;
         stamp.iItem = row;
         stamp.lParam = (LPARAM)record;
-        SendMessageW(List(), LVM_SETITEMW, 0, (LPARAM)&stamp);
+        ControlRequest(List(), LVM_SETITEMW, 0, (LPARAM)&stamp);
     }
     ProgressWindow progress = BeginProgress(Msg(kMsgSorting), count, kProgressWhole);
     SortContext context = {&progress, numeric, keys.data(), count};
-    SendMessageW(List(), LVM_SORTITEMS, (WPARAM)&context, (LPARAM)SortCompare);
+    ControlRequest(List(), LVM_SORTITEMS, (WPARAM)&context, (LPARAM)SortCompare);
     EndProgress(&progress);
 }
 
@@ -396,26 +396,26 @@ int DeleteFiles(HWND owner, const char* list) {
 
 int NextSelectedRow(int row) {
     if (!List()) return -1;
-    return (int)SendMessageW(List(), LVM_GETNEXTITEM, (WPARAM)row, MAKELPARAM(LVNI_SELECTED, 0));
+    return (int)ControlRequest(List(), LVM_GETNEXTITEM, (WPARAM)row, MAKELPARAM(LVNI_SELECTED, 0));
 }
 
 int SelectedRowCount() {
-    return List() ? (int)SendMessageW(List(), LVM_GETSELECTEDCOUNT, 0, 0) : 0;
+    return List() ? (int)ControlRequest(List(), LVM_GETSELECTEDCOUNT, 0, 0) : 0;
 }
 
 int ShownRow() {
     if (!List()) return -1;
-    int row = (int)SendMessageW(List(), LVM_GETNEXTITEM, (WPARAM)-1,
+    int row = (int)ControlRequest(List(), LVM_GETNEXTITEM, (WPARAM)-1,
                                 MAKELPARAM(LVNI_SELECTED | LVNI_FOCUSED, 0));
     return row >= 0 ? row : NextSelectedRow(-1);
 }
 
 void RedrawVisibleRows() {
     if (!List()) return;
-    int top = (int)SendMessageW(List(), LVM_GETTOPINDEX, 0, 0);
-    int perPage = (int)SendMessageW(List(), LVM_GETCOUNTPERPAGE, 0, 0);
-    int count = (int)SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0);
+    int top = (int)ControlRequest(List(), LVM_GETTOPINDEX, 0, 0);
+    int perPage = (int)ControlRequest(List(), LVM_GETCOUNTPERPAGE, 0, 0);
+    int count = (int)ControlRequest(List(), LVM_GETITEMCOUNT, 0, 0);
     int last = top + perPage;
     if (last > count - 1) last = count - 1;
-    if (last >= top) SendMessageW(List(), LVM_REDRAWITEMS, (WPARAM)top, (LPARAM)last);
+    if (last >= top) ControlRequest(List(), LVM_REDRAWITEMS, (WPARAM)top, (LPARAM)last);
 }

@@ -64,21 +64,21 @@ HTREEITEM InsertNode(HTREEITEM parent, HTREEITEM after, const char* text, int im
     insert.item.iSelectedImage = selectedImage;
     insert.item.lParam = (LPARAM)record;
     insert.item.stateMask = TVIS_SELECTED | TVIS_EXPANDED | TVIS_BOLD | TVIS_CUT;
-    return (HTREEITEM)SendMessageW(Windows().tree, TVM_INSERTITEMW, 0, (LPARAM)&insert);
+    return (HTREEITEM)ControlRequest(Windows().tree, TVM_INSERTITEMW, 0, (LPARAM)&insert);
 }
 
 // The empty child that gives a closed node its expand button until it is opened.
 void AddPlaceholder(HTREEITEM node) { InsertNode(node, TVI_SORT, "", kNoImage, kNoImage, nullptr); }
 
 HTREEITEM NextNode(HTREEITEM node, UINT relation) {
-    return (HTREEITEM)SendMessageW(Windows().tree, TVM_GETNEXTITEM, relation, (LPARAM)node);
+    return (HTREEITEM)ControlRequest(Windows().tree, TVM_GETNEXTITEM, relation, (LPARAM)node);
 }
 
 TreeNodeData* NodeRecord(HTREEITEM node) {
     TVITEMW item = {};
     item.mask = TVIF_PARAM;
     item.hItem = node;
-    if (!SendMessageW(Windows().tree, TVM_GETITEMW, 0, (LPARAM)&item)) return nullptr;
+    if (!ControlRequest(Windows().tree, TVM_GETITEMW, 0, (LPARAM)&item)) return nullptr;
     return (TreeNodeData*)item.lParam;
 }
 
@@ -90,7 +90,7 @@ std::wstring NodeTextWide(HTREEITEM node) {
     item.hItem = node;
     item.pszText = text;
     item.cchTextMax = kNodeTextChars;
-    SendMessageW(Windows().tree, TVM_GETITEMW, 0, (LPARAM)&item);
+    ControlRequest(Windows().tree, TVM_GETITEMW, 0, (LPARAM)&item);
     return text;
 }
 
@@ -103,7 +103,7 @@ int NodeImage(HTREEITEM node) {
     TVITEMW item = {};
     item.mask = TVIF_IMAGE;
     item.hItem = node;
-    if (!SendMessageW(Windows().tree, TVM_GETITEMW, 0, (LPARAM)&item)) return kNoImage;
+    if (!ControlRequest(Windows().tree, TVM_GETITEMW, 0, (LPARAM)&item)) return kNoImage;
     return item.iImage;
 }
 
@@ -166,7 +166,7 @@ std::vector<std::wstring> PathComponents(const char* text) {
 }
 
 void SelectAndShow(HTREEITEM node) {
-    SendMessageW(Windows().tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)node);
+    ControlRequest(Windows().tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)node);
     ShowFolder(node);
 }
 
@@ -194,7 +194,7 @@ HTREEITEM FindNodeByNames(const std::vector<std::wstring>& parts) {
             if (!CompareNoCase(NodeName(node).c_str(), parts[index].c_str())) break;
         if (!node) return nullptr;
         if (index + 1 < parts.size())
-            SendMessageW(Windows().tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)node);
+            ControlRequest(Windows().tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)node);
         parent = node;
     }
     return parent;
@@ -403,7 +403,7 @@ void SetNodeBold(HTREEITEM node, int bold) {
     item.hItem = node;
     item.state = bold ? TVIS_BOLD : 0;
     item.stateMask = TVIS_BOLD;
-    SendMessageW(Windows().tree, TVM_SETITEMW, 0, (LPARAM)&item);
+    ControlRequest(Windows().tree, TVM_SETITEMW, 0, (LPARAM)&item);
 }
 
 HTREEITEM InsertFolderNode(HTREEITEM parent, const char* name) {
@@ -426,7 +426,7 @@ void OnTreeItemExpanding(const NMTREEVIEWW* info) {
     if (info->action & TVE_EXPAND) {
         HTREEITEM first = NextNode(node, TVGN_CHILD);
         if (!first || !IsPlaceholder(first)) return;  // already filled
-        SendMessageW(Windows().tree, TVM_DELETEITEM, 0, (LPARAM)first);
+        ControlRequest(Windows().tree, TVM_DELETEITEM, 0, (LPARAM)first);
         HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
         char path[kPathSize];
         NodePath(node, path);
@@ -439,9 +439,9 @@ void OnTreeItemExpanding(const NMTREEVIEWW* info) {
         // not survive losing its selected node to the reset, and the current node must not
         // be a node that is gone.
         if (IsInside(NextNode(nullptr, TVGN_CARET), node) || IsInside(CurrentNode(), node))
-            SendMessageW(Windows().tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)node);
+            ControlRequest(Windows().tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)node);
         if (IsInside(CurrentNode(), node)) ForgetCurrentNode();
-        SendMessageW(Windows().tree, TVM_EXPAND, TVE_COLLAPSE | TVE_COLLAPSERESET, (LPARAM)node);
+        ControlRequest(Windows().tree, TVM_EXPAND, TVE_COLLAPSE | TVE_COLLAPSERESET, (LPARAM)node);
         AddPlaceholder(node);
         ShowFolder(NextNode(nullptr, TVGN_CARET));
     }
@@ -472,7 +472,7 @@ void OnTreeEndLabelEdit(const NMTVDISPINFOW* info) {
         item.mask = TVIF_TEXT;
         item.hItem = node;
         item.pszText = info->item.pszText;
-        SendMessageW(Windows().tree, TVM_SETITEMW, 0, (LPARAM)&item);
+        ControlRequest(Windows().tree, TVM_SETITEMW, 0, (LPARAM)&item);
         return;
     }
     ShowPromptW(Windows().mainWindow, FormatText(Msg(kMsgRenameFailed), g_oldFolderPath, newPath),
@@ -515,8 +515,8 @@ int DeleteCurrentFolder() {
     if (!DeleteFiles(Windows().mainWindow, list)) return 0;
     // The folder's rows name files that are gone: the parent is scanned afresh.
     ForgetCurrentNode();
-    SendMessageW(Windows().tree, TVM_DELETEITEM, 0, (LPARAM)node);
-    SendMessageW(Windows().tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)parent);
+    ControlRequest(Windows().tree, TVM_DELETEITEM, 0, (LPARAM)node);
+    ControlRequest(Windows().tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)parent);
     ShowFolder(parent);
     return 1;
 }

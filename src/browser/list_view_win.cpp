@@ -30,14 +30,14 @@ const int kGridPenWidth = 1;
 int MaskLength() { return (int)strlen(g_settings.columnsMask); }
 
 int ColumnWidth(int column) {
-    return (int)SendMessageW(g_browser.windows.list, LVM_GETCOLUMNWIDTH, (WPARAM)column, 0);
+    return (int)ControlRequest(g_browser.windows.list, LVM_GETCOLUMNWIDTH, (WPARAM)column, 0);
 }
 
 int RowImage(int row) {
     LVITEMW item = {};
     item.mask = LVIF_IMAGE;
     item.iItem = row;
-    if (!SendMessageW(g_browser.windows.list, LVM_GETITEMW, 0, (LPARAM)&item)) return -1;
+    if (!ControlRequest(g_browser.windows.list, LVM_GETITEMW, 0, (LPARAM)&item)) return -1;
     return item.iImage;
 }
 
@@ -77,14 +77,14 @@ void DrawCell(HDC dc, int row, int column, int x, const RECT& rowRect) {
 }
 
 void DrawGridLines(HWND list) {
-    int count = (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    int count = (int)ControlRequest(list, LVM_GETITEMCOUNT, 0, 0);
     if (count <= 0) return;
     HDC dc = GetDC(list);
     if (!dc) return;
     RECT client;
     GetClientRect(list, &client);
     RECT last = {LVIR_BOUNDS};
-    SendMessageW(list, LVM_GETITEMRECT, (WPARAM)(count - 1), (LPARAM)&last);
+    ControlRequest(list, LVM_GETITEMRECT, (WPARAM)(count - 1), (LPARAM)&last);
     if (last.bottom < client.bottom) {
         RECT below = {client.left, last.bottom, client.right, client.bottom};
         FillRect(dc, &below, (HBRUSH)GetStockObject(WHITE_BRUSH));
@@ -92,9 +92,9 @@ void DrawGridLines(HWND list) {
     HPEN pen = CreatePen(PS_SOLID, kGridPenWidth, kGridColour);
     HGDIOBJ oldPen = SelectObject(dc, pen);
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
-    int top = (int)SendMessageW(list, LVM_GETTOPINDEX, 0, 0);
+    int top = (int)ControlRequest(list, LVM_GETTOPINDEX, 0, 0);
     RECT topRect = {LVIR_BOUNDS};
-    SendMessageW(list, LVM_GETITEMRECT, (WPARAM)top, (LPARAM)&topRect);
+    ControlRequest(list, LVM_GETITEMRECT, (WPARAM)top, (LPARAM)&topRect);
     int height = topRect.bottom - topRect.top;
     int x = ColumnWidth(0) - GetScrollPos(list, SB_HORZ) - 1;
     int columns = MaskLength() + 1;
@@ -103,7 +103,7 @@ void DrawGridLines(HWND list) {
         LineTo(dc, x, client.bottom);
         x += ColumnWidth(i);
     }
-    int perPage = (int)SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0);
+    int perPage = (int)ControlRequest(list, LVM_GETCOUNTPERPAGE, 0, 0);
     int y = topRect.top + height - 1;
     for (int i = 0; i < perPage; i++, y += height) {
         MoveToEx(dc, 0, y, nullptr);
@@ -120,7 +120,7 @@ LRESULT OnListDoubleClick(HWND list, LPARAM lParam) {
     LVHITTESTINFO hit = {};
     hit.pt.x = (short)LOWORD(lParam);
     hit.pt.y = (short)HIWORD(lParam);
-    int row = (int)SendMessageW(list, LVM_HITTEST, 0, (LPARAM)&hit);
+    int row = (int)ControlRequest(list, LVM_HITTEST, 0, (LPARAM)&hit);
     if (row >= 0) ActivateRow(row, g_settings.openOnDblClk);
     return 0;
 }
@@ -142,6 +142,13 @@ LRESULT FileList(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 int SubclassFileList(HWND list) { return SubclassWindow(list, FileList); }
 
+LRESULT ControlRequest(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+    // The class's procedure is the control's own, below every subclass.
+    WNDPROC own = control ? (WNDPROC)GetClassLongPtrW(control, GCLP_WNDPROC) : nullptr;
+    if (!own) return SendMessageW(control, message, wParam, lParam);
+    return CallWindowProcW(own, control, message, wParam, lParam);
+}
+
 int CellTextW(int row, int column, wchar_t* out, int cap) {
     if (cap <= 0) return 0;
     out[0] = 0;
@@ -149,7 +156,7 @@ int CellTextW(int row, int column, wchar_t* out, int cap) {
         LVITEMW item = {};
         item.pszText = out;
         item.cchTextMax = cap;
-        return (int)SendMessageW(g_browser.windows.list, LVM_GETITEMTEXTW, (WPARAM)row,
+        return (int)ControlRequest(g_browser.windows.list, LVM_GETITEMTEXTW, (WPARAM)row,
                                  (LPARAM)&item);
     }
     if (column < 0 || column > MaskLength()) return 0;

@@ -33,21 +33,21 @@ void SetMenuCheck(HWND hwnd, int command, uint32_t on) {
     if (menu) CheckMenuItem(menu, command, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
 }
 
-int RowCount() { return (int)SendMessageW(g_main.list, LVM_GETITEMCOUNT, 0, 0); }
+int RowCount() { return (int)ControlRequest(g_main.list, LVM_GETITEMCOUNT, 0, 0); }
 
 int NextRow(int start, UINT flags) {
-    return (int)SendMessageW(g_main.list, LVM_GETNEXTITEM, (WPARAM)start, MAKELPARAM(flags, 0));
+    return (int)ControlRequest(g_main.list, LVM_GETNEXTITEM, (WPARAM)start, MAKELPARAM(flags, 0));
 }
 
 UINT RowState(int row, UINT mask) {
-    return (UINT)SendMessageW(g_main.list, LVM_GETITEMSTATE, (WPARAM)row, (LPARAM)mask);
+    return (UINT)ControlRequest(g_main.list, LVM_GETITEMSTATE, (WPARAM)row, (LPARAM)mask);
 }
 
 void SetRowState(int row, UINT state, UINT mask) {
     LVITEMW item = {};
     item.state = state;
     item.stateMask = mask;
-    SendMessageW(g_main.list, LVM_SETITEMSTATE, (WPARAM)row, (LPARAM)&item);
+    ControlRequest(g_main.list, LVM_SETITEMSTATE, (WPARAM)row, (LPARAM)&item);
 }
 
 // The focused selected row, else the first selected row, else -1.
@@ -95,12 +95,12 @@ void OnOpen() {
 
 void OnRename() {
     int row = ActiveRow();
-    if (row >= 0) SendMessageW(g_main.list, LVM_EDITLABELW, (WPARAM)row, 0);
+    if (row >= 0) ControlRequest(g_main.list, LVM_EDITLABELW, (WPARAM)row, 0);
 }
 
 // Deletes the selected rows' files, then drops the rows whose files are really gone.
 void DeleteSelectedFiles(HWND hwnd) {
-    int count = (int)SendMessageW(g_main.list, LVM_GETSELECTEDCOUNT, 0, 0);
+    int count = (int)ControlRequest(g_main.list, LVM_GETSELECTEDCOUNT, 0, 0);
     if (count <= 0) return;
     std::vector<char> list((size_t)count * kPathSize + 1, 0);
     size_t at = 0;
@@ -118,7 +118,7 @@ void DeleteSelectedFiles(HWND hwnd) {
             continue;
         }
         FileRow* record = RowData(row);
-        SendMessageW(g_main.list, LVM_DELETEITEM, (WPARAM)row, 0);
+        ControlRequest(g_main.list, LVM_DELETEITEM, (WPARAM)row, 0);
         ReleaseRowRecord(record);
         // The row after the deleted one moved into its place: look at it next.
         row = NextRow(row - 1, LVNI_SELECTED);
@@ -220,7 +220,7 @@ void OnEndLabelEdit(const NMLVDISPINFOW* info) {
 
 void ShowSelectionSummary() {
     char text[kSummarySize];
-    int count = (int)SendMessageW(g_main.list, LVM_GETSELECTEDCOUNT, 0, 0);
+    int count = (int)ControlRequest(g_main.list, LVM_GETSELECTEDCOUNT, 0, 0);
     SizeSummary(count, g_browser.selection.total, kSummarySelection, text, sizeof(text));
     SetStatusTextUtf8(g_main.statusBar, kStatusSelectionSummary, text);
 }
@@ -235,7 +235,7 @@ void OnItemChanged(const NMLISTVIEW* change) {
     if (now) g_browser.selection.total += size;
     else g_browser.selection.total -= size;
     HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    if (SendMessageW(g_main.list, LVM_GETSELECTEDCOUNT, 0, 0) == 0) g_browser.selection.total = 0;
+    if (ControlRequest(g_main.list, LVM_GETSELECTEDCOUNT, 0, 0) == 0) g_browser.selection.total = 0;
     ShowSelectionSummary();
     int candidate = ActiveRow();
     if (candidate != g_browser.selection.currentRow) {

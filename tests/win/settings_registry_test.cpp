@@ -309,4 +309,63 @@ TEST_F(SettingsRegistryTest, NothingIsStoredWhenNoRootTakesTheProgramKey) {
     EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, kProgramKey, 0, KEY_READ, &key));
 }
 
+// --- texts in any script ---------------------------------------------------------------------
+// Runs on a Western (1252) and on a Russian (1251) system.
+
+class UnicodeSettingsStore : public SettingsRegistryTest {};
+
+// A REG_SZ value as the registry holds it, in UTF-16.
+std::wstring RawText(HKEY root, const char* path, const wchar_t* name) {
+    wchar_t text[kFavouriteSize] = {};
+    DWORD size = sizeof text;
+    if (RegGetValueW(root, Utf8ToWide(path).c_str(), name, RRF_RT_REG_SZ, nullptr, text, &size) !=
+        ERROR_SUCCESS)
+        return L"(missing)";
+    return text;
+}
+
+TEST_F(UnicodeSettingsStore, FavouritesInEveryScriptAreStoredAsUtf16AndReadBack) {
+    const std::vector<std::string> favourites = {"D:\\Музыка\\Кино", "E:\\音楽\\坂本龍一",
+                                                 "F:\\Sigur Rós 🎵", "C:\\Music"};
+    {
+        TestWindows test;
+        LoadSettings(keys, test.windows, &settings, &player);
+        for (const std::string& entry : favourites) test.AddFavourite(entry.c_str());
+        ASSERT_EQ(1, SaveSettings(keys, test.windows, &settings, player));
+    }
+    EXPECT_EQ(L"D:\\Музыка\\Кино", RawText(HKEY_LOCAL_MACHINE, kFavouritesKey, L"0"));
+    EXPECT_EQ(L"E:\\音楽\\坂本龍一", RawText(HKEY_LOCAL_MACHINE, kFavouritesKey, L"1"));
+    EXPECT_EQ(L"F:\\Sigur Rós 🎵", RawText(HKEY_LOCAL_MACHINE, kFavouritesKey, L"2"));
+    EXPECT_EQ(L"fiHAT", RawText(HKEY_LOCAL_MACHINE, kSettingsKey, L"ColumnsMask"));
+
+    TestWindows test;
+    Settings loaded{};
+    LoadSettings(keys, test.windows, &loaded, &player);
+    EXPECT_EQ(favourites, test.Favourites());
+}
+
+// An older version wrote its Favourites through the ANSI functions, in the system's code page;
+// the registry turned them into UTF-16 then, so they read right now.
+TEST_F(UnicodeSettingsStore, AFavouriteStoredInTheCodePageReadsRight) {
+    const std::wstring folder = GetACP() == 1251 ? L"C:\\Музыка\\Кино" : L"C:\\Musique\\Café";
+    char ansi[kFavouriteSize] = {};
+    BOOL lost = FALSE;
+    ASSERT_GT(WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, folder.c_str(), -1, ansi,
+                                  sizeof ansi, nullptr, &lost),
+              0);
+    ASSERT_FALSE(lost) << "the code page holds the folder's name";
+    for (const char* path : {kSettingsKey, kFavouritesKey}) {
+        HKEY key;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0,
+                                                 KEY_SET_VALUE, nullptr, &key, nullptr));
+        if (path == kFavouritesKey)
+            RegSetValueExA(key, "0", 0, REG_SZ, reinterpret_cast<const BYTE*>(ansi),
+                           DWORD(strlen(ansi) + 1));
+        RegCloseKey(key);
+    }
+    TestWindows test;
+    LoadSettings(keys, test.windows, &settings, &player);
+    EXPECT_EQ(std::vector<std::string>{WideToUtf8(folder.c_str())}, test.Favourites());
+}
+
 }  // namespace
