@@ -391,9 +391,9 @@ TEST_F(BatchPagesRename, TooLongNameIsShownWithItsFolder) {
     EXPECT_EQ((std::vector<std::string>{"e.mp3"}), dir.Names());
 }
 
-// A size in a name carries the unit of the interface language, in the file name's own code
-// page: never the program's UTF-8 bytes. A unit the code page cannot hold is refused.
-TEST_F(BatchPagesRename, SizeUnitGoesIntoTheNameInItsCodePage) {
+// A size in a name carries the unit of the interface language, whatever the system's code
+// page: the Russian unit is a name like any other.
+TEST_F(BatchPagesRename, SizeUnitGoesIntoTheNameInTheInterfaceLanguage) {
     Put("s.mp3", Cat({V2Tag({{"TIT2", "x"}}), Repeat(0, 5000)}));
     Select({0});
     Type(IDC_RENAME_MASK, ">i");
@@ -404,13 +404,9 @@ TEST_F(BatchPagesRename, SizeUnitGoesIntoTheNameInItsCodePage) {
     Select({0});
     Type(IDC_RENAME_MASK, ">i");
     Click(IDC_RENAME_RUN);
-    if (GetACP() == 1251) {
-        EXPECT_EQ("4 \xCA\xC1.mp3", RowText(0));  // the Cyrillic unit in code page 1251
-        EXPECT_TRUE(g_prompts.empty());
-    } else {
-        EXPECT_EQ(1u, g_prompts.size());
-        EXPECT_EQ((std::vector<std::string>{"4 KB.mp3"}), dir.Names());
-    }
+    EXPECT_EQ("4 КБ.mp3", RowText(0));
+    EXPECT_TRUE(g_prompts.empty());
+    EXPECT_EQ((std::vector<std::string>{"4 КБ.mp3"}), dir.Names());
     SendMessageW(g_main.hwnd, WM_COMMAND, CMD_LANGUAGE_ENGLISH, 0);
 }
 
