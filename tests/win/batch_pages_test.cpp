@@ -355,6 +355,30 @@ TEST_F(BatchPagesRename, RefusedNamesArePromptedAndNothingLeavesTheFolder) {
     EXPECT_EQ((std::vector<std::string>{"Same.mp3", "b.mp3", "c.mp3", "d.mp3"}), dir.Names());
 }
 
+// Names Windows refuses, some of which Wine would take: a reserved character, a control
+// character, a device name before the extension, a folder part ending in a dot. Each is
+// refused through the failure prompt with the path it would have had; no file moves.
+TEST_F(BatchPagesRename, NamesWindowsRefusesAreRefusedOnEverySystem) {
+    const char* const titles[] = {"a|b", "Tab\tName", "CON", "NUL", "Folder.\\Song"};
+    for (size_t i = 0; i < sizeof titles / sizeof titles[0]; i++)
+        Put(std::to_string(i) + ".mp3", Cat({V2Tag({{"TIT2", titles[i]}}), kAudio}));
+    CreateDirectoryW(Utf8ToWide(dir.Path("Folder.")).c_str(), nullptr);
+    const std::vector<std::string> before = dir.Names();
+    SelectAllRows();
+    Type(IDC_RENAME_MASK, ">t");
+    Click(IDC_RENAME_RUN);
+    EXPECT_EQ(before, dir.Names());
+    ASSERT_EQ(5u, g_prompts.size());
+    for (size_t i = 0; i < g_prompts.size(); i++) {
+        SCOPED_TRACE(titles[i]);
+        EXPECT_TRUE(Contains(g_prompts[i].text,
+                             "Failed to rename file.\r\nFrom: \"" +
+                                 dir.Path(std::to_string(i) + ".mp3") + "\"\r\nTo: \"" +
+                                 dir.Path(std::string(titles[i]) + ".mp3") + "\"\r\nContinue?"));
+        EXPECT_EQ(std::to_string(i) + ".mp3", RowText((int)i));
+    }
+}
+
 // A '/' from a tag would move the file into a folder of that name, and a title of 251
 // characters makes a path longer than the program can open again: both are refused through the
 // failure prompt, showing where the file would have gone, and the files stay as they were.
