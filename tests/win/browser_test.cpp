@@ -557,7 +557,7 @@ class UnicodeBrowserTest : public BrowserTest {};
 TEST_F(UnicodeBrowserTest, EveryFileIsListedWithItsSizeLengthAndTags) {
     vt::TempDir dir;
     for (const ScriptFile& file : kScriptFiles)
-        vt::WriteBytes(dir.Path(file.name), TaggedAudio(file.artist, file.title));
+        WriteFileAt(PathIn(dir, file.name), TaggedAudio(file.artist, file.title));
     lstrcpyA(g_settings.columnsMask, "iHAT");
     BuildColumns();
     Show(Folder(dir));
@@ -588,7 +588,7 @@ TEST_F(UnicodeBrowserTest, CyrillicNamesAndTitlesSortInTheUsersStringOrder) {
     const std::vector<std::string> names = {"Борис.mp3", "алла.mp3", "Ёж.mp3", "жук.mp3",
                                             "Вера.mp3"};
     for (size_t i = 0; i < names.size(); i++)
-        vt::WriteBytes(dir.Path(names[i]), TaggedAudio("", names[(i + 1) % names.size()]));
+        WriteFileAt(PathIn(dir, names[i]), TaggedAudio("", names[(i + 1) % names.size()]));
     std::vector<std::wstring> expected;
     for (const std::string& name : names) expected.push_back(Wide(name));
     const auto windowsOrder = [](const std::wstring& a, const std::wstring& b) {
@@ -638,9 +638,9 @@ std::string CurrentPath() {
 
 TEST_F(UnicodeBrowserTest, TreeAndPathBoxReachAFolderNamedInJapanese) {
     vt::TempDir dir;
-    const std::string folder = dir.Path("坂本龍一");
-    ASSERT_TRUE(CreateDirectoryW(Wide(folder).c_str(), nullptr));
-    vt::WriteBytes(folder + "\\Energy Flow.mp3", TaggedAudio("坂本龍一", "Energy Flow"));
+    const std::string folder = PathIn(dir, "坂本龍一");
+    ASSERT_TRUE(MakeFolderAt(folder));
+    ASSERT_TRUE(WriteFileAt(folder + "\\Energy Flow.mp3", TaggedAudio("坂本龍一", "Energy Flow")));
 
     Show(folder);  // typed into the path box
     EXPECT_EQ(CurrentPath(), folder);
@@ -660,8 +660,8 @@ TEST_F(UnicodeBrowserTest, TreeAndPathBoxReachAFolderNamedInJapanese) {
 // The Favourites are stored when the window closes and read when it opens again.
 TEST_F(UnicodeBrowserTest, FavouritesKeepAFolderNamedInJapaneseAcrossARestart) {
     vt::TempDir dir;
-    const std::string folder = dir.Path("音楽 - 坂本龍一");
-    ASSERT_TRUE(CreateDirectoryW(Wide(folder).c_str(), nullptr));
+    const std::string folder = PathIn(dir, "音楽 - 坂本龍一");
+    ASSERT_TRUE(MakeFolderAt(folder));
     Show(folder);
     Command(IDC_FAVOURITE_ADD);
     const auto find = [&] {
@@ -710,27 +710,27 @@ const wchar_t* const kRefusedNames[] = {
 
 TEST_F(UnicodeBrowserTest, LabelEditsRenameToAnyScriptAndRefuseWhatWindowsRefuses) {
     vt::TempDir dir;
-    CreateDirectoryW(Wide(dir.Path("sub")).c_str(), nullptr);
-    vt::WriteBytes(dir.Path("old.mp3"), TaggedAudio("a", "b"));
+    ASSERT_TRUE(MakeFolderAt(PathIn(dir, "sub")));
+    ASSERT_TRUE(WriteFileAt(PathIn(dir, "old.mp3"), TaggedAudio("a", "b")));
     Show(Folder(dir));
     ASSERT_EQ(Names(), std::vector<std::wstring>{L"old.mp3"});
     for (const wchar_t* name : {L"Кино - Звезда по имени Солнце.mp3", L"Ā.mp3", L"坂本龍一.mp3"}) {
         const std::wstring before = Cell(0, 0);
         RenameRow(0, name);
         EXPECT_EQ(Cell(0, 0), name);
-        EXPECT_TRUE(vt::PathExists(dir.Path(WideToUtf8(name)))) << WideToUtf8(name);
-        EXPECT_FALSE(vt::PathExists(dir.Path(WideToUtf8(before.c_str()))));
+        EXPECT_TRUE(ExistsAt(PathIn(dir, WideToUtf8(name)))) << WideToUtf8(name);
+        EXPECT_FALSE(ExistsAt(PathIn(dir, WideToUtf8(before.c_str()))));
     }
     EXPECT_TRUE(g_prompts.empty());
 
-    const std::vector<std::string> onDisk = dir.Names();
+    const std::vector<std::string> onDisk = NamesIn(Folder(dir));
     for (const wchar_t* name : kRefusedNames) {
         g_prompts.clear();
         RenameRow(0, name);
         ASSERT_EQ(g_prompts.size(), 1u) << WideToUtf8(name);
         EXPECT_NE(g_prompts[0].find(L"Failed to rename file."), std::wstring::npos);
         EXPECT_EQ(Cell(0, 0), L"坂本龍一.mp3");
-        EXPECT_EQ(dir.Names(), onDisk) << WideToUtf8(name);
+        EXPECT_EQ(NamesIn(Folder(dir)), onDisk) << WideToUtf8(name);
     }
 
     // A folder of the tree likewise.
@@ -739,7 +739,7 @@ TEST_F(UnicodeBrowserTest, LabelEditsRenameToAnyScriptAndRefuseWhatWindowsRefuse
     ASSERT_NE(node, nullptr);
     RenameNode(node, L"Музыка 音楽");
     EXPECT_TRUE(g_prompts.empty());
-    EXPECT_TRUE(vt::PathExists(dir.Path("Музыка 音楽")));
+    EXPECT_TRUE(ExistsAt(PathIn(dir, "Музыка 音楽")));
     for (const wchar_t* name : {L"CON", L"a?b", L"dot.", L"a\\b"}) {
         g_prompts.clear();
         RenameNode(node, name);
@@ -747,8 +747,8 @@ TEST_F(UnicodeBrowserTest, LabelEditsRenameToAnyScriptAndRefuseWhatWindowsRefuse
     }
     char path[kPathSize];
     NodePath(node, path);
-    EXPECT_EQ(std::string(path), dir.Path("Музыка 音楽"));
-    EXPECT_TRUE(vt::PathExists(dir.Path("Музыка 音楽")));
+    EXPECT_EQ(std::string(path), PathIn(dir, "Музыка 音楽"));
+    EXPECT_TRUE(ExistsAt(PathIn(dir, "Музыка 音楽")));
 }
 
 }  // namespace

@@ -87,3 +87,18 @@ class PageTest : public ::testing::Test {
     std::string Put(const std::string& name, const vt::Bytes& bytes);
     vt::TempDir dir;
 };
+
+// --- files named in any script ---------------------------------------------------------------
+// test_support's file helpers reach the disk through std::filesystem's narrow form, which under
+// Windows is not UTF-8; these take and give UTF-8 and go through the W calls.
+
+// The UTF-8 path of name (UTF-8) in dir.
+std::string PathIn(const vt::TempDir& dir, const std::string& name);
+// Writes bytes into the file at path (UTF-8), replacing it; false on failure.
+bool WriteFileAt(const std::string& path, const vt::Bytes& bytes);
+// Whether a file or folder is at path (UTF-8).
+bool ExistsAt(const std::string& path);
+// Makes the folder at path (UTF-8); false on failure.
+bool MakeFolderAt(const std::string& path);
+// Names (UTF-8, sorted by their bytes) of the entries of folder (UTF-8).
+std::vector<std::string> NamesIn(const std::string& folder);
