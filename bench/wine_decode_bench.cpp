@@ -6,6 +6,7 @@
 //
 // usage: decode_bench.exe file.mp3 [--reps N]
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +86,24 @@ Run Measure(In_Module* in, const std::string& path, int reps) {
     return best;
 }
 
+// The file argument as the input record takes a path: UTF-8, read from the wide command line
+// so that a name in any script arrives whole.
+std::string FileArgument() {
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::string file;
+    if (arguments && count >= 2) {
+        int size = WideCharToMultiByte(CP_UTF8, 0, arguments[1], -1, nullptr, 0, nullptr, nullptr);
+        if (size > 1) {
+            file.resize((size_t)size);
+            WideCharToMultiByte(CP_UTF8, 0, arguments[1], -1, &file[0], size, nullptr, nullptr);
+            file.resize((size_t)size - 1);
+        }
+    }
+    LocalFree(arguments);
+    return file;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,28 +113,28 @@ int main(int argc, char** argv) {
     }
     int reps = argc >= 4 && strcmp(argv[2], "--reps") == 0 ? atoi(argv[3]) : 3;
     if (reps < 1) reps = 1;
-    std::string dir = VELMORA_PLUGIN_DIR;
-    HMODULE library = LoadLibraryA((dir + "\\in_velmora.dll").c_str());
+    HMODULE library = LoadLibraryW(L"" VELMORA_PLUGIN_DIR L"\\in_velmora.dll");
     auto get = library ? (InModuleGetter)(void*)GetProcAddress(library, kInModuleExport) : nullptr;
     if (!get) {
-        fprintf(stderr, "decode_bench: in_velmora.dll did not load from %s\n", dir.c_str());
+        fprintf(stderr, "decode_bench: in_velmora.dll did not load from %s\n", VELMORA_PLUGIN_DIR);
         return 1;
     }
+    const std::string path = FileArgument();
     In_Module* in = get();
     in->hDllInstance = library;
     in->outMod = &g_discard;
     in->Init();
 
-    Measure(in, argv[1], 1);  // warm-up: the codec and the file in memory
+    Measure(in, path, 1);  // warm-up: the codec and the file in memory
     char flat[10] = {31, 31, 31, 31, 31, 31, 31, 31, 31, 31};
     in->EQSet(0, flat, 31);
-    Run off = Measure(in, argv[1], reps);
+    Run off = Measure(in, path, reps);
     char rock[10] = {19, 24, 40, 44, 37, 25, 17, 14, 14, 14};  // every band away from 0 dB
     in->EQSet(1, rock, 25);
-    Run on = Measure(in, argv[1], reps);
+    Run on = Measure(in, path, reps);
     // What the playback panel pays for each row it shows: the length without playing.
     const int kInfoCalls = 200;
-    std::string file = argv[1];
+    std::string file = path;
     int length = 0;
     LARGE_INTEGER frequency, start, stop;
     QueryPerformanceFrequency(&frequency);

@@ -4,14 +4,24 @@
 #pragma once
 #include <windows.h>
 
+#include <cstddef>
+#include <string>
+
 #include "tags/audio_file.h"
+
+// The text of a control of a page as UTF-8, however long.
+std::string ControlText(HWND page, int id);
+// The same into out (cap bytes, terminated), cut only between two characters.
+void ControlTextInto(HWND page, int id, char* out, size_t cap);
+// Shows a UTF-8 text in a control of a page.
+void SetControlText(HWND page, int id, const char* text);
 
 // Fills a genre drop-down with the 148 names and the empty entry, each carrying its number,
 // and selects the empty entry.
 void FillGenreList(HWND combo);
 // Selects the entry carrying number; 0 when there is none (the selection is then cleared).
 int SelectGenre(HWND combo, int number);
-// Number carried by the selected entry and its text (cap bytes), or -1 with "" when none.
+// Number carried by the selected entry and its UTF-8 text (cap bytes), or -1 with "" when none.
 int SelectedGenre(HWND combo, char* text, int cap);
 
 // The modification marks of a page's fields: a field the user changed since the page was

@@ -10,6 +10,7 @@
 #include "browser/browser.h"
 #include "browser/file_list.h"
 #include "tags/genres.h"
+#include "tags/text_convert.h"
 
 namespace {
 const COLORREF kMarkBack = RGB(255, 0, 0);
@@ -17,34 +18,56 @@ const COLORREF kMarkText = RGB(255, 255, 255);
 HBRUSH g_markBrush = nullptr;  // lives as long as the program: every page uses it
 }  // namespace
 
+std::string ControlText(HWND page, int id) {
+    HWND control = GetDlgItem(page, id);
+    int length = control ? GetWindowTextLengthW(control) : 0;
+    if (length <= 0) return std::string();
+    std::wstring text((size_t)length + 1, L'\0');
+    int got = GetWindowTextW(control, &text[0], length + 1);
+    return WideToUtf8(text.c_str(), got > 0 ? (size_t)got : 0);
+}
+
+void ControlTextInto(HWND page, int id, char* out, size_t cap) {
+    CopyUtf8(out, cap, ControlText(page, id).c_str());
+}
+
+void SetControlText(HWND page, int id, const char* text) {
+    SetDlgItemTextW(page, id, Utf8ToWide(text).c_str());
+}
+
 void FillGenreList(HWND combo) {
     for (int n = 0; n < kGenreCount; n++) {
-        int index = (int)SendMessageA(combo, CB_ADDSTRING, 0, (LPARAM)GenreName(n));
-        if (index >= 0) SendMessageA(combo, CB_SETITEMDATA, index, n);
+        int index =
+            (int)SendMessageW(combo, CB_ADDSTRING, 0, (LPARAM)Utf8ToWide(GenreName(n)).c_str());
+        if (index >= 0) SendMessageW(combo, CB_SETITEMDATA, index, n);
     }
-    int index = (int)SendMessageA(combo, CB_ADDSTRING, 0, (LPARAM) "");
-    if (index >= 0) SendMessageA(combo, CB_SETITEMDATA, index, kGenreNone);
+    int index = (int)SendMessageW(combo, CB_ADDSTRING, 0, (LPARAM)L"");
+    if (index >= 0) SendMessageW(combo, CB_SETITEMDATA, index, kGenreNone);
     SelectGenre(combo, kGenreNone);
 }
 
 int SelectGenre(HWND combo, int number) {
-    int count = (int)SendMessageA(combo, CB_GETCOUNT, 0, 0);
+    int count = (int)SendMessageW(combo, CB_GETCOUNT, 0, 0);
     for (int i = 0; i < count; i++)
-        if ((int)SendMessageA(combo, CB_GETITEMDATA, i, 0) == number) {
-            SendMessageA(combo, CB_SETCURSEL, i, 0);
+        if ((int)SendMessageW(combo, CB_GETITEMDATA, i, 0) == number) {
+            SendMessageW(combo, CB_SETCURSEL, i, 0);
             return 1;
         }
-    SendMessageA(combo, CB_SETCURSEL, (WPARAM)-1, 0);
+    SendMessageW(combo, CB_SETCURSEL, (WPARAM)-1, 0);
     return 0;
 }
 
 int SelectedGenre(HWND combo, char* text, int cap) {
     text[0] = 0;
-    int index = (int)SendMessageA(combo, CB_GETCURSEL, 0, 0);
+    int index = (int)SendMessageW(combo, CB_GETCURSEL, 0, 0);
     if (index < 0) return -1;
-    int length = (int)SendMessageA(combo, CB_GETLBTEXTLEN, index, 0);
-    if (length >= 0 && length < cap) SendMessageA(combo, CB_GETLBTEXT, index, (LPARAM)text);
-    return (int)SendMessageA(combo, CB_GETITEMDATA, index, 0);
+    int length = (int)SendMessageW(combo, CB_GETLBTEXTLEN, index, 0);
+    if (length > 0) {
+        std::wstring entry((size_t)length + 1, L'\0');
+        SendMessageW(combo, CB_GETLBTEXT, index, (LPARAM)&entry[0]);
+        CopyUtf8(text, (size_t)cap, WideToUtf8(entry.c_str()).c_str());
+    }
+    return (int)SendMessageW(combo, CB_GETITEMDATA, index, 0);
 }
 
 namespace {

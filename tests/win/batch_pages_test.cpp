@@ -362,7 +362,7 @@ TEST_F(BatchPagesRename, SlashFromATagAndOverlongPathsAreRefused) {
     const Bytes slash = Cat({V2Tag({{"TIT2", "AC/DC"}}), kAudio});
     const std::string title(251, 't');
     const Bytes overlong = Cat({V2Tag({{"TIT2", title}}), kAudio});
-    CreateDirectoryA(dir.Path("AC").c_str(), nullptr);
+    CreateDirectoryW(Utf8ToWide(dir.Path("AC")).c_str(), nullptr);
     Put("a.mp3", slash);
     Put("b.mp3", overlong);
     SelectAllRows();
@@ -417,7 +417,7 @@ TEST_F(BatchPagesRename, SizeUnitGoesIntoTheNameInItsCodePage) {
 // A file found in a subfolder is renamed within it; a backslash in a tag moves a file into an
 // existing subfolder, and its row then leads to where the file now is.
 TEST_F(BatchPagesRename, SubfoldersAreKept) {
-    CreateDirectoryA(dir.Path("CD1").c_str(), nullptr);
+    CreateDirectoryW(Utf8ToWide(dir.Path("CD1")).c_str(), nullptr);
     WriteBytes(dir.Path("CD1\\x.mp3"), Cat({V2Tag({{"TIT2", "Inner"}}), kAudio}));
     WriteBytes(dir.Path("top.mp3"), Cat({V2Tag({{"TIT2", "CD1\\Moved"}}), kAudio}));
     ShowTestFolder();
@@ -440,7 +440,7 @@ TEST_F(BatchPagesRename, SubfoldersAreKept) {
 // it, the row's subfolder is "CD", as the scan gives it, not "CD\".
 TEST_F(BatchPagesRename, ShortSubfolderNamesStayFolderNames) {
     for (const char* folder : {"CD", "1"}) {
-        CreateDirectoryA(dir.Path(folder).c_str(), nullptr);
+        CreateDirectoryW(Utf8ToWide(dir.Path(folder)).c_str(), nullptr);
         WriteBytes(dir.Path(std::string(folder) + "\\x.mp3"),
                    Cat({V2Tag({{"TIT2", std::string("In ") + folder}}), kAudio}));
     }
