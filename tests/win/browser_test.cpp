@@ -396,7 +396,7 @@ TEST_F(BrowserTest, RenamingKeepsTheFileInItsSubfolderAndReportsFailures) {
     EXPECT_TRUE(vt::PathExists(dir.Path("other.mp3")));
 
     // A name too long for any path: the message shows the path as far as it goes.
-    RenameRow(0, std::wstring(600, L'n').c_str());
+    RenameRow(0, std::wstring(kPathSize + 100, L'n').c_str());
     ASSERT_EQ(g_prompts.size(), 2u);
     const std::string path = Folder(dir);
     const std::wstring folder(path.begin(), path.end());
@@ -611,29 +611,15 @@ TEST_F(UnicodeBrowserTest, CyrillicNamesAndTitlesSortInTheUsersStringOrder) {
     EXPECT_EQ(Names(), expected);
 }
 
-// The node of a child of the current node, by its text, once the node is open.
-HTREEITEM ChildNode(const std::wstring& text) {
+// The node of a child of the current node, by its text (UTF-8), once the node is open.
+HTREEITEM ChildNode(const std::string& text) {
     SendMessageW(g_main.tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)CurrentNode());
     HTREEITEM child =
         (HTREEITEM)SendMessageW(g_main.tree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)CurrentNode());
     for (; child;
-         child = (HTREEITEM)SendMessageW(g_main.tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)child)) {
-        wchar_t found[MAX_PATH] = {};
-        TVITEMW item = {};
-        item.mask = TVIF_TEXT;
-        item.hItem = child;
-        item.pszText = found;
-        item.cchTextMax = MAX_PATH;
-        SendMessageW(g_main.tree, TVM_GETITEMW, 0, (LPARAM)&item);
-        if (text == found) return child;
-    }
+         child = (HTREEITEM)SendMessageW(g_main.tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)child))
+        if (NodeText(child) == text) return child;
     return nullptr;
-}
-
-std::string CurrentPath() {
-    char path[kPathSize] = "";
-    if (CurrentNode()) NodePath(CurrentNode(), path);
-    return path;
 }
 
 TEST_F(UnicodeBrowserTest, TreeAndPathBoxReachAFolderNamedInJapanese) {
@@ -648,7 +634,7 @@ TEST_F(UnicodeBrowserTest, TreeAndPathBoxReachAFolderNamedInJapanese) {
 
     TypePath(Folder(dir));
     ASSERT_EQ(CurrentPath(), Folder(dir));
-    HTREEITEM node = ChildNode(L"坂本龍一");  // the node the folder search made
+    HTREEITEM node = ChildNode("坂本龍一");  // the node the folder search made
     ASSERT_NE(node, nullptr);
     SendMessageW(g_main.tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)node);
     EXPECT_EQ(CurrentNode(), node);
@@ -735,7 +721,7 @@ TEST_F(UnicodeBrowserTest, LabelEditsRenameToAnyScriptAndRefuseWhatWindowsRefuse
 
     // A folder of the tree likewise.
     g_prompts.clear();
-    HTREEITEM node = ChildNode(L"sub");
+    HTREEITEM node = ChildNode("sub");
     ASSERT_NE(node, nullptr);
     RenameNode(node, L"Музыка 音楽");
     EXPECT_TRUE(g_prompts.empty());

@@ -24,12 +24,6 @@ std::vector<std::string> Names() {
     return names;
 }
 
-std::string CurrentPath() {
-    char path[kPathSize] = "";
-    if (CurrentNode()) NodePath(CurrentNode(), path);
-    return path;
-}
-
 TEST(StartFolderTest, AFolderIsShownAtStartAnythingElseLeavesTheFirstFixedDisk) {
     vt::TempDir dir;
     const std::string album = dir.Path("Long Album Name");

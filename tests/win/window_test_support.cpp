@@ -220,6 +220,23 @@ void ShowFolderOf(const std::string& folder) {
     Pump();
 }
 
+std::string CurrentPath() {
+    char path[kPathSize] = "";
+    if (CurrentNode()) NodePath(CurrentNode(), path);
+    return path;
+}
+
+std::string NodeText(HTREEITEM node) {
+    wchar_t text[MAX_PATH] = {};
+    TVITEMW item = {};
+    item.mask = TVIF_TEXT;
+    item.hItem = node;
+    item.pszText = text;
+    item.cchTextMax = MAX_PATH;
+    SendMessageW(g_main.tree, TVM_GETITEMW, 0, (LPARAM)&item);
+    return WideToUtf8(text);
+}
+
 void ClickHeading(int column) {
     NMLISTVIEW click = {};
     click.hdr.hwndFrom = g_main.list;

@@ -1,6 +1,7 @@
 // The real main window for the window tests: made once per suite, driven by messages.
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -57,6 +58,10 @@ void CollapseDriveOf(const std::string& path);
 // Shows a folder (UTF-8) as typing it into the path box does, after closing its drive's
 // branch.
 void ShowFolderOf(const std::string& folder);
+// The path of the folder tree's current node (UTF-8), "" without one.
+std::string CurrentPath();
+// The text of a folder tree node (UTF-8).
+std::string NodeText(HTREEITEM node);
 // A click on the heading of a list column, as the list reports it to the main window.
 void ClickHeading(int column);
 // Enabled state of a control of the current page.
