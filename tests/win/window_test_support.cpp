@@ -192,9 +192,10 @@ void PageTest::SetUp() {
 void PageTest::TearDown() { ClearRows(); }
 
 std::string PageTest::Put(const std::string& name, const vt::Bytes& bytes) {
-    vt::WriteBytes(dir.Path(name), bytes);
-    AddRow(dir.Path(name));
-    return dir.Path(name);
+    const std::string path = PathIn(dir, name);
+    if (!WriteFileAt(path, bytes)) ADD_FAILURE() << "cannot write " << path;
+    AddRow(path);
+    return path;
 }
 
 void CollapseDriveOf(const std::string& path) {

@@ -88,7 +88,8 @@ class PageTest : public ::testing::Test {
     static void TearDownTestSuite();
     void SetUp() override;
     void TearDown() override;
-    // Writes bytes into name in the test folder and adds its row; the file's path.
+    // Writes bytes into name (UTF-8) in the test folder and adds its row; the file's path
+    // (UTF-8).
     std::string Put(const std::string& name, const vt::Bytes& bytes);
     vt::TempDir dir;
 };
