@@ -102,7 +102,8 @@ void OnTreeItemExpanding(const NMTREEVIEWW* info);
 void OnTreeSelChanged(const NMTREEVIEWW* info);
 // 1 refuses the edit (drive roots and other nodes with a record).
 LRESULT OnTreeBeginLabelEdit(const NMTVDISPINFOW* info);
-// Renames the edited node's folder to the new text, or shows why not.
+// Renames the edited node's folder to the new text; a name Windows refuses, a clash or any
+// other failure shows the rename prompt and the node keeps its text.
 void OnTreeEndLabelEdit(const NMTVDISPINFOW* info);
 
 // "+": appends the path text to the Favourites unless it is there in any letter case.

@@ -464,10 +464,12 @@ void OnTreeEndLabelEdit(const NMTVDISPINFOW* info) {
     if (!info->item.pszText) return;
     HTREEITEM node = info->item.hItem;
     const std::string name = WideToUtf8(info->item.pszText);
+    char parent[kPathSize] = "";
+    NodePath(NextNode(node, TVGN_PARENT), parent);
     char newPath[kPathSize] = "";
-    NodePath(NextNode(node, TVGN_PARENT), newPath);
-    int joined = JoinPath(newPath, newPath, name.c_str());
-    if (joined && MoveFileExW(Utf8ToWide(g_oldFolderPath).c_str(), Utf8ToWide(newPath).c_str(), 0)) {
+    // A name Windows refuses fails before anything moves, as a file's label edit does.
+    if (FileNameRefusal(name.c_str()) == kNameAccepted && JoinPath(newPath, parent, name.c_str()) &&
+        MoveFileExW(Utf8ToWide(g_oldFolderPath).c_str(), Utf8ToWide(newPath).c_str(), 0)) {
         TVITEMW item = {};
         item.mask = TVIF_TEXT;
         item.hItem = node;
@@ -475,6 +477,7 @@ void OnTreeEndLabelEdit(const NMTVDISPINFOW* info) {
         ControlRequest(Windows().tree, TVM_SETITEMW, 0, (LPARAM)&item);
         return;
     }
+    JoinPathShown(newPath, parent, name.c_str());
     ShowPromptW(Windows().mainWindow, FormatText(Msg(kMsgRenameFailed), g_oldFolderPath, newPath),
                 kProductTitle, MB_ICONINFORMATION);
 }

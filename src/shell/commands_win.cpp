@@ -190,9 +190,13 @@ void RenameRowFile(int row, const char* newName) {
     char folder[kPathSize] = "";
     if (CurrentNode()) NodePath(CurrentNode(), folder);
     FileRow* record = RowData(row);
+    // A name Windows refuses (a backslash, a device, a trailing dot...) fails as a move the
+    // system refused, before anything moves: some file systems would take it, and a backslash
+    // would move the file into another folder.
+    int ok = FileNameRefusal(newName) == kNameAccepted;
     char name[kPathSize];
-    int ok = record && record->subfolder[0] ? JoinPath(name, record->subfolder, newName)
-                                            : JoinPath(name, "", newName);
+    ok = ok && (record && record->subfolder[0] ? JoinPath(name, record->subfolder, newName)
+                                               : JoinPath(name, "", newName));
     char newPath[kPathSize] = "";
     ok = ok && JoinPath(newPath, folder, name);
     // MoveFileExW without MOVEFILE_REPLACE_EXISTING: a name already taken is refused.
@@ -203,7 +207,7 @@ void RenameRowFile(int row, const char* newName) {
         SetRowName(row, shown);
         return;
     }
-    // A path too long to build is shown as far as it goes, not as an empty text.
+    // A path refused or too long to build is shown as far as it goes, not as an empty text.
     if (!ok) {
         char relative[kPathSize];
         JoinPathShown(relative, record ? record->subfolder : "", newName);

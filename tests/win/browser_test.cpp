@@ -396,7 +396,7 @@ TEST_F(BrowserTest, RenamingKeepsTheFileInItsSubfolderAndReportsFailures) {
     EXPECT_TRUE(vt::PathExists(dir.Path("other.mp3")));
 
     // A name too long for any path: the message shows the path as far as it goes.
-    RenameRow(0, std::wstring(600, L'n').c_str());
+    RenameRow(0, std::wstring(kPathSize + 100, L'n').c_str());
     ASSERT_EQ(g_prompts.size(), 2u);
     const std::string path = Folder(dir);
     const std::wstring folder(path.begin(), path.end());
@@ -557,7 +557,7 @@ class UnicodeBrowserTest : public BrowserTest {};
 TEST_F(UnicodeBrowserTest, EveryFileIsListedWithItsSizeLengthAndTags) {
     vt::TempDir dir;
     for (const ScriptFile& file : kScriptFiles)
-        vt::WriteBytes(dir.Path(file.name), TaggedAudio(file.artist, file.title));
+        WriteFileAt(PathIn(dir, file.name), TaggedAudio(file.artist, file.title));
     lstrcpyA(g_settings.columnsMask, "iHAT");
     BuildColumns();
     Show(Folder(dir));
@@ -588,7 +588,7 @@ TEST_F(UnicodeBrowserTest, CyrillicNamesAndTitlesSortInTheUsersStringOrder) {
     const std::vector<std::string> names = {"Борис.mp3", "алла.mp3", "Ёж.mp3", "жук.mp3",
                                             "Вера.mp3"};
     for (size_t i = 0; i < names.size(); i++)
-        vt::WriteBytes(dir.Path(names[i]), TaggedAudio("", names[(i + 1) % names.size()]));
+        WriteFileAt(PathIn(dir, names[i]), TaggedAudio("", names[(i + 1) % names.size()]));
     std::vector<std::wstring> expected;
     for (const std::string& name : names) expected.push_back(Wide(name));
     const auto windowsOrder = [](const std::wstring& a, const std::wstring& b) {
@@ -611,36 +611,22 @@ TEST_F(UnicodeBrowserTest, CyrillicNamesAndTitlesSortInTheUsersStringOrder) {
     EXPECT_EQ(Names(), expected);
 }
 
-// The node of a child of the current node, by its text, once the node is open.
-HTREEITEM ChildNode(const std::wstring& text) {
+// The node of a child of the current node, by its text (UTF-8), once the node is open.
+HTREEITEM ChildNode(const std::string& text) {
     SendMessageW(g_main.tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)CurrentNode());
     HTREEITEM child =
         (HTREEITEM)SendMessageW(g_main.tree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)CurrentNode());
     for (; child;
-         child = (HTREEITEM)SendMessageW(g_main.tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)child)) {
-        wchar_t found[MAX_PATH] = {};
-        TVITEMW item = {};
-        item.mask = TVIF_TEXT;
-        item.hItem = child;
-        item.pszText = found;
-        item.cchTextMax = MAX_PATH;
-        SendMessageW(g_main.tree, TVM_GETITEMW, 0, (LPARAM)&item);
-        if (text == found) return child;
-    }
+         child = (HTREEITEM)SendMessageW(g_main.tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)child))
+        if (NodeText(child) == text) return child;
     return nullptr;
-}
-
-std::string CurrentPath() {
-    char path[kPathSize] = "";
-    if (CurrentNode()) NodePath(CurrentNode(), path);
-    return path;
 }
 
 TEST_F(UnicodeBrowserTest, TreeAndPathBoxReachAFolderNamedInJapanese) {
     vt::TempDir dir;
-    const std::string folder = dir.Path("坂本龍一");
-    ASSERT_TRUE(CreateDirectoryW(Wide(folder).c_str(), nullptr));
-    vt::WriteBytes(folder + "\\Energy Flow.mp3", TaggedAudio("坂本龍一", "Energy Flow"));
+    const std::string folder = PathIn(dir, "坂本龍一");
+    ASSERT_TRUE(MakeFolderAt(folder));
+    ASSERT_TRUE(WriteFileAt(folder + "\\Energy Flow.mp3", TaggedAudio("坂本龍一", "Energy Flow")));
 
     Show(folder);  // typed into the path box
     EXPECT_EQ(CurrentPath(), folder);
@@ -648,7 +634,7 @@ TEST_F(UnicodeBrowserTest, TreeAndPathBoxReachAFolderNamedInJapanese) {
 
     TypePath(Folder(dir));
     ASSERT_EQ(CurrentPath(), Folder(dir));
-    HTREEITEM node = ChildNode(L"坂本龍一");  // the node the folder search made
+    HTREEITEM node = ChildNode("坂本龍一");  // the node the folder search made
     ASSERT_NE(node, nullptr);
     SendMessageW(g_main.tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)node);
     EXPECT_EQ(CurrentNode(), node);
@@ -660,8 +646,8 @@ TEST_F(UnicodeBrowserTest, TreeAndPathBoxReachAFolderNamedInJapanese) {
 // The Favourites are stored when the window closes and read when it opens again.
 TEST_F(UnicodeBrowserTest, FavouritesKeepAFolderNamedInJapaneseAcrossARestart) {
     vt::TempDir dir;
-    const std::string folder = dir.Path("音楽 - 坂本龍一");
-    ASSERT_TRUE(CreateDirectoryW(Wide(folder).c_str(), nullptr));
+    const std::string folder = PathIn(dir, "音楽 - 坂本龍一");
+    ASSERT_TRUE(MakeFolderAt(folder));
     Show(folder);
     Command(IDC_FAVOURITE_ADD);
     const auto find = [&] {
@@ -710,36 +696,36 @@ const wchar_t* const kRefusedNames[] = {
 
 TEST_F(UnicodeBrowserTest, LabelEditsRenameToAnyScriptAndRefuseWhatWindowsRefuses) {
     vt::TempDir dir;
-    CreateDirectoryW(Wide(dir.Path("sub")).c_str(), nullptr);
-    vt::WriteBytes(dir.Path("old.mp3"), TaggedAudio("a", "b"));
+    ASSERT_TRUE(MakeFolderAt(PathIn(dir, "sub")));
+    ASSERT_TRUE(WriteFileAt(PathIn(dir, "old.mp3"), TaggedAudio("a", "b")));
     Show(Folder(dir));
     ASSERT_EQ(Names(), std::vector<std::wstring>{L"old.mp3"});
     for (const wchar_t* name : {L"Кино - Звезда по имени Солнце.mp3", L"Ā.mp3", L"坂本龍一.mp3"}) {
         const std::wstring before = Cell(0, 0);
         RenameRow(0, name);
         EXPECT_EQ(Cell(0, 0), name);
-        EXPECT_TRUE(vt::PathExists(dir.Path(WideToUtf8(name)))) << WideToUtf8(name);
-        EXPECT_FALSE(vt::PathExists(dir.Path(WideToUtf8(before.c_str()))));
+        EXPECT_TRUE(ExistsAt(PathIn(dir, WideToUtf8(name)))) << WideToUtf8(name);
+        EXPECT_FALSE(ExistsAt(PathIn(dir, WideToUtf8(before.c_str()))));
     }
     EXPECT_TRUE(g_prompts.empty());
 
-    const std::vector<std::string> onDisk = dir.Names();
+    const std::vector<std::string> onDisk = NamesIn(Folder(dir));
     for (const wchar_t* name : kRefusedNames) {
         g_prompts.clear();
         RenameRow(0, name);
         ASSERT_EQ(g_prompts.size(), 1u) << WideToUtf8(name);
         EXPECT_NE(g_prompts[0].find(L"Failed to rename file."), std::wstring::npos);
         EXPECT_EQ(Cell(0, 0), L"坂本龍一.mp3");
-        EXPECT_EQ(dir.Names(), onDisk) << WideToUtf8(name);
+        EXPECT_EQ(NamesIn(Folder(dir)), onDisk) << WideToUtf8(name);
     }
 
     // A folder of the tree likewise.
     g_prompts.clear();
-    HTREEITEM node = ChildNode(L"sub");
+    HTREEITEM node = ChildNode("sub");
     ASSERT_NE(node, nullptr);
     RenameNode(node, L"Музыка 音楽");
     EXPECT_TRUE(g_prompts.empty());
-    EXPECT_TRUE(vt::PathExists(dir.Path("Музыка 音楽")));
+    EXPECT_TRUE(ExistsAt(PathIn(dir, "Музыка 音楽")));
     for (const wchar_t* name : {L"CON", L"a?b", L"dot.", L"a\\b"}) {
         g_prompts.clear();
         RenameNode(node, name);
@@ -747,8 +733,8 @@ TEST_F(UnicodeBrowserTest, LabelEditsRenameToAnyScriptAndRefuseWhatWindowsRefuse
     }
     char path[kPathSize];
     NodePath(node, path);
-    EXPECT_EQ(std::string(path), dir.Path("Музыка 音楽"));
-    EXPECT_TRUE(vt::PathExists(dir.Path("Музыка 音楽")));
+    EXPECT_EQ(std::string(path), PathIn(dir, "Музыка 音楽"));
+    EXPECT_TRUE(ExistsAt(PathIn(dir, "Музыка 音楽")));
 }
 
 }  // namespace

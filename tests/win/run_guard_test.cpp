@@ -28,7 +28,6 @@
 #include "browser/file_list.h"
 #include "resources/resource_ids.h"
 #include "shell/main_window.h"
-#include "tags/text_convert.h"
 #include "test_support.h"
 #include "window_test_support.h"
 
@@ -53,17 +52,6 @@ std::vector<int> SelectedRows() {
 
 HTREEITEM TreeCaret() {
     return (HTREEITEM)SendMessageA(g_main.tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
-}
-
-std::string NodeText(HTREEITEM node) {
-    wchar_t text[MAX_PATH] = {};
-    TVITEMW item = {};
-    item.mask = TVIF_TEXT;
-    item.hItem = node;
-    item.pszText = text;
-    item.cchTextMax = MAX_PATH;
-    SendMessageW(g_main.tree, TVM_GETITEMW, 0, (LPARAM)&item);
-    return WideToUtf8(text);
 }
 
 // The sibling of the current node named name, or nullptr.

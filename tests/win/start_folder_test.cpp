@@ -24,12 +24,6 @@ std::vector<std::string> Names() {
     return names;
 }
 
-std::string CurrentPath() {
-    char path[kPathSize] = "";
-    if (CurrentNode()) NodePath(CurrentNode(), path);
-    return path;
-}
-
 TEST(StartFolderTest, AFolderIsShownAtStartAnythingElseLeavesTheFirstFixedDisk) {
     vt::TempDir dir;
     const std::string album = dir.Path("Long Album Name");
@@ -146,10 +140,10 @@ std::wstring PathBoxTextOf(HWND main) {
 TEST(UnicodeStartFolder, TheProgramStartsInTheFolderItsCommandLineNames) {
     UnscrambleHiddenStrings();
     vt::TempDir dir;
-    const std::string folder = dir.Path("Музыка") + "\\坂本龍一";
-    ASSERT_TRUE(CreateDirectoryW(Utf8ToWide(dir.Path("Музыка")).c_str(), nullptr));
-    ASSERT_TRUE(CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr));
-    vt::WriteBytes(folder + "\\Energy Flow.mp3", vt::MpegFrames(vt::kMp3Header128, 3));
+    const std::string folder = PathIn(dir, "Музыка") + "\\坂本龍一";
+    ASSERT_TRUE(MakeFolderAt(PathIn(dir, "Музыка")));
+    ASSERT_TRUE(MakeFolderAt(folder));
+    ASSERT_TRUE(WriteFileAt(folder + "\\Energy Flow.mp3", vt::MpegFrames(vt::kMp3Header128, 3)));
     std::wstring line =
         L"\"" + Utf8ToWide(VELMORA_PROGRAM) + L"\" \"" + Utf8ToWide(folder) + L"\"";
     STARTUPINFOW startup = {sizeof startup};

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/messages.h"
@@ -191,9 +192,10 @@ void PageTest::SetUp() {
 void PageTest::TearDown() { ClearRows(); }
 
 std::string PageTest::Put(const std::string& name, const vt::Bytes& bytes) {
-    vt::WriteBytes(dir.Path(name), bytes);
-    AddRow(dir.Path(name));
-    return dir.Path(name);
+    const std::string path = PathIn(dir, name);
+    if (!WriteFileAt(path, bytes)) ADD_FAILURE() << "cannot write " << path;
+    AddRow(path);
+    return path;
 }
 
 void CollapseDriveOf(const std::string& path) {
@@ -219,6 +221,23 @@ void ShowFolderOf(const std::string& folder) {
     Pump();
 }
 
+std::string CurrentPath() {
+    char path[kPathSize] = "";
+    if (CurrentNode()) NodePath(CurrentNode(), path);
+    return path;
+}
+
+std::string NodeText(HTREEITEM node) {
+    wchar_t text[MAX_PATH] = {};
+    TVITEMW item = {};
+    item.mask = TVIF_TEXT;
+    item.hItem = node;
+    item.pszText = text;
+    item.cchTextMax = MAX_PATH;
+    SendMessageW(g_main.tree, TVM_GETITEMW, 0, (LPARAM)&item);
+    return WideToUtf8(text);
+}
+
 void ClickHeading(int column) {
     NMLISTVIEW click = {};
     click.hdr.hwndFrom = g_main.list;
@@ -227,4 +246,40 @@ void ClickHeading(int column) {
     click.iItem = -1;
     click.iSubItem = column;
     SendMessageW(g_main.hwnd, WM_NOTIFY, IDC_FILE_LIST, (LPARAM)&click);
+}
+
+std::string PathIn(const vt::TempDir& dir, const std::string& name) {
+    return dir.Dir().u8string() + "\\" + name;
+}
+
+bool WriteFileAt(const std::string& path, const vt::Bytes& bytes) {
+    HANDLE file = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    BOOL ok = WriteFile(file, bytes.data(), (DWORD)bytes.size(), &written, nullptr);
+    CloseHandle(file);
+    return ok && written == bytes.size();
+}
+
+bool ExistsAt(const std::string& path) {
+    return GetFileAttributesW(Utf8ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool MakeFolderAt(const std::string& path) {
+    return CreateDirectoryW(Utf8ToWide(path).c_str(), nullptr) != 0;
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(Utf8ToWide(folder + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = WideToUtf8(found.cFileName);
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
 }
