@@ -430,7 +430,7 @@ TEST_F(BatchPagesRename, SizeUnitGoesIntoTheNameInTheInterfaceLanguage) {
     Click(IDC_RENAME_RUN);
     EXPECT_EQ("4 КБ.mp3", RowText(0));
     EXPECT_TRUE(g_prompts.empty());
-    EXPECT_EQ((std::vector<std::string>{"4 КБ.mp3"}), dir.Names());
+    EXPECT_EQ((std::vector<std::string>{"4 КБ.mp3"}), NamesIn(dir.Dir().u8string()));
     SendMessageW(g_main.hwnd, WM_COMMAND, CMD_LANGUAGE_ENGLISH, 0);
 }
 

@@ -87,7 +87,7 @@ Bytes TaggedAudio(const Song& song) {
 
 // A text field of the file's ID3v1 block as stored: its bytes up to the first zero.
 std::string StoredId3v1(const std::string& path, int offset, int width) {
-    Bytes bytes = ReadBytes(path);
+    Bytes bytes = ReadFileAt(path);
     if (bytes.size() < (size_t)kId3v1Size) return "(no block)";
     const char* block = (const char*)bytes.data() + bytes.size() - kId3v1Size;
     if (std::memcmp(block, "TAG", 3) != 0) return "(no block)";
@@ -287,12 +287,13 @@ TEST_F(UnicodeRename, NamesFromTagsInEveryScriptAndBack) {
     std::sort(names.begin(), names.end());
     std::sort(titled.begin(), titled.end());
     Rename(">t");
-    EXPECT_EQ(titled, dir.Names());
+    const std::string folder = dir.Dir().u8string();
+    EXPECT_EQ(titled, NamesIn(folder));
     Rename(">A - >T");
-    EXPECT_EQ(names, dir.Names());
+    EXPECT_EQ(names, NamesIn(folder));
     EXPECT_TRUE(g_prompts.empty());
     for (const Song& song : kSongs) {
-        EXPECT_EQ(TaggedAudio(song), ReadBytes(dir.Path(NameOf(song)))) << NameOf(song);
+        EXPECT_EQ(TaggedAudio(song), ReadFileAt(PathIn(dir, NameOf(song)))) << NameOf(song);
         int row = -1;
         for (int r = 0; r < RowCount(); r++)
             if (RowText(r) == NameOf(song)) row = r;
@@ -324,7 +325,7 @@ TEST_F(UnicodeCopyTags, ToId3v1GivesTheCodePagesForm) {
     for (size_t i = 0; i < paths_.size(); i++) {
         const Song& song = kSongs[i];
         SCOPED_TRACE(NameOf(song));
-        EXPECT_EQ(TaggedAudio(song), Slice(ReadBytes(paths_[i]), 0, TaggedAudio(song).size()));
+        EXPECT_EQ(TaggedAudio(song), Slice(ReadFileAt(paths_[i]), 0, TaggedAudio(song).size()));
         check.Keep(paths_[i], NameOf(song));
         check.Expect(NameOf(song), "TPE1", song.artist);
         std::string artist, title;

@@ -108,3 +108,5 @@ bool ExistsAt(const std::string& path);
 bool MakeFolderAt(const std::string& path);
 // Names (UTF-8, sorted by their bytes) of the entries of folder (UTF-8).
 std::vector<std::string> NamesIn(const std::string& folder);
+// The whole file at path (UTF-8); empty when it cannot be read.
+vt::Bytes ReadFileAt(const std::string& path);
