@@ -76,7 +76,13 @@ void OnCommand(HWND page, int id) {
     for (const auto& box : kFieldBoxes) CheckDlgButton(page, box.id, BST_CHECKED);
 }
 
-const BatchPage kPage = {nullptr /* no mask */, IDC_COPY_RUN, CopyTags, SetUp, OnCommand};
+const BatchPage kPage = {
+    nullptr,  // no mask
+    IDC_COPY_RUN,  // enabled while rows are selected
+    CopyTags,  // the run
+    SetUp,  // the direction
+    OnCommand,  // Select all
+};
 
 }  // namespace
 

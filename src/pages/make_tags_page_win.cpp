@@ -69,7 +69,9 @@ int MakeTags(HWND page) {
 
 const MaskBoxes kMask = {IDC_MAKE_MASK, IDC_MAKE_HELP, kMsgMakeTagsHelp};
 const BatchPage kPage = {
-    &kMask,  IDC_MAKE_RUN, MakeTags,
+    &kMask,  // the mask and its help
+    IDC_MAKE_RUN,  // enabled while rows are selected
+    MakeTags,  // the run
     nullptr,  // nothing of its own to set up
     nullptr,  // no other commands
 };

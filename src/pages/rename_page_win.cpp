@@ -95,7 +95,9 @@ int RenameFiles(HWND page) {
 
 const MaskBoxes kMask = {IDC_RENAME_MASK, IDC_RENAME_HELP, kMsgRenameHelp};
 const BatchPage kPage = {
-    &kMask,  IDC_RENAME_RUN, RenameFiles,
+    &kMask,  // the mask and its help
+    IDC_RENAME_RUN,  // enabled while rows are selected
+    RenameFiles,  // the run
     nullptr,  // nothing of its own to set up
     nullptr,  // no other commands
 };
