@@ -68,13 +68,6 @@ void EncodeFrameHead(const Id3v2Frame& frame, uint8_t* bytes) {
     PutBe16(bytes + kFrameFlagBytes, frame.flags);
 }
 
-uint16_t V23FlagsOf(uint16_t v24Flags) {
-    uint16_t v23 = 0;
-    for (const FlagPlaces& flag : kSharedFrameFlags)
-        if (v24Flags & flag.v24) v23 |= flag.v23;
-    return v23;
-}
-
 FrameHead DecodeFrame22Head(const uint8_t* bytes) {
     FrameHead head;
     head.identifier = IdentifierOf(bytes + kFrame22IdBytes, kFrame22IdSize);

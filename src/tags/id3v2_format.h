@@ -123,7 +123,12 @@ constexpr FlagPlaces kSharedFrameFlags[] = {
     {kV24Compressed, kV23Compressed}, {kV24Encrypted, kV23Encrypted}, {kV24Grouping, kV23Grouping},
 };
 // The 2.3 flags of a 2.4 frame's flags: each shared flag moved to its 2.3 place.
-uint16_t V23FlagsOf(uint16_t v24Flags);
+inline uint16_t V23FlagsOf(uint16_t v24Flags) {
+    uint16_t v23 = 0;
+    for (const FlagPlaces& flag : kSharedFrameFlags)
+        if (v24Flags & flag.v24) v23 |= flag.v23;
+    return v23;
+}
 
 // One frame header as found in a tag.
 struct FrameHead {

@@ -64,8 +64,10 @@ const uint32_t kHalfFactor = kSamplesLayer3Mpeg2 / kBitsPerByte;
 uint32_t FrameLength(uint8_t versionCode, uint8_t layer, uint32_t bitRate, uint32_t sampleRate,
                      uint32_t padding) {
     if (sampleRate == 0) return 0;
-    uint32_t slot = layer == 1 ? kLayer1SlotBytes : 1;
-    return (FrameLengthFactor(versionCode, layer) / slot * bitRate / sampleRate + padding) * slot;
+    if (layer == 1)
+        return (kLayer1Factor / kLayer1SlotBytes * bitRate / sampleRate + padding) *
+               kLayer1SlotBytes;
+    return FrameLengthFactor(versionCode, layer) * bitRate / sampleRate + padding;
 }
 
 // 1 when bytes [at, at + count) lie inside a buffer of length bytes.
