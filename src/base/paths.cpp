@@ -4,7 +4,6 @@
 
 namespace {
 
-const char kSeparator = '\\';
 // A separator at an index up to this one belongs to a drive root ("C:\") and stays.
 const size_t kRootSeparatorIndex = 2;
 const char kEllipsis[] = "...";
@@ -70,7 +69,7 @@ NameRefusal FileNameRefusal(const char* name) {
 int JoinPath(char* out, const char* folder, const char* name) {
     size_t folderLength = strlen(folder);
     size_t nameLength = strlen(name);
-    int needsSeparator = folderLength > 0 && folder[folderLength - 1] != kSeparator;
+    int needsSeparator = folderLength > 0 && folder[folderLength - 1] != kPathSeparator;
     size_t total = folderLength + (needsSeparator ? 1 : 0) + nameLength;
     if (total >= (size_t)kPathSize) {
         out[0] = 0;
@@ -80,7 +79,7 @@ int JoinPath(char* out, const char* folder, const char* name) {
     char joined[kPathSize];
     memcpy(joined, folder, folderLength);
     size_t at = folderLength;
-    if (needsSeparator) joined[at++] = kSeparator;
+    if (needsSeparator) joined[at++] = kPathSeparator;
     memcpy(joined + at, name, nameLength);
     joined[total] = 0;
     memcpy(out, joined, total + 1);
@@ -88,7 +87,7 @@ int JoinPath(char* out, const char* folder, const char* name) {
 }
 
 void FolderOfPath(char* path) {
-    char* last = strrchr(path, kSeparator);
+    char* last = strrchr(path, kPathSeparator);
     if (!last) {
         path[0] = 0;
         return;
@@ -98,13 +97,13 @@ void FolderOfPath(char* path) {
 }
 
 void NameOfPath(char* path) {
-    char* last = strrchr(path, kSeparator);
+    char* last = strrchr(path, kPathSeparator);
     if (!last) return;
     memmove(path, last + 1, strlen(last + 1) + 1);
 }
 
 void FolderOfRelativePath(char* path) {
-    char* last = strrchr(path, kSeparator);
+    char* last = strrchr(path, kPathSeparator);
     if (last) *last = 0;
     else path[0] = 0;
 }
@@ -112,7 +111,7 @@ void FolderOfRelativePath(char* path) {
 void JoinPathShown(char* out, const char* folder, const char* name) {
     size_t folderLength = strlen(folder);
     size_t nameLength = strlen(name);
-    int needsSeparator = folderLength > 0 && folder[folderLength - 1] != kSeparator;
+    int needsSeparator = folderLength > 0 && folder[folderLength - 1] != kPathSeparator;
     const size_t last = (size_t)kPathSize - 1;  // room for the text, without its terminator
     // Built aside because callers may pass out as folder or name.
     char joined[kPathSize];
@@ -124,7 +123,7 @@ void JoinPathShown(char* out, const char* folder, const char* name) {
         at += taken;
     };
     put(folder, folderLength);
-    if (needsSeparator) put(&kSeparator, 1);
+    if (needsSeparator) put(&kPathSeparator, 1);
     put(name, nameLength);
     size_t total = folderLength + (needsSeparator ? 1 : 0) + nameLength;
     if (total > last)

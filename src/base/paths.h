@@ -3,6 +3,9 @@
 #pragma once
 #include "tags/audio_file.h"
 
+// The folder separator of Windows paths.
+const char kPathSeparator = '\\';
+
 // out (kPathSize bytes) = folder, a backslash unless folder ends in one (or is empty), name. 0 and
 // the empty text when the result would not fit, so that a cut path never names some other file. out
 // may be the same buffer as folder or name.

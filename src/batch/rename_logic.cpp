@@ -9,7 +9,6 @@
 
 namespace {
 
-const char kBackslash = '\\';
 const char kSlash = '/';
 const char kColon = ':';
 const char kDot = '.';
@@ -18,7 +17,7 @@ const char kSpace = ' ';
 // Bytes of the longest character of UTF-8.
 const int kLongestCharacter = 4;
 
-int IsSeparator(char c) { return c == kBackslash || c == kSlash; }
+int IsSeparator(char c) { return c == kPathSeparator || c == kSlash; }
 
 // 1 when every part of name between separators is a name Windows takes. A part of one dot is
 // the folder itself, which NameStaysInFolder lets through, and two separators in a row count as

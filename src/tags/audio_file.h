@@ -155,6 +155,10 @@ int Id3v1FieldWidth(Id3v1Field field);
 
 // Decodes a big-endian frame header word into info; the frame length or -1 when invalid.
 int DecodeFrameHeader(uint32_t header, MpegInfo* info);
+// Bytes of a frame without padding times the sampling rate over the bit rate, for a version code
+// (10, 20, 25) and layer: 48 for Layer I, 144 for Layer II and MPEG-1 Layer III, 72 for Layer III
+// of MPEG-2 and 2.5. A frame is that many bytes times bitRate / sampleRate, whole slots only.
+uint32_t FrameLengthFactor(int versionCode, int layer);
 // Bit rate in bits per second for a version code (10, 20, 25), layer and index; 0 outside 1..14.
 uint32_t BitRateFor(int versionCode, int layer, int index);
 // Samples per channel in one frame of that header: 384, 1152, or 576 for Layer III of

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "tags/byte_order.h"
+
 // ---- tag header ------------------------------------------------------------------------------
 
 void DecodeTagHead(const uint8_t* bytes, uint32_t have, TagHead* head) {
@@ -32,6 +34,12 @@ void EncodeTagHead(uint8_t* bytes, uint32_t tagSize) {
     PutSyncsafe32(bytes + kTagSizeBytes, tagSize);
 }
 
+int DecodeTagFoot(const uint8_t* bytes, uint32_t have, uint64_t* tagBytes) {
+    if (have < kId3FooterSize || memcmp(bytes + kTagMarker, "3DI", kId3MarkerSize) != 0) return 0;
+    *tagBytes = (uint64_t)kId3HeaderSize + Syncsafe32(bytes + kTagSizeBytes) + kId3FooterSize;
+    return 1;
+}
+
 // ---- frame header ----------------------------------------------------------------------------
 
 namespace {
@@ -58,6 +66,13 @@ void EncodeFrameHead(const Id3v2Frame& frame, uint8_t* bytes) {
         bytes[kFrameIdBytes + i] = (uint8_t)(frame.identifier >> (8 * i));
     PutBe32(bytes + kFrameSizeBytes, frame.size);
     PutBe16(bytes + kFrameFlagBytes, frame.flags);
+}
+
+uint16_t V23FlagsOf(uint16_t v24Flags) {
+    uint16_t v23 = 0;
+    for (const FlagPlaces& flag : kSharedFrameFlags)
+        if (v24Flags & flag.v24) v23 |= flag.v23;
+    return v23;
 }
 
 FrameHead DecodeFrame22Head(const uint8_t* bytes) {

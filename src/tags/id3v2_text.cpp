@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "tags/code_page.h"
-#include "tags/id3v2_format.h"
+#include "tags/tag_internal.h"
 #include "tags/text_convert.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "tags/audio_file.h"
 #include "tags/code_page.h"
-#include "tags/id3v2_format.h"
+#include "tags/tag_internal.h"
 
 namespace {
 
@@ -187,7 +187,7 @@ int WriteId3v2(AudioFile* audio) {
     if (!audio || audio->readOnly || !audio->handle) return 0;
     uint64_t total = 0;
     for (uint32_t i = 0; i < audio->frameCount; ++i)
-        if (Written(audio->frames[i])) total += 10 + (uint64_t)audio->frames[i].size;
+        if (Written(audio->frames[i])) total += kFrameHeaderSize + (uint64_t)audio->frames[i].size;
     uint64_t tagSize = audio->id3v2.tagSize;
     if (total >= tagSize) tagSize = total + kTagPadding;
 

@@ -26,8 +26,9 @@ char32_t Utf8CodeAt(const char* text, size_t length, size_t* at);
 size_t Utf8Next(const char* text, size_t length, size_t at);
 // Number of UTF-16 units the UTF-8 text takes (as Windows counts a path's length).
 size_t Utf16Length(const char* text);
-// The longest prefix of text (length bytes) of at most limit bytes that ends on a character
-// boundary: where a copy into a fixed buffer may cut it.
+// The longest prefix of text (length bytes) of at most limit bytes that does not end inside a
+// well-formed sequence (the bytes of a malformed one count as characters of their own, as
+// Utf8ToUtf16 reads them): where a copy into a fixed buffer may cut it.
 size_t Utf8Fit(const char* text, size_t length, size_t limit);
 // Copies text into out (cap bytes, terminated), cut only on a character boundary; its length.
 size_t CopyUtf8(char* out, size_t cap, const char* text);

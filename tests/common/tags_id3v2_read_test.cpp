@@ -392,6 +392,17 @@ INSTANTIATE_TEST_SUITE_P(Identifiers, InitialBodies,
 
 // ---- ID3v2.4 --------------------------------------------------------------
 
+// A 2.4 footer at a tag's end gives the whole tag's length; anything else is no footer.
+TEST(Id3v24, FooterGivesTheWholeTagsLength) {
+    uint64_t length = 0;
+    const uint8_t footer[] = {'3', 'D', 'I', 4, 0, 0x10, 0, 0, 0x02, 0x01};  // size 257
+    EXPECT_EQ(1, DecodeTagFoot(footer, sizeof footer, &length));
+    EXPECT_EQ(10u + 257u + 10u, length);
+    const uint8_t header[] = {'I', 'D', '3', 4, 0, 0x10, 0, 0, 0x02, 0x01};
+    EXPECT_EQ(0, DecodeTagFoot(header, sizeof header, &length));
+    EXPECT_EQ(0, DecodeTagFoot(footer, sizeof footer - 1, &length));  // cut short
+}
+
 TEST(Id3v24, SyncsafeFrameSizesAbove127ReadEveryFrame) {
     Bytes big = Cat({Bytes{0}, Str("image/png"), Bytes{0, 3, 0}, Noise(300, 9)});
     ReadTag t(Tag(4, 0,

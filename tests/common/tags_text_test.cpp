@@ -87,6 +87,11 @@ TEST(TextConvert, CopiesNeverSplitACharacter) {
         EXPECT_EQ(boundaries[limit], CopyUtf8(out, limit + 1, text.c_str())) << limit;
         EXPECT_EQ(text.substr(0, boundaries[limit]), out) << limit;
     }
+    // The bytes of a malformed sequence are characters of their own: a cut between them loses
+    // nothing more.
+    EXPECT_EQ(2u, Utf8Fit("\xBB\xBB\xBB\xBB", 4, 2));
+    EXPECT_EQ(2u, Utf8Fit("a\xE6\x9Dz", 4, 2));
+    EXPECT_EQ(1u, Utf8Fit("a\xE6\x9D\xB1", 4, 2));
 }
 
 // ---- the ANSI code page ----------------------------------------------------------------------
