@@ -85,7 +85,7 @@ ProgressWindow BeginProgress(const char* textUtf8, int count, ProgressKind kind)
     progress.kind = kind;
     progress.lastPump = GetTickCount();
     g_activeRuns++;
-    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    SetCursor(LoadCursorW(nullptr, (LPCWSTR)IDC_WAIT));
     SetStatusTextUtf8(g_statusBar, kStatusActivity, textUtf8);
     RECT part = {};
     if (g_statusBar) SendMessageW(g_statusBar, SB_GETRECT, kStatusProgress, (LPARAM)&part);
@@ -123,7 +123,7 @@ void EndProgress(ProgressWindow* progress) {
                           progress->cancelled ? Msg(kMsgRunCancelled) : "");
     if (progress->bar && IsWindow(progress->bar)) DestroyWindow(progress->bar);
     progress->bar = nullptr;
-    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    SetCursor(LoadCursorW(nullptr, (LPCWSTR)IDC_ARROW));
     if (g_activeRuns > 0) g_activeRuns--;
     if (g_activeRuns > 0) return;  // an outer run carries the request out when it ends
     if (g_closePending) {

@@ -70,7 +70,8 @@ void Save(HWND page, const FieldMarks* marks) {
     for (int field = 0; field < kV1PageFieldCount; field++) {
         job.edits.marked[field] = marks->marked[field];
         if (field != kV1PageGenre)
-            ControlTextInto(page, kFieldIds[field], job.edits.text[field], kPageTextSize);
+            ControlTextInto(page, kFieldIds[field], job.edits.text[field], kPageTextSize,
+                            kPageTextLength);
     }
     char name[kPageTextSize];
     job.edits.genre = SelectedGenre(GetDlgItem(page, IDC_V1_GENRE), name, sizeof name);

@@ -56,7 +56,7 @@ StepOutcome MakeTagsForFile(RunFile* file, void* context) {
 // 1 after a run, 0 when nothing was done or the user cancelled at a mismatch.
 int MakeTags(HWND page) {
     char mask[kMaskSize] = "";
-    ControlTextInto(page, IDC_MAKE_MASK, mask, sizeof mask);
+    ControlTextInto(page, IDC_MAKE_MASK, mask, sizeof mask, kMaskLength);
     if (!mask[0]) return 0;
     if (IsHiddenPhrase(mask)) {
         ShowHiddenAbout(page);

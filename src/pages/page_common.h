@@ -5,16 +5,18 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "tags/audio_file.h"
 
 // The text of a control of a page as UTF-8, however long.
 std::string ControlText(HWND page, int id);
-// The same into out (cap bytes, terminated), cut only between two characters.
-void ControlTextInto(HWND page, int id, char* out, size_t cap);
-// Shows a UTF-8 text in a control of a page.
-void SetControlText(HWND page, int id, const char* text);
+// The first maxUnits UTF-16 units of a control's text (as a control counts its characters; never
+// half a surrogate pair) as UTF-8 into out (cap bytes, terminated, cut between characters).
+void ControlTextInto(HWND page, int id, char* out, size_t cap, size_t maxUnits);
+// Shows a UTF-8 text in a control of a page, at most maxUnits UTF-16 units of it.
+void SetControlText(HWND page, int id, const char* text, size_t maxUnits = SIZE_MAX);
 
 // Fills a genre drop-down with the 148 names and the empty entry, each carrying its number,
 // and selects the empty entry.

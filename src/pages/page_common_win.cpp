@@ -2,6 +2,8 @@
 #include "pages/page_common.h"
 
 #include <commctrl.h>
+
+#include <algorithm>
 #include <cstring>
 
 #include "base/controls.h"
@@ -18,21 +20,36 @@ const COLORREF kMarkText = RGB(255, 255, 255);
 HBRUSH g_markBrush = nullptr;  // lives as long as the program: every page uses it
 }  // namespace
 
-std::string ControlText(HWND page, int id) {
+namespace {
+
+// text cut to its first maxUnits UTF-16 units, never between the two halves of a pair.
+std::wstring FirstUnits(std::wstring text, size_t maxUnits) {
+    if (text.size() <= maxUnits) return text;
+    text.resize(maxUnits);
+    if (!text.empty() && IS_HIGH_SURROGATE(text.back())) text.pop_back();
+    return text;
+}
+
+std::wstring ControlWideText(HWND page, int id) {
     HWND control = GetDlgItem(page, id);
     int length = control ? GetWindowTextLengthW(control) : 0;
-    if (length <= 0) return std::string();
+    if (length <= 0) return std::wstring();
     std::wstring text((size_t)length + 1, L'\0');
-    int got = GetWindowTextW(control, &text[0], length + 1);
-    return WideToUtf8(text.c_str(), got > 0 ? (size_t)got : 0);
+    text.resize((size_t)std::max(0, GetWindowTextW(control, &text[0], length + 1)));
+    return text;
 }
 
-void ControlTextInto(HWND page, int id, char* out, size_t cap) {
-    CopyUtf8(out, cap, ControlText(page, id).c_str());
+}  // namespace
+
+std::string ControlText(HWND page, int id) { return WideToUtf8(ControlWideText(page, id).c_str()); }
+
+void ControlTextInto(HWND page, int id, char* out, size_t cap, size_t maxUnits) {
+    const std::wstring text = FirstUnits(ControlWideText(page, id), maxUnits);
+    CopyUtf8(out, cap, WideToUtf8(text.c_str()).c_str());
 }
 
-void SetControlText(HWND page, int id, const char* text) {
-    SetDlgItemTextW(page, id, Utf8ToWide(text).c_str());
+void SetControlText(HWND page, int id, const char* text, size_t maxUnits) {
+    SetDlgItemTextW(page, id, FirstUnits(Utf8ToWide(text), maxUnits).c_str());
 }
 
 void FillGenreList(HWND combo) {

@@ -84,7 +84,7 @@ StepOutcome RenameFile(RunFile* file, void* context) {
 // 0 when the mask is empty, 1 after a run.
 int RenameFiles(HWND page) {
     RenameRun run = {};
-    ControlTextInto(page, IDC_RENAME_MASK, run.mask, sizeof run.mask);
+    ControlTextInto(page, IDC_RENAME_MASK, run.mask, sizeof run.mask, kMaskLength);
     if (!run.mask[0]) return 0;
     RowPath(CurrentNode(), -1, run.folder);
     // The files are only read, so read-only files get their new names without a prompt; rows
