@@ -4,6 +4,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -37,6 +38,7 @@ struct ScanContext {
     uint64_t total;
     size_t base;  // length of the scanned folder's path
     const char* subfolder;
+    std::vector<std::wstring> names;  // the rows' names in list order: the scan fills an empty list
 };
 
 HWND List() { return g_browser.windows.list; }
@@ -45,35 +47,25 @@ void SetStatusUtf8(StatusPart part, const char* text) {
     SetStatusTextUtf8(g_browser.windows.statusBar, part, text);
 }
 
-// The row's own text, the file name, as the list holds it (kNameChars wide characters).
-void RowNameWide(int row, wchar_t* name) {
-    name[0] = 0;
-    LVITEMW item = {};
-    item.pszText = name;
-    item.cchTextMax = kNameChars;
-    ControlRequest(List(), LVM_GETITEMTEXTW, (WPARAM)row, (LPARAM)&item);
-}
-
 // The row's own text, the file name, into name (kPathSize bytes, UTF-8).
 void RowName(int row, char* name) {
-    wchar_t wide[kNameChars];
-    RowNameWide(row, wide);
+    wchar_t wide[kNameChars] = L"";
+    LVITEMW item = {};
+    item.pszText = wide;
+    item.cchTextMax = kNameChars;
+    ControlRequest(List(), LVM_GETITEMTEXTW, (WPARAM)row, (LPARAM)&item);
     CopyUtf8(name, kPathSize, WideToUtf8(wide).c_str());
 }
 
-// Where a row named name belongs among the rows, which are kept in ascending name order
-// whatever their folder. The list control does not order owner-drawn rows by itself, so the
-// place is found here, by halving.
-int NamePosition(const wchar_t* name) {
-    int low = 0, high = (int)ControlRequest(List(), LVM_GETITEMCOUNT, 0, 0);
-    wchar_t other[kNameChars];
-    while (low < high) {
-        int middle = low + (high - low) / 2;
-        RowNameWide(middle, other);
-        if (CompareNoCase(other, name) <= 0) low = middle + 1;
-        else high = middle;
-    }
-    return low;
+// Where a row named name belongs among the scan's rows (names, in list order), which are kept
+// in ascending name order whatever their folder: after every row of an equal name. The list
+// control does not order owner-drawn rows by itself, so the place is found here, by halving the
+// scan's own copy of the names rather than asking the list for one at every step.
+size_t NamePosition(const std::vector<std::wstring>& names, const std::wstring& name) {
+    const auto before = [](const std::wstring& a, const std::wstring& b) {
+        return CompareNoCase(a.c_str(), b.c_str()) < 0;
+    };
+    return (size_t)(std::upper_bound(names.begin(), names.end(), name, before) - names.begin());
 }
 
 int IsDotEntry(const char* name) { return !strcmp(name, ".") || !strcmp(name, ".."); }
@@ -104,7 +96,8 @@ void AddFileRow(const char* folder, const FolderEntry* entry, ScanContext* conte
     std::wstring name = Utf8ToWide(entry->name);
     LVITEMW item = {};
     item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-    item.iItem = NamePosition(name.c_str());
+    const size_t position = NamePosition(context->names, name);
+    item.iItem = (int)position;
     item.pszText = &name[0];
     item.iImage = kAudioImage;
     item.lParam = (LPARAM)record;
@@ -112,6 +105,7 @@ void AddFileRow(const char* folder, const FolderEntry* entry, ScanContext* conte
         ReleaseRowRecord(record);
         return;
     }
+    context->names.insert(context->names.begin() + (ptrdiff_t)position, std::move(name));
     context->total += record->size;
 }
 

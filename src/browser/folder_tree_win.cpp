@@ -427,11 +427,11 @@ void OnTreeItemExpanding(const NMTREEVIEWW* info) {
         HTREEITEM first = NextNode(node, TVGN_CHILD);
         if (!first || !IsPlaceholder(first)) return;  // already filled
         ControlRequest(Windows().tree, TVM_DELETEITEM, 0, (LPARAM)first);
-        HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+        HCURSOR old = SetCursor(LoadCursorW(nullptr, (LPCWSTR)IDC_WAIT));
         char path[kPathSize];
         NodePath(node, path);
         AddSubfolderNodes(node, path);
-        SetCursor(old ? old : LoadCursor(nullptr, IDC_ARROW));
+        SetCursor(old ? old : LoadCursorW(nullptr, (LPCWSTR)IDC_ARROW));
         return;
     }
     if (info->action & TVE_COLLAPSE) {
@@ -500,13 +500,13 @@ void DeleteFavourite() {
 }
 
 void ShowWithSubfolders() {
-    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    HCURSOR old = SetCursor(LoadCursorW(nullptr, (LPCWSTR)IDC_WAIT));
     HTREEITEM node = CurrentNode();
     ForgetCurrentNode();
     SetSubfolderScan(1);
     ShowFolder(node);
     SetSubfolderScan(0);
-    SetCursor(old ? old : LoadCursor(nullptr, IDC_ARROW));
+    SetCursor(old ? old : LoadCursorW(nullptr, (LPCWSTR)IDC_ARROW));
 }
 
 int DeleteCurrentFolder() {

@@ -238,7 +238,7 @@ void OnItemChanged(const NMLISTVIEW* change) {
     uint32_t size = record ? record->size : 0;
     if (now) g_browser.selection.total += size;
     else g_browser.selection.total -= size;
-    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    HCURSOR old = SetCursor(LoadCursorW(nullptr, (LPCWSTR)IDC_WAIT));
     if (ControlRequest(g_main.list, LVM_GETSELECTEDCOUNT, 0, 0) == 0) g_browser.selection.total = 0;
     ShowSelectionSummary();
     int candidate = ActiveRow();
@@ -247,7 +247,7 @@ void OnItemChanged(const NMLISTVIEW* change) {
         if (g_main.page) SendMessageW(g_main.page, WM_COMMAND, CMD_REFRESH, 0);
         if (g_main.panel) SendMessageW(g_main.panel, WM_COMMAND, CMD_REFRESH, 0);
     }
-    SetCursor(old ? old : LoadCursor(nullptr, IDC_ARROW));
+    SetCursor(old ? old : LoadCursorW(nullptr, (LPCWSTR)IDC_ARROW));
 }
 
 // --- while a run or a sort is going --------------------------------------------------------

@@ -326,8 +326,8 @@ void OnMouseMove(HWND hwnd, int x, int y, UINT keyFlags) {
         return;
     }
     SplitterHit hit = HitSplitter(x, y, g_settings.width, g_settings.height, client.bottom);
-    if (hit == kSplitterHorizontal) SetCursor(LoadCursor(nullptr, IDC_SIZENS));
-    if (hit == kSplitterVertical) SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+    if (hit == kSplitterHorizontal) SetCursor(LoadCursorW(nullptr, (LPCWSTR)IDC_SIZENS));
+    if (hit == kSplitterVertical) SetCursor(LoadCursorW(nullptr, (LPCWSTR)IDC_SIZEWE));
 }
 
 void OnLButtonDown(HWND hwnd, BOOL, int x, int y, UINT) {
@@ -340,10 +340,10 @@ void OnLButtonDown(HWND hwnd, BOOL, int x, int y, UINT) {
     SetCapture(hwnd);
     if (hit == kSplitterHorizontal) {
         g_main.dragHorizontal = 1;
-        SetCursor(LoadCursor(nullptr, IDC_SIZENS));
+        SetCursor(LoadCursorW(nullptr, (LPCWSTR)IDC_SIZENS));
     } else {
         g_main.dragVertical = 1;
-        SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+        SetCursor(LoadCursorW(nullptr, (LPCWSTR)IDC_SIZEWE));
     }
 }
 
@@ -405,7 +405,7 @@ int RegisterMainWindowClass(HINSTANCE instance) {
     wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_APP));
     wc.hIconSm = (HICON)LoadImageW(instance, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON, kImageSize,
                                    kImageSize, 0);
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hCursor = LoadCursorW(nullptr, (LPCWSTR)IDC_ARROW);
     wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     wc.lpszMenuName = MAKEINTRESOURCEW(ResourceNumber(IDR_MAIN_MENU));
     wc.lpszClassName = className.c_str();
