@@ -147,6 +147,17 @@ class ReaderCheck {
     std::string lines_;
 };
 
+// The file's ID3v1 artist and title hold the code page's form of the song's, on the code pages
+// these tests know; the reader is to find the same.
+void ExpectId3v1Forms(const Song& song, const std::string& path, ReaderCheck* check) {
+    std::string artist, title;
+    if (!Id3v1Forms(song, &artist, &title)) return;
+    EXPECT_EQ(artist, StoredId3v1(path, kV1Artist, 30));
+    EXPECT_EQ(title, StoredId3v1(path, kV1Title, 30));
+    check->ExpectId3v1(NameOf(song), "v1.artist", artist);
+    check->ExpectId3v1(NameOf(song), "v1.title", title);
+}
+
 class UnicodeFolder : public PageTest {
   protected:
     // Puts the folder's files (tagged or not) into the list, in kSongs order.
@@ -226,12 +237,7 @@ TEST_F(UnicodeMakeTags, FillsBothTagsFromNamesInEveryScript) {
         check.Keep(paths_[i], NameOf(song));
         check.Expect(NameOf(song), "TPE1", song.artist);
         check.Expect(NameOf(song), "TIT2", song.title);
-        std::string artist, title;
-        if (!Id3v1Forms(song, &artist, &title)) continue;
-        EXPECT_EQ(artist, StoredId3v1(paths_[i], kV1Artist, 30));
-        EXPECT_EQ(title, StoredId3v1(paths_[i], kV1Title, 30));
-        check.ExpectId3v1(NameOf(song), "v1.artist", artist);
-        check.ExpectId3v1(NameOf(song), "v1.title", title);
+        ExpectId3v1Forms(song, paths_[i], &check);
     }
 }
 
@@ -328,12 +334,7 @@ TEST_F(UnicodeCopyTags, ToId3v1GivesTheCodePagesForm) {
         EXPECT_EQ(TaggedAudio(song), Slice(ReadFileAt(paths_[i]), 0, TaggedAudio(song).size()));
         check.Keep(paths_[i], NameOf(song));
         check.Expect(NameOf(song), "TPE1", song.artist);
-        std::string artist, title;
-        if (!Id3v1Forms(song, &artist, &title)) continue;
-        EXPECT_EQ(artist, StoredId3v1(paths_[i], kV1Artist, 30));
-        EXPECT_EQ(title, StoredId3v1(paths_[i], kV1Title, 30));
-        check.ExpectId3v1(NameOf(song), "v1.artist", artist);
-        check.ExpectId3v1(NameOf(song), "v1.title", title);
+        ExpectId3v1Forms(song, paths_[i], &check);
     }
 }
 
