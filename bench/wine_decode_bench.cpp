@@ -8,12 +8,11 @@
 //
 // usage: decode_bench.exe file.mp3 [file.mp2] [--reps N]
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "plugins/acm_decoder.h"
 #include "plugins/layer12_stream.h"
 #include "plugins/mpeg_stream.h"
+#include "tags/text_convert.h"
 
 namespace {
 
@@ -168,14 +168,21 @@ Run MeasureStraight(DecodeOnce decode, const MpegStream& stream, const std::vect
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
+    // The files' names may be in any script: the arguments come from the wide command line,
+    // in UTF-8 as the plug-in takes them.
+    int argc = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &argc);
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i) args.push_back(WideToUtf8(wide[i]));
+    LocalFree(wide);
     const char* layer3 = nullptr;
     const char* layer2 = nullptr;
     int reps = 3;
     for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], "--reps") == 0 && i + 1 < argc) reps = atoi(argv[++i]);
-        else if (!layer3) layer3 = argv[i];
-        else layer2 = argv[i];
+        if (args[i] == "--reps" && i + 1 < argc) reps = atoi(args[++i].c_str());
+        else if (!layer3) layer3 = args[i].c_str();
+        else layer2 = args[i].c_str();
     }
     if (!layer3) {
         fprintf(stderr, "usage: decode_bench.exe file.mp3 [file.mp2] [--reps N]\n");
@@ -183,7 +190,7 @@ int main(int argc, char** argv) {
     }
     if (reps < 1) reps = 1;
     std::string dir = VELMORA_PLUGIN_DIR;
-    HMODULE library = LoadLibraryA((dir + "\\in_velmora.dll").c_str());
+    HMODULE library = LoadLibraryW(Utf8ToWide(dir + "\\in_velmora.dll").c_str());
     auto get = library ? (InModuleGetter)(void*)GetProcAddress(library, kInModuleExport) : nullptr;
     if (!get) {
         fprintf(stderr, "decode_bench: in_velmora.dll did not load from %s\n", dir.c_str());
@@ -229,9 +236,13 @@ int main(int argc, char** argv) {
     if (!layer2) return 0;
 
     MpegStream stream;
-    std::ifstream in2(layer2, std::ios::binary);
-    std::vector<uint8_t> whole((std::istreambuf_iterator<char>(in2)),
-                               std::istreambuf_iterator<char>());
+    std::vector<uint8_t> whole;
+    if (FILE* in2 = _wfopen(Utf8ToWide(layer2).c_str(), L"rb")) {
+        uint8_t block[65536];
+        for (size_t got; (got = fread(block, 1, sizeof block, in2)) > 0;)
+            whole.insert(whole.end(), block, block + got);
+        fclose(in2);
+    }
     if (!LocateStreamOf(layer2, &stream, 0) || stream.audioEnd > whole.size()) {
         fprintf(stderr, "decode_bench: no MPEG audio in %s\n", layer2);
         return 1;

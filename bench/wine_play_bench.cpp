@@ -7,6 +7,7 @@
 // usage: play_bench.exe FILE.mp3 [--seconds N]
 #include <windows.h>
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "playback/plugin_host.h"
 #include "resources/resource_ids.h"
 #include "shell/main_window.h"
+#include "tags/text_convert.h"
 #include "bench_window.h"
 #include "test_support.h"
 
@@ -87,7 +89,13 @@ int main(int argc, char** argv) {
 
     vt::TempDir dir;
     const std::string copy = dir.Path("bench.mp3");
-    if (!CopyFileA(argv[1], copy.c_str(), FALSE)) return Fail("the audio file could not be read");
+    // The file's name as given, in any script: from the wide command line.
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    const bool copied =
+        arguments && count >= 2 && CopyFileW(arguments[1], Utf8ToWide(copy).c_str(), FALSE);
+    LocalFree(arguments);
+    if (!copied) return Fail("the audio file could not be read");
 
     SetPromptHandler(AnswerPrompt);
     if (!OpenBenchWindow()) return Fail("the main window could not be created");

@@ -31,6 +31,7 @@
 #include "shell/app_settings.h"
 #include "tags/audio_file.h"
 #include "tags/file_io.h"
+#include "tags/text_convert.h"
 #include "bench_window.h"
 #include "test_support.h"
 
@@ -135,28 +136,31 @@ std::string Join(const std::string& folder, const std::string& name) {
     return folder + "\\" + name;
 }
 
+bool MakeFolder(const std::string& path) {
+    return CreateDirectoryW(Utf8ToWide(path).c_str(), nullptr) != 0;
+}
+
 // A fresh folder under the temporary folder; "" on failure.
 std::string MakeBenchRoot() {
-    char temp[MAX_PATH];
-    DWORD length = GetTempPathA(MAX_PATH, temp);
+    wchar_t temp[MAX_PATH];
+    DWORD length = GetTempPathW(MAX_PATH, temp);
     if (!length || length >= MAX_PATH) return "";
-    std::string base = temp;
+    std::string base = WideToUtf8(temp);
     if (!base.empty() && base.back() == '\\') base.pop_back();
     for (int attempt = 0; attempt < 100; attempt++) {
         std::string root =
             Join(base, "velmora-scan-bench-" + std::to_string(GetCurrentProcessId()) + "-" +
                            std::to_string(attempt));
-        if (CreateDirectoryA(root.c_str(), nullptr)) return root;
+        if (MakeFolder(root)) return root;
     }
     return "";
 }
 
 void RemoveBenchRoot(const std::string& root, const std::string& files, const std::string& empty,
                      const std::vector<std::string>& names) {
-    for (const std::string& name : names) DeleteFileA(Join(files, name).c_str());
-    RemoveDirectoryA(files.c_str());
-    RemoveDirectoryA(empty.c_str());
-    RemoveDirectoryA(root.c_str());
+    for (const std::string& name : names) DeleteFileW(Utf8ToWide(Join(files, name)).c_str());
+    for (const std::string* folder : {&files, &empty, &root})
+        RemoveDirectoryW(Utf8ToWide(*folder).c_str());
 }
 
 // ---- the floor: Win32 head and tail reads ------------------------------------------------
@@ -170,9 +174,9 @@ int RawReads(const std::string& folder, const std::vector<std::string>& names,
     static char tail[kTailBytes];
     int done = 0;
     for (const std::string& name : names) {
-        HANDLE file =
-            CreateFileA(Join(folder, name).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file = CreateFileW(Utf8ToWide(Join(folder, name)).c_str(), access,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) continue;
         BY_HANDLE_FILE_INFORMATION information;
         if (askInformation) GetFileInformationByHandle(file, &information);
@@ -199,12 +203,12 @@ int SearchOnly(const std::string& folder) {
         size_t end = patterns.find(';', start);
         if (end == std::string::npos) end = patterns.size();
         std::string query = Join(folder, patterns.substr(start, end - start));
-        WIN32_FIND_DATAA entry;
-        HANDLE find = FindFirstFileA(query.c_str(), &entry);
+        WIN32_FIND_DATAW entry;
+        HANDLE find = FindFirstFileW(Utf8ToWide(query).c_str(), &entry);
         if (find != INVALID_HANDLE_VALUE) {
             do {
                 if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) found++;
-            } while (FindNextFileA(find, &entry));
+            } while (FindNextFileW(find, &entry));
             FindClose(find);
         }
         start = end + 1;
@@ -267,13 +271,13 @@ int RowCount() { return (int)SendMessageW(g_main.list, LVM_GETITEMCOUNT, 0, 0); 
 
 // Shows a folder as a user typing it into the path box does.
 void TypePath(const std::string& path) {
-    SetWindowTextA(g_main.pathEdit, path.c_str());
-    SendMessageA(g_main.pathEdit, WM_KEYDOWN, VK_RETURN, 0);
+    SetWindowTextW(g_main.pathEdit, Utf8ToWide(path).c_str());
+    SendMessageW(g_main.pathEdit, WM_KEYDOWN, VK_RETURN, 0);
 }
 
 // Selects a tree node as a click on it does; the tree's notification shows its folder.
 void SelectNode(HTREEITEM node) {
-    SendMessageA(g_main.tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)node);
+    SendMessageW(g_main.tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)node);
 }
 
 void ClickHeading(int column) {
@@ -292,13 +296,13 @@ int SizeColumn() {
     return at ? (int)(at - g_settings.columnsMask) + 1 : -1;
 }
 
-std::string CellText(int row, int column) {
-    char text[kPathSize] = "";
-    LVITEMA item = {};
+std::wstring CellText(int row, int column) {
+    wchar_t text[MAX_PATH] = L"";
+    LVITEMW item = {};
     item.iSubItem = column;
     item.pszText = text;
-    item.cchTextMax = kPathSize;
-    SendMessageA(g_main.list, LVM_GETITEMTEXTA, (WPARAM)row, (LPARAM)&item);
+    item.cchTextMax = MAX_PATH;
+    SendMessageW(g_main.list, LVM_GETITEMTEXTW, (WPARAM)row, (LPARAM)&item);
     return text;
 }
 
@@ -306,7 +310,7 @@ std::string CellText(int row, int column) {
 int RowsInSizeOrder(int column) {
     int last = 0;
     for (int row = 0; row < RowCount(); row++) {
-        int size = atoi(CellText(row, column).c_str());
+        int size = _wtoi(CellText(row, column).c_str());
         if (size < last) return 0;
         last = size;
     }
@@ -315,14 +319,11 @@ int RowsInSizeOrder(int column) {
 
 // 1 when the rows are in ascending name order, as a scan leaves them.
 int RowsInNameOrder() {
-    char previous[kPathSize] = "", name[kPathSize];
+    std::wstring previous;
     for (int row = 0; row < RowCount(); row++) {
-        LVITEMA item = {};
-        item.pszText = name;
-        item.cchTextMax = kPathSize;
-        SendMessageA(g_main.list, LVM_GETITEMTEXTA, (WPARAM)row, (LPARAM)&item);
-        if (row && lstrcmpiA(previous, name) > 0) return 0;
-        lstrcpyA(previous, name);
+        const std::wstring name = CellText(row, 0);
+        if (row && CompareNoCase(previous.c_str(), name.c_str()) > 0) return 0;
+        previous = name;
     }
     return 1;
 }
@@ -476,7 +477,7 @@ int Run(const Options& o, const std::string& files, const std::string& empty,
     printf("  best of %d runs after a warm-up; first scan through the path box %.3f s\n", o.reps,
            firstScan);
     printf(
-        "  raw reads: CreateFileA, ReadFile of the first %d bytes and the last %d, CloseHandle\n",
+        "  raw reads: CreateFileW, ReadFile of the first %d bytes and the last %d, CloseHandle\n",
         kHeadBytes, kTailBytes);
     const Best& reads = engine[kWithFirstFrame];
     printf(
@@ -532,7 +533,7 @@ int main(int argc, char** argv) {
     if (root.empty()) return Fail("no temporary folder");
     std::string files = Join(root, "files");
     std::string empty = Join(root, "empty");
-    if (!CreateDirectoryA(files.c_str(), nullptr) || !CreateDirectoryA(empty.c_str(), nullptr))
+    if (!MakeFolder(files) || !MakeFolder(empty))
         return Fail("the bench folders could not be made");
 
     std::vector<std::string> names = MakeNames(o.files);

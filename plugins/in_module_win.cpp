@@ -9,11 +9,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "plugin_api/plugin_records.h"
 #include "plugins/equalizer.h"
 #include "plugins/mpeg_stream.h"
 #include "plugins/stream_decoder.h"
+#include "tags/text_convert.h"
 
 namespace {
 
@@ -250,7 +252,7 @@ void ReleasePlayback() {
     g_play.seekMs = kNoSeek;
 }
 
-// "Artist - Title" from the tags (texts stored as plain bytes), else the file name.
+// "Artist - Title" from the tags, else the file name; UTF-8 like the path.
 void TitleOf(const char* path, char* title, size_t cap) {
     if (!title || cap == 0) return;
     title[0] = 0;
@@ -260,13 +262,9 @@ void TitleOf(const char* path, char* title, size_t cap) {
     char name[kPathSize] = "", artist[kPathSize] = "";
     if (Open(&audio, path, 0)) {
         if (ReadId3v2(&audio)) {
-            int t = FindFrame(&audio, FrameId("TIT2"), 0);
-            int a = FindFrame(&audio, FrameId("TPE1"), 0);
-            // Encoding 0 only: other encodings would need converting.
-            if (t >= 0 && audio.frames[t].size > 1 && audio.frames[t].data[0] == 0)
-                FrameText(&audio, t, name, sizeof name);
-            if (a >= 0 && audio.frames[a].size > 1 && audio.frames[a].data[0] == 0)
-                FrameText(&audio, a, artist, sizeof artist);
+            // The engine gives frame texts of every encoding in UTF-8.
+            FindFrameText(&audio, FrameId("TIT2"), name, sizeof name);
+            FindFrameText(&audio, FrameId("TPE1"), artist, sizeof artist);
         }
         if (!name[0] && ReadId3v1(&audio)) {
             Id3v1Text(&audio, kFieldTitle, name, sizeof name);
@@ -274,15 +272,15 @@ void TitleOf(const char* path, char* title, size_t cap) {
         }
     }
     Release(&audio);
+    // Cut, when it must be, between two characters.
     if (name[0]) {
-        if (artist[0]) snprintf(title, cap, "%s - %s", artist, name);
-        else snprintf(title, cap, "%s", name);
+        CopyUtf8(title, cap, artist[0] ? (std::string(artist) + " - " + name).c_str() : name);
         return;
     }
     const char* base = path;
     for (const char* c = path; *c; ++c)
         if (*c == '\\' || *c == '/' || *c == ':') base = c + 1;
-    snprintf(title, cap, "%s", base);
+    CopyUtf8(title, cap, base);
     char* dot = strrchr(title, '.');
     if (dot && dot != title) *dot = 0;
 }
@@ -335,13 +333,15 @@ int InfoBox(char*, HWND) { return 0; }
 
 int IsOurFile(char*) { return 0; }  // the host goes by the file extensions
 
+// file is a full path in UTF-8 (plugin_records.h): it is opened by its wide form, so a name in
+// any script plays whatever the system's code page.
 int Play(char* file) {
     Stop();
     Out_Module* out = g_module.outMod;
-    DWORD attributes = file ? GetFileAttributesA(file) : INVALID_FILE_ATTRIBUTES;
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        strlen(file) >= (size_t)kPathSize)
-        return -1;
+    if (!file || strlen(file) >= (size_t)kPathSize) return -1;
+    const std::wstring widePath = Utf8ToWide(file);
+    DWORD attributes = GetFileAttributesW(widePath.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return -1;
     if (!LocateStreamOf(file, &g_play.stream, 1)) {
         ReleasePlayback();
         return kPlayNotMpeg;
@@ -352,9 +352,9 @@ int Play(char* file) {
     }
     // A handle of the thread's own that lets the program rewrite or replace the file's tags
     // while it plays (delete sharing); the thread then goes on with the old bytes.
-    g_play.file =
-        CreateFileA(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    g_play.file = CreateFileW(widePath.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (g_play.file == INVALID_HANDLE_VALUE) {
         g_play.file = nullptr;
         ReleasePlayback();

@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+#include "tags/byte_order.h"
+#include "tags/id3v2_format.h"
+
 namespace {
 
 // How far past the ID3v2 tag, or past junk between frames, the search for a frame goes.
@@ -15,26 +18,10 @@ const int kBitRateSamples = 8;
 const uint32_t kApeFooterSize = 32;
 const uint32_t kApeHasHeader = 0x80000000u;
 const uint32_t kLyricsTrailerSize = 15;  // six size digits and "LYRICS200"
-const uint32_t kId3FooterSize = 10;
-
-uint32_t Be32At(const uint8_t* p) {
-    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
-}
-uint32_t Le32At(const uint8_t* p) {
-    return (uint32_t)p[3] << 24 | (uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0];
-}
 
 int ReadBytesAt(FileHandle file, uint32_t offset, void* buffer, uint32_t size, uint32_t* got) {
     *got = 0;
     return file && FileSeek(file, offset) && FileRead(file, buffer, size, got);
-}
-
-// Bytes per frame on average, times the sampling rate over the bit rate: frame lengths are
-// (this x bitRate / sampleRate), padding aside.
-uint32_t FrameLengthFactor(const MpegInfo& info) {
-    if (info.layer == 1) return 48;
-    if (info.layer == 3 && info.versionCode != 10) return 72;
-    return 144;
 }
 
 // A file read in windows for walking frame by frame.
@@ -80,7 +67,7 @@ uint32_t WalkFrames(FileHandle file, uint32_t start, uint32_t end, const MpegInf
         const uint8_t* p = BytesAt(&w, pos, 4);
         uint32_t length = 0;
         if (!p) break;
-        if (!IsFrameLike(Be32At(p), like, &length)) {
+        if (!IsFrameLike(Be32(p), like, &length)) {
             pos = ResyncFrom(&w, pos + 1, end, like);
             continue;
         }
@@ -102,8 +89,7 @@ int SampledBitRatesEqual(FileHandle file, const MpegStream& s) {
         if (at >= s.audioEnd) continue;
         const uint8_t* p = BytesAt(&w, at, 4);
         MpegInfo info;
-        if (p && DecodeFrameHeader(Be32At(p), &info) > 0 && info.bitRate != s.first.bitRate)
-            return 0;
+        if (p && DecodeFrameHeader(Be32(p), &info) > 0 && info.bitRate != s.first.bitRate) return 0;
     }
     return 1;
 }
@@ -123,10 +109,10 @@ int IsFrameLike(uint32_t word, const MpegInfo& like, uint32_t* length) {
 int FindFrameStart(const uint8_t* bytes, uint32_t size, const MpegInfo& like, int atEnd) {
     for (uint32_t i = 0; i + 4 <= size; ++i) {
         uint32_t length = 0, next = 0;
-        if (bytes[i] != 0xFF || !IsFrameLike(Be32At(bytes + i), like, &length)) continue;
+        if (bytes[i] != 0xFF || !IsFrameLike(Be32(bytes + i), like, &length)) continue;
         uint64_t after = (uint64_t)i + length;
         if (after + 4 <= size) {
-            if (IsFrameLike(Be32At(bytes + after), like, &next)) return (int)i;
+            if (IsFrameLike(Be32(bytes + after), like, &next)) return (int)i;
         } else if (atEnd && after <= size) {
             return (int)i;  // the last frame of the stream
         }
@@ -145,25 +131,21 @@ uint32_t AudioEndOf(FileHandle file, uint32_t fileSize, int hasId3v1) {
             got != kApeFooterSize)
             break;
         uint32_t before = end;
+        uint64_t size = 0;
         if (memcmp(tail, "APETAGEX", 8) == 0) {
-            uint64_t size = Le32At(tail + 12);  // items and footer
-            if (Le32At(tail + 20) & kApeHasHeader) size += kApeFooterSize;
+            size = Le32(tail + 12);  // items and footer
+            if (Le32(tail + 20) & kApeHasHeader) size += kApeFooterSize;
             if (size <= end) end -= (uint32_t)size;
         } else if (memcmp(tail + kApeFooterSize - 9, "LYRICS200", 9) == 0) {
             const uint8_t* digits = tail + kApeFooterSize - kLyricsTrailerSize;
-            uint32_t size = 0;
             int valid = 1;
             for (int i = 0; i < 6; ++i) {
                 if (digits[i] < '0' || digits[i] > '9') valid = 0;
                 size = size * 10 + (uint32_t)(digits[i] - '0');
             }
-            if (valid && (uint64_t)size + kLyricsTrailerSize <= end)
-                end -= size + kLyricsTrailerSize;
-        } else if (memcmp(tail + kApeFooterSize - kId3FooterSize, "3DI", 3) == 0) {
-            const uint8_t* f = tail + kApeFooterSize - kId3FooterSize;
-            uint64_t size = ((uint32_t)(f[6] & 0x7F) << 21 | (uint32_t)(f[7] & 0x7F) << 14 |
-                             (uint32_t)(f[8] & 0x7F) << 7 | (f[9] & 0x7F)) +
-                            2 * kId3FooterSize;
+            if (valid && size + kLyricsTrailerSize <= end)
+                end -= (uint32_t)size + kLyricsTrailerSize;
+        } else if (DecodeTagFoot(tail + kApeFooterSize - kId3FooterSize, kId3FooterSize, &size)) {
             if (size <= end) end -= (uint32_t)size;
         }
         if (end == before) break;
@@ -183,7 +165,7 @@ int LocateStream(AudioFile* audio, MpegStream* stream, int wantFrameTable) {
     Window w(audio->handle);
     s.firstFrame = ResyncFrom(&w, audio->firstFrameOffset, s.audioEnd, audio->mpeg);
     const uint8_t* head = s.firstFrame < s.audioEnd ? BytesAt(&w, s.firstFrame, 4) : nullptr;
-    if (!head || DecodeFrameHeader(Be32At(head), &s.first) <= 0) return 0;
+    if (!head || DecodeFrameHeader(Be32(head), &s.first) <= 0) return 0;
     s.audioStart = s.firstFrame;
     s.samplesPerFrame = SamplesPerFrame(s.first);
 
@@ -213,7 +195,8 @@ int LocateStream(AudioFile* audio, MpegStream* stream, int wantFrameTable) {
     }
     if (s.constantBitRate) {
         uint64_t bytes = s.audioEnd - s.audioStart;
-        uint64_t per = (uint64_t)FrameLengthFactor(s.first) * s.first.bitRate;
+        uint64_t per =
+            (uint64_t)FrameLengthFactor(s.first.versionCode, s.first.layer) * s.first.bitRate;
         s.frames = (uint32_t)((bytes * s.first.sampleRate * 2 + per) / (2 * per));
     } else {
         s.frames = WalkFrames(audio->handle, s.audioStart, s.audioEnd, s.first, table);
@@ -263,7 +246,8 @@ SeekPoint StreamSeekPoint(const MpegStream& s, uint32_t timeMs, uint32_t preroll
     uint64_t start = frame > preroll ? frame - preroll : 0;
     uint32_t skip = (uint32_t)((frame - start) * s.samplesPerFrame);
     if (s.constantBitRate) {
-        uint64_t bytes = start * FrameLengthFactor(s.first) * s.first.bitRate / s.first.sampleRate;
+        uint64_t bytes = start * FrameLengthFactor(s.first.versionCode, s.first.layer) *
+                         s.first.bitRate / s.first.sampleRate;
         return SeekPoint{s.audioStart + (uint32_t)bytes, skip, FrameTimeMs(s, frame)};
     }
     if (start < s.frameOffsets.size())

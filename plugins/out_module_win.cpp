@@ -132,7 +132,7 @@ void CloseDevice() {
 void Config(HWND) {}
 
 void About(HWND parent) {
-    MessageBoxA(parent, "Velmora sound output (waveOut)", "About", MB_OK | MB_ICONINFORMATION);
+    MessageBoxW(parent, L"Velmora sound output (waveOut)", L"About", MB_OK | MB_ICONINFORMATION);
 }
 
 void Init() {}

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tags/audio_file.h"
+
 // Value names of the settings key, in the order they are read and written. Users' registries
 // hold these exact names, so they never change.
 inline constexpr char kValueShowPath[] = "ShowPath";
@@ -45,8 +47,8 @@ const int kDwordSize = 4;
 // The column mask buffer: 255 field codes and a terminator.
 const int kColumnsMaskSize = 256;
 inline constexpr char kDefaultColumnsMask[] = "fiHAT";
-// A Favourites entry is a path typed into the path box: 511 characters and a terminator.
-const int kFavouriteSize = 512;
+// A Favourites entry is a path typed into the path box, in UTF-8 with its terminator.
+const int kFavouriteSize = kPathSize;
 
 const uint32_t kShowWindowNormal = 5;  // SW_SHOW
 const uint32_t kDefaultColorGrid = 0x808080;

@@ -23,7 +23,6 @@ const TextPair kTextPairs[] = {
 };
 
 const size_t kNumberTextSize = 16;
-const size_t kGenreTextSize = 64;
 
 void SetFrameText(AudioFile* audio, uint32_t frame, const char* text) {
     int index = FindFrame(audio, frame, 1);

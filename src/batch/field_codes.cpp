@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "tags/genres.h"
+#include "tags/text_convert.h"
 
 namespace {
 
@@ -59,24 +60,19 @@ const uint32_t kMillisecondsPerSecond = 1000;
 // strchr finds the terminator too, so the zero byte at a mask's end must be ruled out first.
 int IsIn(const char* set, char code) { return code != 0 && strchr(set, code) != nullptr; }
 
-int CopyCut(char* out, size_t cap, const char* text) {
-    size_t length = strlen(text);
-    if (length >= cap) length = cap - 1;
-    memcpy(out, text, length);
-    out[length] = 0;
-    return (int)length;
-}
+// Texts are cut to the buffer between characters, never inside one.
+int CopyCut(char* out, size_t cap, const char* text) { return (int)CopyUtf8(out, cap, text); }
+
+const size_t kFormattedSize = 128;  // a number and a unit of the program's texts
 
 int Format(char* out, size_t cap, const char* format, ...) {
+    char formatted[kFormattedSize];
     va_list args;
     va_start(args, format);
-    int wanted = vsnprintf(out, cap, format, args);
+    int wanted = vsnprintf(formatted, sizeof formatted, format, args);
     va_end(args);
-    if (wanted < 0) {
-        out[0] = 0;
-        return 0;
-    }
-    return (size_t)wanted < cap ? wanted : (int)(cap - 1);
+    if (wanted < 0) formatted[0] = 0;
+    return CopyCut(out, cap, formatted);
 }
 
 // Frame text of the first frame with that identifier; -1 and the empty text when there is none.

@@ -33,9 +33,13 @@ struct FieldCode {
     const LangPair* ownTitle;  // when set, the title instead of title's pair
 };
 
+// The character that, followed by a code, makes a marker of the make-tags and rename masks.
+const char kMaskMarker = '>';
+
 // The table entry of code, or nullptr for a character that is not a code.
 const FieldCode* FindFieldCode(char code);
-// Text of code for one file into out (cap bytes, always terminated, long texts cut); its length.
+// Text of code for one file into out (cap bytes, always terminated, long texts cut between
+// characters); its length in bytes.
 // subfolder is the row's folder below the scanned one (nullptr or empty for none); audio may be
 // nullptr for a row whose file could not be read.
 int ColumnText(const char* subfolder, const AudioFile* audio, char code, char* out, size_t cap);

@@ -5,18 +5,23 @@
 #include <cstddef>
 #include "tags/audio_file.h"
 
-// Compares length bytes of a and b without regard to letter case; 1 when they are equal.
-// Windows passes a comparison in the system's default locale, tests an ASCII one.
-typedef int (*TextEqualsNoCase)(const char* a, const char* b, size_t length);
-// ASCII letters fold to one case, every other byte must be equal.
-int AsciiEqualsNoCase(const char* a, const char* b, size_t length);
+// Compares two UTF-8 texts (aLength and bLength bytes, which may differ: a letter and its other
+// case need not take as many bytes) without regard to letter case; 1 when they are equal. The
+// program passes SystemEqualsNoCase (batch/text_compare.h), Windows' comparison in the
+// system's default locale.
+typedef int (*TextEqualsNoCase)(const char* a, size_t aLength, const char* b, size_t bLength);
+// The portable comparison: the letters of ASCII, the Latin-1 supplement, Latin Extended-A, Greek
+// and Cyrillic fold to one case (final sigma to sigma); every other character must be equal.
+int FoldedEqualsNoCase(const char* a, size_t aLength, const char* b, size_t bLength);
 
 // Receives one matched value: its code (0 for the text before the first marker, which is
-// stored nowhere) and the value's bytes, not terminated.
+// stored nowhere) and the value's bytes, not terminated, never cut inside a character.
 typedef void (*MatchedValue)(void* context, char code, const char* value, size_t length);
 
-// Matches mask against stem, giving each value to deliver as soon as it is known. 1 when the
-// whole mask matched; 0 when a literal was not found (the values before it were delivered).
+// Matches mask against stem (both UTF-8) character by character, giving each value to deliver
+// as soon as it is known: a literal of n characters is looked for at each character of the stem
+// against the n characters there. 1 when the whole mask matched; 0 when a literal was not found
+// (the values before it were delivered).
 int MatchMask(const char* mask, const char* stem, TextEqualsNoCase equals, MatchedValue deliver,
               void* context);
 

@@ -13,6 +13,7 @@
 #include "base/messages.h"
 #include "base/prompt.h"
 #include "base/paths.h"
+#include "tags/text_convert.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void ShowBar(ProgressWindow* progress) {
 void PumpMessages(ProgressWindow* progress) {
     const DWORD start = GetTickCount();
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
             g_quitPending = 1;
             g_quitCode = (int)msg.wParam;
@@ -62,7 +63,7 @@ void PumpMessages(ProgressWindow* progress) {
         } else if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
             if (progress->kind == kProgressCancellable) progress->cancelled = 1;
         } else {
-            DispatchMessageA(&msg);
+            DispatchMessageW(&msg);
         }
         if (progress->cancelled || g_closePending || g_quitPending) break;
         if (GetTickCount() - start >= kPumpBudgetMs) break;
@@ -84,7 +85,7 @@ ProgressWindow BeginProgress(const char* textUtf8, int count, ProgressKind kind)
     progress.kind = kind;
     progress.lastPump = GetTickCount();
     g_activeRuns++;
-    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    SetCursor(LoadCursorW(nullptr, (LPCWSTR)IDC_WAIT));
     SetStatusTextUtf8(g_statusBar, kStatusActivity, textUtf8);
     RECT part = {};
     if (g_statusBar) SendMessageW(g_statusBar, SB_GETRECT, kStatusProgress, (LPARAM)&part);
@@ -122,12 +123,12 @@ void EndProgress(ProgressWindow* progress) {
                           progress->cancelled ? Msg(kMsgRunCancelled) : "");
     if (progress->bar && IsWindow(progress->bar)) DestroyWindow(progress->bar);
     progress->bar = nullptr;
-    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    SetCursor(LoadCursorW(nullptr, (LPCWSTR)IDC_ARROW));
     if (g_activeRuns > 0) g_activeRuns--;
     if (g_activeRuns > 0) return;  // an outer run carries the request out when it ends
     if (g_closePending) {
         g_closePending = 0;
-        if (g_mainWindow && IsWindow(g_mainWindow)) PostMessageA(g_mainWindow, WM_CLOSE, 0, 0);
+        if (g_mainWindow && IsWindow(g_mainWindow)) PostMessageW(g_mainWindow, WM_CLOSE, 0, 0);
     }
     if (g_quitPending) {
         g_quitPending = 0;
@@ -156,7 +157,7 @@ int OpenToWrite(AudioFile* audio, const char* path, DWORD* error) {
 
 // 1 for a file (not a folder) whose read-only attribute is set.
 int HasReadOnlyAttribute(const char* path) {
-    DWORD attributes = GetFileAttributesA(path);
+    DWORD attributes = GetFileAttributesW(Utf8ToWide(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
            !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
@@ -185,9 +186,10 @@ OpenOutcome OpenForWriting(AudioFile* audio, const char* path, const char* name,
                                  MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL) return kOpenStop;
         if (answer != IDYES) return kOpenSkip;
-        DWORD attributes = GetFileAttributesA(path);
+        const std::wstring widePath = Utf8ToWide(path);
+        DWORD attributes = GetFileAttributesW(widePath.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES)
-            SetFileAttributesA(path, attributes & ~(DWORD)FILE_ATTRIBUTE_READONLY);
+            SetFileAttributesW(widePath.c_str(), attributes & ~(DWORD)FILE_ATTRIBUTE_READONLY);
         if (OpenToWrite(audio, path, &error)) return kOpenOpened;
     }
     return ContinueAfterOpenError(name, error, owner, captionUtf8) ? kOpenSkip : kOpenStop;

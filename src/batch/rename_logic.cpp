@@ -4,19 +4,39 @@
 #include <string>
 
 #include "batch/field_codes.h"
-#include "batch/file_text.h"
 #include "base/paths.h"
+#include "tags/text_convert.h"
 
 namespace {
 
-const char kMarker = '>';
-const char kBackslash = '\\';
 const char kSlash = '/';
 const char kColon = ':';
 const char kDot = '.';
 const char kSpace = ' ';
 
-int IsSeparator(char c) { return c == kBackslash || c == kSlash; }
+// Bytes of the longest character of UTF-8.
+const int kLongestCharacter = 4;
+
+int IsSeparator(char c) { return c == kPathSeparator || c == kSlash; }
+
+// 1 when every part of name between separators is a name Windows takes. A part of one dot is
+// the folder itself, which NameStaysInFolder lets through, and two separators in a row count as
+// one, as Windows reads them; the name itself (the last part) may not be empty.
+int PartsAccepted(const char* name) {
+    std::string part;
+    for (const char* c = name;; ++c) {
+        if (*c == 0 || IsSeparator(*c)) {
+            bool passed = part.empty()
+                              ? *c != 0
+                              : part == "." || FileNameRefusal(part.c_str()) == kNameAccepted;
+            if (!passed) return 0;
+            if (*c == 0) return 1;
+            part.clear();
+        } else {
+            part.push_back(*c);
+        }
+    }
+}
 
 // Windows drops trailing dots and spaces from a component, so "..", "..." and ".. " all climb
 // to the parent folder; a component of only dots and spaces with two dots or more is refused.
@@ -50,15 +70,11 @@ int ExpandRenameMask(const char* mask, const AudioFile* audio, const char* oldPa
     // A text as long as this buffer may have been cut, and is too long for any name anyway.
     char text[kPathSize];
     for (size_t i = 0; mask[i]; ++i) {
-        if (mask[i] == kMarker && IsRenameCode(mask[i + 1])) {
+        if (mask[i] == kMaskMarker && IsRenameCode(mask[i + 1])) {
+            // Tag texts and the units of sizes and lengths are UTF-8, as names are.
             int length = ColumnText(nullptr, audio, mask[i + 1], text, sizeof text);
-            // Sizes and lengths carry a unit from the program's texts, not from the tags.
-            if (IsProgramTextCode(mask[i + 1])) {
-                char unit[kPathSize];
-                memcpy(unit, text, (size_t)length + 1);
-                length = ProgramTextToFileText(unit, text, sizeof text);
-            }
-            if (length >= kPathSize - 1) found |= kExpandTextCut;
+            // Cut short of the buffer's end by at most a character's bytes.
+            if (length >= kPathSize - kLongestCharacter) found |= kExpandTextCut;
             if (memchr(text, kSlash, (size_t)length)) found |= kExpandSlashInTag;
             out->append(text, (size_t)length);
             ++i;
@@ -99,7 +115,8 @@ RenameStatus BuildRenamePath(const char* mask, const AudioFile* audio, const cha
         strcpy(relative, name);
     }
     if (!JoinPath(newPath, folder, relative)) return kRenameTooLong;
-    if (strlen(newPath) > (size_t)kRenameMaxPath) return kRenameTooLong;
+    if (Utf16Length(newPath) > (size_t)kRenameMaxPath) return kRenameTooLong;
+    if (status == kRenameReady && !PartsAccepted(name)) return kRenameRefusedName;
     return status;
 }
 

@@ -6,10 +6,13 @@
 
 #include "tags/audio_file.h"
 
-// A new name, the mask's part plus the old extension, is held in this many bytes.
-const int kRenameNameSize = 256;
-// The longest new full path: files are opened by paths of at most 259 characters (the system's
-// path limit with its terminator), so a longer one would leave a file the program cannot open.
+// A new name, the mask's part plus the old extension, is held in this many bytes: the 255 UTF-16
+// units of the longest name the system takes, in UTF-8 (three bytes a unit at most), and a
+// terminator.
+const int kRenameNameSize = 255 * 3 + 1;
+// The longest new full path, in UTF-16 units as Windows counts it: files are opened by paths of
+// at most 259 (the system's path limit with its terminator), so a longer one would leave a file
+// the program cannot open.
 const int kRenameMaxPath = 259;
 
 enum RenameStatus {
@@ -17,6 +20,7 @@ enum RenameStatus {
     kRenameTooLong,  // the name does not fit its buffer, or the full path is too long
     kRenameOutsideFolder,  // the name would put the file outside the folder it is shown in
     kRenameSlashInTag,  // a code's text holds a '/', which would act as a folder separator
+    kRenameRefusedName,  // a part of the name is one Windows refuses (FileNameRefusal)
 };
 
 // 1 when name, relative to a folder, stays in that folder or below it: no drive or colon, no
@@ -43,9 +47,12 @@ RenameStatus BuildRenameName(const char* mask, const AudioFile* audio, const cha
 
 // Full new path (kPathSize bytes): folder (the shown folder), then subfolder (the row's folder
 // below it, nullptr or empty for none), then the name built from mask. The file never leaves
-// the shown folder: a name that would is refused with kRenameOutsideFolder. A path longer than
-// kRenameMaxPath gives kRenameTooLong. newPath holds the refused path for kRenameSlashInTag
-// and for a path that is only too long to open, and is empty for the other refusals.
+// the shown folder: a name that would is refused with kRenameOutsideFolder. A part of the name
+// between separators that Windows refuses (reserved or control characters, a device, a
+// trailing space or dot, an empty part) gives kRenameRefusedName: nothing in it is replaced or
+// dropped. A path longer than kRenameMaxPath gives kRenameTooLong. newPath holds the refused
+// path for kRenameSlashInTag, kRenameRefusedName and a path that is only too long to open, and
+// is empty for the other refusals.
 RenameStatus BuildRenamePath(const char* mask, const AudioFile* audio, const char* oldPath,
                              const char* folder, const char* subfolder, char* newPath);
 

@@ -29,24 +29,29 @@ struct BrowserState {
     char listFolder[kPathSize];  // the folder the rows belong to
     int listCount;  // the file count and total size the list summary shows
     uint64_t listTotal;
-    WNDPROC savedListProc, savedPathEditProc;
 };
 extern BrowserState g_browser;
 
 // Hands the browser its windows (once, after they are created; an empty record at the end).
 void SetBrowserWindows(const BrowserWindows& windows);
 
+// A request (an LVM_ or TVM_ message) to the file list or the folder tree, handled by the
+// control's own procedure. Their subclasses take none of these requests, and under Wine each
+// message through the common controls' subclass chain costs round trips to its server (some
+// 0.2 ms), which a scan, a sort or a selection of thousands of rows would pay thousands of
+// times. What the control sends its parent meanwhile goes as usual.
+LRESULT ControlRequest(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
+
 // --- file list view ---------------------------------------------------------------------
 
 // The shell's small icon for ".mp3" files, or nullptr.
 HICON FileTypeIcon();
-// Subclasses the file list; returns the previous procedure.
-WNDPROC SubclassFileList(HWND list);
+// Subclasses the file list (its keys, double click and grid lines); 1 on success.
+int SubclassFileList(HWND list);
 // Paints one owner-drawn row of the file list.
 void DrawFileListRow(const DRAWITEMSTRUCT* item);
 // Text of a row's cell (column 0 the file name, k >= 1 the k-th mask code) into out (cap
-// wide characters, always terminated): tag texts from the ANSI code page, program texts from
-// UTF-8. An empty text when anything fails.
+// wide characters, always terminated); its length. An empty text when anything fails.
 int CellTextW(int row, int column, wchar_t* out, int cap);
 // Opens a row's file with the program the shell associates with it.
 void OpenRowWithShell(int row);
@@ -59,12 +64,14 @@ void ActivateRow(int row, unsigned openWithShell);
 // The path field's left margin: room for the folder icon drawn there.
 const int kPathEditLeftMargin = 24;
 
-// Subclasses the path box's edit field; returns the previous procedure.
-WNDPROC SubclassPathEdit(HWND edit);
+// Subclasses the path box's edit field (Enter follows the typed path; the folder icon); 1 on
+// success.
+int SubclassPathEdit(HWND edit);
 // Fills the folder tree with the drive roots and shows startFolder when it names a folder that
 // the tree reaches (a relative path from the current folder), else the first fixed disk.
 void BuildFolderTree(const char* startFolder = nullptr);
-// Full path of a tree node into out (kPathSize); a drive root keeps its backslash. Its length.
+// Full path of a tree node into out (kPathSize, UTF-8); a drive root keeps its backslash. Its
+// length.
 int NodePath(HTREEITEM node, char* out);
 // The folder tree's current node, or nullptr.
 HTREEITEM CurrentNode();
@@ -83,18 +90,21 @@ void SetSubfolderScan(int on);
 void AddSubfolderNodes(HTREEITEM parent, const char* path);
 // Sets or clears the bold state of a node.
 void SetNodeBold(HTREEITEM node, int bold);
-// Inserts a plain folder node, sorted, under parent, with a placeholder child.
+// Inserts a plain folder node named name (UTF-8), sorted, under parent, with a placeholder
+// child.
 HTREEITEM InsertFolderNode(HTREEITEM parent, const char* name);
 // Follows a typed path through the tree (open branches first, then expanding by name) and
 // shows the folder reached; 0 when no node matched.
 int GoToTypedPath(const char* text);
 
 // Tree notifications, routed by the main window.
-void OnTreeItemExpanding(const NMTREEVIEWA* info);
-void OnTreeSelChanged(const NMTREEVIEWA* info);
+void OnTreeItemExpanding(const NMTREEVIEWW* info);
+void OnTreeSelChanged(const NMTREEVIEWW* info);
 // 1 refuses the edit (drive roots and other nodes with a record).
-LRESULT OnTreeBeginLabelEdit(const NMTVDISPINFOA* info);
-void OnTreeEndLabelEdit(const NMTVDISPINFOA* info);
+LRESULT OnTreeBeginLabelEdit(const NMTVDISPINFOW* info);
+// Renames the edited node's folder to the new text; a name Windows refuses, a clash or any
+// other failure shows the rename prompt and the node keeps its text.
+void OnTreeEndLabelEdit(const NMTVDISPINFOW* info);
 
 // "+": appends the path text to the Favourites unless it is there in any letter case.
 void AddFavourite();

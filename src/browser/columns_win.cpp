@@ -58,12 +58,14 @@ namespace {
 
 void OnColumnsInit(HWND dialog) {
     SetDlgItemTextW(dialog, IDC_COLUMNS_HELP, Utf8ToWide(Msg(kMsgColumnsHelp)).c_str());
-    SendDlgItemMessageA(dialog, IDC_COLUMNS_MASK, EM_LIMITTEXT, kColumnsMaskSize - 1, 0);
-    SetDlgItemTextA(dialog, IDC_COLUMNS_MASK, g_settings.columnsMask);
+    SendDlgItemMessageW(dialog, IDC_COLUMNS_MASK, EM_LIMITTEXT, kColumnsMaskSize - 1, 0);
+    SetDlgItemTextW(dialog, IDC_COLUMNS_MASK, Utf8ToWide(g_settings.columnsMask).c_str());
 }
 
 void OnColumnsOk(HWND dialog) {
-    GetDlgItemTextA(dialog, IDC_COLUMNS_MASK, g_settings.columnsMask, kColumnsMaskSize);
+    wchar_t mask[kColumnsMaskSize] = L"";
+    GetDlgItemTextW(dialog, IDC_COLUMNS_MASK, mask, kColumnsMaskSize);
+    CopyUtf8(g_settings.columnsMask, kColumnsMaskSize, WideToUtf8(mask).c_str());
     BuildColumns();
     // The list asks again for every cell, the new columns' included.
     InvalidateRect(g_browser.windows.list, nullptr, TRUE);

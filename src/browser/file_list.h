@@ -40,9 +40,19 @@ int RefreshRow(int row);
 // ends it after the row in hand.
 void RefreshAll();
 
+// One entry a folder search found, as EnumFolder hands it on.
+struct FolderEntry {
+    const char* name;  // the entry's own name, UTF-8; valid during the routine's call
+    uint64_t size;
+    uint32_t attributes;  // FILE_ATTRIBUTE_ flags
+};
+// 1 when the entry is a folder.
+inline int IsFolderEntry(const FolderEntry* entry) {
+    return (entry->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
 // Called for each entry EnumFolder finds; 0 ends the current search.
 typedef int (*EnumRoutine)(const char* folder, const char* patterns, const char* folderPattern,
-                           uint64_t largest, const WIN32_FIND_DATAA* entry, void* context);
+                           uint64_t largest, const FolderEntry* entry, void* context);
 // Calls routine for the files of folder matching patterns ("a;b", or nullptr) no larger than
 // largest, then for the directories matching folderPattern (or nullptr). Returns 1.
 int EnumFolder(const char* folder, const char* patterns, const char* folderPattern,
@@ -64,10 +74,14 @@ void ReleaseRow(int row);
 // Frees a FileRow that no longer belongs to a row.
 void ReleaseRowRecord(FileRow* record);
 
+// Order of two texts in the user's string order without regard to case, as the list orders
+// its names, the sort its texts and the tree and the Favourites theirs: negative, 0 or positive.
+int CompareNoCase(const wchar_t* a, const wchar_t* b);
+
 // A row's sort key, taken once before the sort: the text the row shows in the clicked column
 // and, for the size and length columns, that text's leading number.
 struct SortKey {
-    const char* text;
+    const wchar_t* text;
     int number;
 };
 // What SortCompare needs: the run's progress and the rows' keys by their position before the
@@ -84,8 +98,9 @@ int CALLBACK SortCompare(LPARAM recordA, LPARAM recordB, LPARAM context);
 // Sorts the rows ascending by column with the progress bar (a heading click).
 void SortByColumn(int column);
 
-// Deletes the files of list (paths each ended by NUL, the list by an extra NUL) through the
-// shell, to the recycle bin unless Shift is held; 1 when done without error or cancellation.
+// Deletes the files of list (UTF-8 paths each ended by NUL, the list by an extra NUL) through
+// the shell, to the recycle bin unless Shift is held; 1 when done without error or
+// cancellation.
 int DeleteFiles(HWND owner, const char* list);
 
 // Next selected row of the file list after row (-1 starts from the top), or -1.

@@ -4,6 +4,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,6 +18,7 @@
 #include "batch/progress.h"
 #include "browser/browser.h"
 #include "browser/size_summary.h"
+#include "tags/text_convert.h"
 
 BrowserState g_browser = {{}, nullptr, {0, -1}};
 const char kAudioPatterns[] = "*.mp3;*.mp2;*.mp1";
@@ -28,48 +30,42 @@ const uint64_t kNoSizeLimit = UINT64_MAX;
 const int kScanMissLimit = 256;
 const int kRefreshMissLimit = 128;
 const int kFramesWanted = 1;
-const int kNameSize = 256;  // a row's own text: a file name
-const int kSummarySize = 128;
+const int kNameChars = MAX_PATH;  // a row's own text, a file name, and its terminator
 const int kAudioImage = 0;
+const char kPatternSeparator = ';';
 
 struct ScanContext {
     uint64_t total;
     size_t base;  // length of the scanned folder's path
     const char* subfolder;
+    std::vector<std::wstring> names;  // the rows' names in list order: the scan fills an empty list
 };
 
 HWND List() { return g_browser.windows.list; }
-
-void SetStatusAnsi(StatusPart part, const char* text) {
-    SetStatusTextUtf8(g_browser.windows.statusBar, part, text);
-}
 
 void SetStatusUtf8(StatusPart part, const char* text) {
     SetStatusTextUtf8(g_browser.windows.statusBar, part, text);
 }
 
-// The row's own text, the file name, into name (kPathSize bytes).
+// The row's own text, the file name, into name (kPathSize bytes, UTF-8).
 void RowName(int row, char* name) {
-    name[0] = 0;
-    LVITEMA item = {};
-    item.pszText = name;
-    item.cchTextMax = kNameSize;
-    SendMessageA(List(), LVM_GETITEMTEXTA, (WPARAM)row, (LPARAM)&item);
+    wchar_t wide[kNameChars] = L"";
+    LVITEMW item = {};
+    item.pszText = wide;
+    item.cchTextMax = kNameChars;
+    ControlRequest(List(), LVM_GETITEMTEXTW, (WPARAM)row, (LPARAM)&item);
+    CopyUtf8(name, kPathSize, WideToUtf8(wide).c_str());
 }
 
-// Where a row named name belongs among the rows, which are kept in ascending name order
-// whatever their folder. The list control does not order owner-drawn rows by itself, so the
-// place is found here, by halving.
-int NamePosition(const char* name) {
-    int low = 0, high = (int)SendMessageA(List(), LVM_GETITEMCOUNT, 0, 0);
-    char other[kPathSize];
-    while (low < high) {
-        int middle = low + (high - low) / 2;
-        RowName(middle, other);
-        if (lstrcmpiA(other, name) <= 0) low = middle + 1;
-        else high = middle;
-    }
-    return low;
+// Where a row named name belongs among the scan's rows (names, in list order), which are kept
+// in ascending name order whatever their folder: after every row of an equal name. The list
+// control does not order owner-drawn rows by itself, so the place is found here, by halving the
+// scan's own copy of the names rather than asking the list for one at every step.
+size_t NamePosition(const std::vector<std::wstring>& names, const std::wstring& name) {
+    const auto before = [](const std::wstring& a, const std::wstring& b) {
+        return CompareNoCase(a.c_str(), b.c_str()) < 0;
+    };
+    return (size_t)(std::upper_bound(names.begin(), names.end(), name, before) - names.begin());
 }
 
 int IsDotEntry(const char* name) { return !strcmp(name, ".") || !strcmp(name, ".."); }
@@ -90,34 +86,37 @@ void ReadRowFile(FileRow* record, const char* path, int missLimit) {
     Close(&record->audio);
 }
 
-void AddFileRow(const char* folder, const WIN32_FIND_DATAA* entry, ScanContext* context) {
+void AddFileRow(const char* folder, const FolderEntry* entry, ScanContext* context) {
     char path[kPathSize];
-    if (!JoinPath(path, folder, entry->cFileName)) return;
+    if (!JoinPath(path, folder, entry->name)) return;
     FileRow* record = (FileRow*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(FileRow));
     if (!record) return;
-    if (context->subfolder) lstrcpynA(record->subfolder, context->subfolder, kPathSize);
+    if (context->subfolder) CopyUtf8(record->subfolder, kPathSize, context->subfolder);
     ReadRowFile(record, path, kScanMissLimit);
-    LVITEMA item = {};
+    std::wstring name = Utf8ToWide(entry->name);
+    LVITEMW item = {};
     item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-    item.iItem = NamePosition(entry->cFileName);
-    item.pszText = (char*)entry->cFileName;
+    const size_t position = NamePosition(context->names, name);
+    item.iItem = (int)position;
+    item.pszText = &name[0];
     item.iImage = kAudioImage;
     item.lParam = (LPARAM)record;
-    if (SendMessageA(List(), LVM_INSERTITEMA, 0, (LPARAM)&item) < 0) {
+    if (ControlRequest(List(), LVM_INSERTITEMW, 0, (LPARAM)&item) < 0) {
         ReleaseRowRecord(record);
         return;
     }
+    context->names.insert(context->names.begin() + (ptrdiff_t)position, std::move(name));
     context->total += record->size;
 }
 
 int ScanRoutine(const char* folder, const char* patterns, const char* folderPattern,
-                uint64_t largest, const WIN32_FIND_DATAA* entry, void* data);
+                uint64_t largest, const FolderEntry* entry, void* data);
 
 void ScanSubfolder(const char* folder, const char* patterns, const char* folderPattern,
-                   uint64_t largest, const WIN32_FIND_DATAA* entry, ScanContext* context) {
+                   uint64_t largest, const FolderEntry* entry, ScanContext* context) {
     char path[kPathSize];
-    if (!JoinPath(path, folder, entry->cFileName)) return;
-    SetStatusAnsi(kStatusActivity, path);
+    if (!JoinPath(path, folder, entry->name)) return;
+    SetStatusUtf8(kStatusActivity, path);
     if (strlen(path) > context->base) {
         const char* relative = path + context->base;
         if (*relative == '\\') relative++;
@@ -129,21 +128,21 @@ void ScanSubfolder(const char* folder, const char* patterns, const char* folderP
         context->total += kept;
     }
     EnumFolder(path, patterns, folderPattern, largest, ScanRoutine, context);
-    SetStatusAnsi(kStatusActivity, "");
+    SetStatusUtf8(kStatusActivity, "");
 }
 
 int ScanRoutine(const char* folder, const char* patterns, const char* folderPattern,
-                uint64_t largest, const WIN32_FIND_DATAA* entry, void* data) {
+                uint64_t largest, const FolderEntry* entry, void* data) {
     ScanContext* context = (ScanContext*)data;
-    int isDirectory = (entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    if (isDirectory && IsDotEntry(entry->cFileName)) return 1;
+    int isDirectory = IsFolderEntry(entry);
+    if (isDirectory && IsDotEntry(entry->name)) return 1;
     if (isDirectory) ScanSubfolder(folder, patterns, folderPattern, largest, entry, context);
     else AddFileRow(folder, entry, context);
     return 1;
 }
 
-uint64_t EntrySize(const WIN32_FIND_DATAA* entry) {
-    return (uint64_t)entry->nFileSizeHigh << 32 | entry->nFileSizeLow;
+uint64_t EntrySize(const WIN32_FIND_DATAW& found) {
+    return (uint64_t)found.nFileSizeHigh << 32 | found.nFileSizeLow;
 }
 
 // One search of folder\pattern; wantDirectories picks directories or files.
@@ -152,27 +151,30 @@ void SearchPattern(const char* folder, const char* pattern, int wantDirectories,
                    EnumRoutine routine, void* context) {
     char query[kPathSize];
     if (!JoinPath(query, folder, pattern)) return;
-    WIN32_FIND_DATAA entry;
-    HANDLE find = FindFirstFileA(query, &entry);
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(Utf8ToWide(query).c_str(), &found);
     if (find == INVALID_HANDLE_VALUE) return;
     do {
-        int isDirectory = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        FolderEntry entry = {nullptr, EntrySize(found), found.dwFileAttributes};
+        int isDirectory = IsFolderEntry(&entry);
         if (wantDirectories != isDirectory) continue;
-        if (!isDirectory && EntrySize(&entry) > largest) continue;
+        if (!isDirectory && entry.size > largest) continue;
+        const std::string name = WideToUtf8(found.cFileName);
+        entry.name = name.c_str();
         if (!routine(folder, patterns, folderPattern, largest, &entry, context)) break;
-    } while (FindNextFileA(find, &entry));
+    } while (FindNextFileW(find, &found));
     FindClose(find);
 }
 
 void ClearRows() {
     // The records are taken first and freed after the rows are gone: clearing each row's
     // parameter one by one costs the list a repaint per row.
-    int count = (int)SendMessageA(List(), LVM_GETITEMCOUNT, 0, 0);
+    int count = (int)ControlRequest(List(), LVM_GETITEMCOUNT, 0, 0);
     std::vector<FileRow*> records;
     records.reserve(count > 0 ? (size_t)count : 0);
     for (int row = 0; row < count; row++)
         if (FileRow* record = RowData(row)) records.push_back(record);
-    SendMessageA(List(), LVM_DELETEALLITEMS, 0, 0);
+    ControlRequest(List(), LVM_DELETEALLITEMS, 0, 0);
     for (FileRow* record : records) ReleaseRowRecord(record);
 }
 
@@ -193,7 +195,7 @@ char ColumnCode(int column) {
 }
 
 // The key of a record without a usable position: an empty text.
-const SortKey kNoKey = {"", 0};
+const SortKey kNoKey = {L"", 0};
 
 const SortKey& KeyOf(const SortContext* context, const FileRow* record) {
     if (record->sortIndex < 0 || record->sortIndex >= context->keyCount) return kNoKey;
@@ -204,10 +206,10 @@ const SortKey& KeyOf(const SortContext* context, const FileRow* record) {
 
 FileRow* RowData(int row) {
     if (!List() || row < 0) return nullptr;
-    LVITEMA item = {};
+    LVITEMW item = {};
     item.mask = LVIF_PARAM;
     item.iItem = row;
-    if (!SendMessageA(List(), LVM_GETITEMA, 0, (LPARAM)&item)) return nullptr;
+    if (!ControlRequest(List(), LVM_GETITEMW, 0, (LPARAM)&item)) return nullptr;
     return (FileRow*)item.lParam;
 }
 
@@ -215,7 +217,7 @@ void SetBrowserWindows(const BrowserWindows& windows) { g_browser.windows = wind
 
 const char* ListFolder() { return g_browser.listFolder; }
 
-void SetListFolder(const char* folder) { lstrcpynA(g_browser.listFolder, folder, kPathSize); }
+void SetListFolder(const char* folder) { CopyUtf8(g_browser.listFolder, kPathSize, folder); }
 
 int RowRelativePath(int row, char* out) {
     out[0] = 0;
@@ -243,7 +245,7 @@ int RefreshRow(int row) {
 }
 
 void RefreshAll() {
-    int count = (int)SendMessageA(List(), LVM_GETITEMCOUNT, 0, 0);
+    int count = (int)ControlRequest(List(), LVM_GETITEMCOUNT, 0, 0);
     ProgressWindow progress = BeginProgress(Msg(kMsgUpdating), count);
     for (int row = 0; row < count; row++) {
         RefreshRow(row);
@@ -256,13 +258,13 @@ void RefreshAll() {
 int EnumFolder(const char* folder, const char* patterns, const char* folderPattern,
                uint64_t largest, EnumRoutine routine, void* context) {
     if (patterns) {
-        char list[kPathSize];
-        lstrcpynA(list, patterns, kPathSize);
-        for (char* pattern = list; pattern;) {
-            char* next = strchr(pattern, ';');
-            if (next) *next++ = 0;
-            SearchPattern(folder, pattern, 0, patterns, folderPattern, largest, routine, context);
-            pattern = next;
+        const std::string list = patterns;
+        for (size_t start = 0; start <= list.size();) {
+            size_t end = list.find(kPatternSeparator, start);
+            if (end == std::string::npos) end = list.size();
+            SearchPattern(folder, list.substr(start, end - start).c_str(), 0, patterns,
+                          folderPattern, largest, routine, context);
+            start = end + 1;
         }
     }
     if (folderPattern)
@@ -278,12 +280,12 @@ void FillRows(const char* path, int subfolders) {
     ScanContext context = {};
     context.base = strlen(path);
     // The list sorts every insertion by name; one redraw at the end is cheaper than one per row.
-    SendMessageA(List(), WM_SETREDRAW, FALSE, 0);
+    ControlRequest(List(), WM_SETREDRAW, FALSE, 0);
     EnumFolder(path, kAudioPatterns, nullptr, kNoSizeLimit, ScanRoutine, &context);
     if (subfolders) EnumFolder(path, nullptr, kAllEntries, kNoSizeLimit, ScanRoutine, &context);
-    SendMessageA(List(), WM_SETREDRAW, TRUE, 0);
+    ControlRequest(List(), WM_SETREDRAW, TRUE, 0);
     InvalidateRect(List(), nullptr, TRUE);
-    ShowListSummary((int)SendMessageA(List(), LVM_GETITEMCOUNT, 0, 0), context.total);
+    ShowListSummary((int)ControlRequest(List(), LVM_GETITEMCOUNT, 0, 0), context.total);
 }
 
 void ShowSummariesAgain() {
@@ -296,27 +298,33 @@ void ShowSummariesAgain() {
 }
 
 void SetRowName(int row, const char* name) {
-    LVITEMA item = {};
+    std::wstring wide = Utf8ToWide(name);
+    LVITEMW item = {};
     item.iSubItem = 0;
-    item.pszText = (char*)name;
-    SendMessageA(List(), LVM_SETITEMTEXTA, (WPARAM)row, (LPARAM)&item);
+    item.pszText = &wide[0];
+    ControlRequest(List(), LVM_SETITEMTEXTW, (WPARAM)row, (LPARAM)&item);
 }
 
 void ReleaseRow(int row) {
     FileRow* record = RowData(row);
     if (!record) return;
     ReleaseRowRecord(record);
-    LVITEMA item = {};
+    LVITEMW item = {};
     item.mask = LVIF_PARAM;
     item.iItem = row;
     item.lParam = 0;
-    SendMessageA(List(), LVM_SETITEMA, 0, (LPARAM)&item);
+    ControlRequest(List(), LVM_SETITEMW, 0, (LPARAM)&item);
 }
 
 void ReleaseRowRecord(FileRow* record) {
     if (!record) return;
     Release(&record->audio);
     HeapFree(GetProcessHeap(), 0, record);
+}
+
+int CompareNoCase(const wchar_t* a, const wchar_t* b) {
+    // CompareStringW answers 1, 2 or 3 for less, equal and greater.
+    return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a, -1, b, -1) - CSTR_EQUAL;
 }
 
 int CALLBACK SortCompare(LPARAM recordA, LPARAM recordB, LPARAM data) {
@@ -328,17 +336,17 @@ int CALLBACK SortCompare(LPARAM recordA, LPARAM recordB, LPARAM data) {
     const SortKey& keyA = KeyOf(context, a);
     const SortKey& keyB = KeyOf(context, b);
     if (context->numeric) return (keyA.number > keyB.number) - (keyA.number < keyB.number);
-    return lstrcmpiA(keyA.text, keyB.text);
+    return CompareNoCase(keyA.text, keyB.text);
 }
 
 void SortByColumn(int column) {
-    int count = (int)SendMessageA(List(), LVM_GETITEMCOUNT, 0, 0);
+    int count = (int)ControlRequest(List(), LVM_GETITEMCOUNT, 0, 0);
     if (count < 0) count = 0;
     // Each row's key is taken once, before the sort: the text it shows in the column (the name
     // for column 0) and, for sizes and lengths, the number that text starts with.
     const char code = ColumnCode(column);
     const int numeric = code && IsProgramTextCode(code);
-    std::vector<std::string> texts((size_t)count);
+    std::vector<std::wstring> texts((size_t)count);
     std::vector<SortKey> keys((size_t)count, kNoKey);
     for (int row = 0; row < count; row++) {
         FileRow* record = RowData(row);
@@ -346,55 +354,62 @@ void SortByColumn(int column) {
         if (column == 0) RowName(row, text);
         else if (code && record)
             ColumnText(record->subfolder, &record->audio, code, text, sizeof(text));
-        texts[row] = text;
+        texts[row] = Utf8ToWide(text);
         keys[row].text = texts[row].c_str();
         keys[row].number = numeric ? atoi(text) : 0;
         if (!record) continue;
         record->sortIndex = row;
-        LVITEMA stamp = {};
+        LVITEMW stamp = {};
         stamp.mask = LVIF_PARAM;
         stamp.iItem = row;
         stamp.lParam = (LPARAM)record;
-        SendMessageA(List(), LVM_SETITEMA, 0, (LPARAM)&stamp);
+        ControlRequest(List(), LVM_SETITEMW, 0, (LPARAM)&stamp);
     }
     ProgressWindow progress = BeginProgress(Msg(kMsgSorting), count, kProgressWhole);
     SortContext context = {&progress, numeric, keys.data(), count};
-    SendMessageA(List(), LVM_SORTITEMS, (WPARAM)&context, (LPARAM)SortCompare);
+    ControlRequest(List(), LVM_SORTITEMS, (WPARAM)&context, (LPARAM)SortCompare);
     EndProgress(&progress);
 }
 
 int DeleteFiles(HWND owner, const char* list) {
-    SHFILEOPSTRUCTA operation = {};
+    // The same list in UTF-16: each path ended by NUL, the list by an extra NUL.
+    std::wstring paths;
+    for (const char* path = list; *path; path += strlen(path) + 1) {
+        paths += Utf8ToWide(path);
+        paths += L'\0';
+    }
+    paths += L'\0';
+    SHFILEOPSTRUCTW operation = {};
     operation.hwnd = owner;
     operation.wFunc = FO_DELETE;
-    operation.pFrom = list;
+    operation.pFrom = paths.c_str();
     operation.fFlags = (GetAsyncKeyState(VK_SHIFT) & 0x8000) ? 0 : FOF_ALLOWUNDO;
-    int result = SHFileOperationA(&operation);
+    int result = SHFileOperationW(&operation);
     return result == 0 && !operation.fAnyOperationsAborted;
 }
 
 int NextSelectedRow(int row) {
     if (!List()) return -1;
-    return (int)SendMessageA(List(), LVM_GETNEXTITEM, (WPARAM)row, MAKELPARAM(LVNI_SELECTED, 0));
+    return (int)ControlRequest(List(), LVM_GETNEXTITEM, (WPARAM)row, MAKELPARAM(LVNI_SELECTED, 0));
 }
 
 int SelectedRowCount() {
-    return List() ? (int)SendMessageA(List(), LVM_GETSELECTEDCOUNT, 0, 0) : 0;
+    return List() ? (int)ControlRequest(List(), LVM_GETSELECTEDCOUNT, 0, 0) : 0;
 }
 
 int ShownRow() {
     if (!List()) return -1;
-    int row = (int)SendMessageA(List(), LVM_GETNEXTITEM, (WPARAM)-1,
+    int row = (int)ControlRequest(List(), LVM_GETNEXTITEM, (WPARAM)-1,
                                 MAKELPARAM(LVNI_SELECTED | LVNI_FOCUSED, 0));
     return row >= 0 ? row : NextSelectedRow(-1);
 }
 
 void RedrawVisibleRows() {
     if (!List()) return;
-    int top = (int)SendMessageA(List(), LVM_GETTOPINDEX, 0, 0);
-    int perPage = (int)SendMessageA(List(), LVM_GETCOUNTPERPAGE, 0, 0);
-    int count = (int)SendMessageA(List(), LVM_GETITEMCOUNT, 0, 0);
+    int top = (int)ControlRequest(List(), LVM_GETTOPINDEX, 0, 0);
+    int perPage = (int)ControlRequest(List(), LVM_GETCOUNTPERPAGE, 0, 0);
+    int count = (int)ControlRequest(List(), LVM_GETITEMCOUNT, 0, 0);
     int last = top + perPage;
     if (last > count - 1) last = count - 1;
-    if (last >= top) SendMessageA(List(), LVM_REDRAWITEMS, (WPARAM)top, (LPARAM)last);
+    if (last >= top) ControlRequest(List(), LVM_REDRAWITEMS, (WPARAM)top, (LPARAM)last);
 }

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "base/messages.h"
-#include "base/prompt.h"
 #include "base/paths.h"
+#include "base/prompt.h"
+#include "base/subclass.h"
 #include "batch/progress.h"
 #include "browser/file_list.h"
 #include "resources/resource_ids.h"
+#include "tags/text_convert.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ const int kNoImage = -1;
 
 const int kDriveListSize = 256;
 const int kDriveBufferSize = 128;
-const int kDisplayNameSize = 256;
+const int kNodeTextChars = MAX_PATH;  // a node's text: a folder's name or a drive's
 const uintptr_t kKindDrive = 0;
 
 // Where the folder icon sits in the path field's left margin.
@@ -52,54 +54,62 @@ const BrowserWindows& Windows() { return g_browser.windows; }
 
 HTREEITEM InsertNode(HTREEITEM parent, HTREEITEM after, const char* text, int image,
                      int selectedImage, TreeNodeData* record) {
-    TVINSERTSTRUCTA insert = {};
+    std::wstring wide = Utf8ToWide(text);
+    TVINSERTSTRUCTW insert = {};
     insert.hParent = parent;
     insert.hInsertAfter = after;
     insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_STATE;
-    insert.item.pszText = (char*)text;
+    insert.item.pszText = &wide[0];
     insert.item.iImage = image;
     insert.item.iSelectedImage = selectedImage;
     insert.item.lParam = (LPARAM)record;
     insert.item.stateMask = TVIS_SELECTED | TVIS_EXPANDED | TVIS_BOLD | TVIS_CUT;
-    return (HTREEITEM)SendMessageA(Windows().tree, TVM_INSERTITEMA, 0, (LPARAM)&insert);
+    return (HTREEITEM)ControlRequest(Windows().tree, TVM_INSERTITEMW, 0, (LPARAM)&insert);
 }
 
 // The empty child that gives a closed node its expand button until it is opened.
 void AddPlaceholder(HTREEITEM node) { InsertNode(node, TVI_SORT, "", kNoImage, kNoImage, nullptr); }
 
 HTREEITEM NextNode(HTREEITEM node, UINT relation) {
-    return (HTREEITEM)SendMessageA(Windows().tree, TVM_GETNEXTITEM, relation, (LPARAM)node);
+    return (HTREEITEM)ControlRequest(Windows().tree, TVM_GETNEXTITEM, relation, (LPARAM)node);
 }
 
 TreeNodeData* NodeRecord(HTREEITEM node) {
-    TVITEMA item = {};
+    TVITEMW item = {};
     item.mask = TVIF_PARAM;
     item.hItem = node;
-    if (!SendMessageA(Windows().tree, TVM_GETITEMA, 0, (LPARAM)&item)) return nullptr;
+    if (!ControlRequest(Windows().tree, TVM_GETITEMW, 0, (LPARAM)&item)) return nullptr;
     return (TreeNodeData*)item.lParam;
 }
 
-void NodeText(HTREEITEM node, char* out, int cap) {
-    out[0] = 0;
-    TVITEMA item = {};
+// A node's text as the tree holds it.
+std::wstring NodeTextWide(HTREEITEM node) {
+    wchar_t text[kNodeTextChars] = L"";
+    TVITEMW item = {};
     item.mask = TVIF_TEXT;
     item.hItem = node;
-    item.pszText = out;
-    item.cchTextMax = cap;
-    SendMessageA(Windows().tree, TVM_GETITEMA, 0, (LPARAM)&item);
+    item.pszText = text;
+    item.cchTextMax = kNodeTextChars;
+    ControlRequest(Windows().tree, TVM_GETITEMW, 0, (LPARAM)&item);
+    return text;
+}
+
+// A node's text into out (cap bytes, UTF-8).
+void NodeText(HTREEITEM node, char* out, int cap) {
+    CopyUtf8(out, (size_t)cap, WideToUtf8(NodeTextWide(node).c_str()).c_str());
 }
 
 int NodeImage(HTREEITEM node) {
-    TVITEMA item = {};
+    TVITEMW item = {};
     item.mask = TVIF_IMAGE;
     item.hItem = node;
-    if (!SendMessageA(Windows().tree, TVM_GETITEMA, 0, (LPARAM)&item)) return kNoImage;
+    if (!ControlRequest(Windows().tree, TVM_GETITEMW, 0, (LPARAM)&item)) return kNoImage;
     return item.iImage;
 }
 
-int DriveImage(const char* root) {
-    if (root[0] == 'A' || root[0] == 'B') return kImageFloppy;
-    switch (GetDriveTypeA(root)) {
+int DriveImage(const wchar_t* root) {
+    if (root[0] == L'A' || root[0] == L'B') return kImageFloppy;
+    switch (GetDriveTypeW(root)) {
         case DRIVE_REMOVABLE: return kImageRemovable;
         case DRIVE_FIXED: return kImageFixed;
         case DRIVE_REMOTE: return kImageRemote;
@@ -109,46 +119,46 @@ int DriveImage(const char* root) {
     }
 }
 
-void AddDriveNode(const char* drive) {
+void AddDriveNode(const wchar_t* drive) {
     TreeNodeData* record =
         (TreeNodeData*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(TreeNodeData));
     char* root = (char*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, kDriveBufferSize);
     if (!record || !root) return;
-    lstrcpynA(root, drive, kDriveBufferSize);
-    CharUpperBuffA(root, 1);
+    std::wstring upper = drive;
+    if (!upper.empty()) CharUpperBuffW(&upper[0], 1);
+    CopyUtf8(root, kDriveBufferSize, WideToUtf8(upper.c_str()).c_str());
     record->kindOrPath = kKindDrive;
     record->payload = root;
-    int image = DriveImage(root);
-    SHFILEINFOA info = {};
-    SHGetFileInfoA(root, 0, &info, sizeof(info), SHGFI_DISPLAYNAME);
-    const char* text = info.szDisplayName[0] ? info.szDisplayName : root;
-    HTREEITEM node = InsertNode(TVI_ROOT, TVI_LAST, text, image, image, record);
+    int image = DriveImage(upper.c_str());
+    SHFILEINFOW info = {};
+    SHGetFileInfoW(upper.c_str(), 0, &info, sizeof(info), SHGFI_DISPLAYNAME);
+    const std::string text = info.szDisplayName[0] ? WideToUtf8(info.szDisplayName) : root;
+    HTREEITEM node = InsertNode(TVI_ROOT, TVI_LAST, text.c_str(), image, image, record);
     if (node) AddPlaceholder(node);
 }
 
 // A node's name for the path box's walk: a drive by its root path without the backslash.
-void NodeName(HTREEITEM node, char* out) {
+std::wstring NodeName(HTREEITEM node) {
     TreeNodeData* record = NodeRecord(node);
-    if (record && record->kindOrPath == kKindDrive) {
-        lstrcpynA(out, (const char*)record->payload, kPathSize);
-    } else {
-        NodeText(node, out, kPathSize);
-    }
-    size_t length = strlen(out);
-    if (length && out[length - 1] == '\\') out[length - 1] = 0;
+    std::wstring name = record && record->kindOrPath == kKindDrive
+                            ? Utf8ToWide((const char*)record->payload)
+                            : NodeTextWide(node);
+    if (!name.empty() && name.back() == L'\\') name.pop_back();
+    return name;
 }
 
 // Splits typed text at every backslash after its first character; a trailing backslash adds
 // no component, so the walk ends at the folder named before it.
-std::vector<std::string> PathComponents(const char* text) {
-    std::vector<std::string> parts;
-    std::string current;
-    for (size_t i = 0; text[i]; i++) {
-        if (text[i] == '\\' && i > 0) {
+std::vector<std::wstring> PathComponents(const char* text) {
+    const std::wstring wide = Utf8ToWide(text);
+    std::vector<std::wstring> parts;
+    std::wstring current;
+    for (size_t i = 0; i < wide.size(); i++) {
+        if (wide[i] == L'\\' && i > 0) {
             parts.push_back(current);
             current.clear();
         } else {
-            current += text[i];
+            current += wide[i];
         }
     }
     if (!current.empty() || parts.empty()) parts.push_back(current);
@@ -156,18 +166,16 @@ std::vector<std::string> PathComponents(const char* text) {
 }
 
 void SelectAndShow(HTREEITEM node) {
-    SendMessageA(Windows().tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)node);
+    ControlRequest(Windows().tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)node);
     ShowFolder(node);
 }
 
 // Step one: only branches already open, comparing whole node texts.
-HTREEITEM FindOpenNode(const std::vector<std::string>& parts) {
+HTREEITEM FindOpenNode(const std::vector<std::wstring>& parts) {
     HTREEITEM node = NextNode(nullptr, TVGN_ROOT);
     size_t index = 0;
-    char text[kPathSize];
     while (node) {
-        NodeText(node, text, kPathSize);
-        if (lstrcmpiA(text, parts[index].c_str()) != 0) {
+        if (CompareNoCase(NodeTextWide(node).c_str(), parts[index].c_str()) != 0) {
             node = NextNode(node, TVGN_NEXT);
             continue;
         }
@@ -178,18 +186,15 @@ HTREEITEM FindOpenNode(const std::vector<std::string>& parts) {
 }
 
 // Step two: by names, opening each node on the way.
-HTREEITEM FindNodeByNames(const std::vector<std::string>& parts) {
+HTREEITEM FindNodeByNames(const std::vector<std::wstring>& parts) {
     HTREEITEM parent = nullptr;
-    char name[kPathSize];
     for (size_t index = 0; index < parts.size(); index++) {
         HTREEITEM node = parent ? NextNode(parent, TVGN_CHILD) : NextNode(nullptr, TVGN_ROOT);
-        for (; node; node = NextNode(node, TVGN_NEXT)) {
-            NodeName(node, name);
-            if (!lstrcmpiA(name, parts[index].c_str())) break;
-        }
+        for (; node; node = NextNode(node, TVGN_NEXT))
+            if (!CompareNoCase(NodeName(node).c_str(), parts[index].c_str())) break;
         if (!node) return nullptr;
         if (index + 1 < parts.size())
-            SendMessageA(Windows().tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)node);
+            ControlRequest(Windows().tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)node);
         parent = node;
     }
     return parent;
@@ -206,13 +211,16 @@ void DrawPathIcon(HWND edit) {
     ReleaseDC(edit, dc);
 }
 
-void GoToEditText() {
-    char text[kPathSize] = "";
-    GetWindowTextA(Windows().pathEdit, text, kPathSize);
-    GoToTypedPath(text);
+// The whole text of a window in UTF-8.
+std::string WindowTextUtf8(HWND window) {
+    std::wstring text((size_t)GetWindowTextLengthW(window) + 1, L'\0');
+    text.resize((size_t)GetWindowTextW(window, &text[0], (int)text.size()));
+    return WideToUtf8(text.c_str());
 }
 
-LRESULT CALLBACK PathEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+void GoToEditText() { GoToTypedPath(WindowTextUtf8(Windows().pathEdit).c_str()); }
+
+LRESULT PathEdit(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_GETDLGCODE) return DLGC_WANTALLKEYS;
     if (msg == WM_KEYDOWN && wParam == VK_RETURN) {
         // Refused during a run: a typed path would change the folder under it.
@@ -220,7 +228,7 @@ LRESULT CALLBACK PathEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     if (msg == WM_CHAR && wParam == '\r') return 0;
-    LRESULT result = CallWindowProcA(g_browser.savedPathEditProc, hwnd, msg, wParam, lParam);
+    LRESULT result = CallNextSubclass(hwnd, msg, wParam, lParam);
     if (msg == WM_PAINT || msg == WM_KEYDOWN || msg == WM_LBUTTONDOWN || msg == WM_CHAR)
         DrawPathIcon(hwnd);
     return result;
@@ -238,14 +246,14 @@ void ShowFirstFixedDisk() {
 // follow it; 0 when it is no folder or the tree does not reach it.
 int ShowStartFolder(const char* folder) {
     if (!folder || !folder[0]) return 0;
-    char full[kPathSize];
-    DWORD length = GetFullPathNameA(folder, kPathSize, full, nullptr);
+    wchar_t full[kPathSize];
+    DWORD length = GetFullPathNameW(Utf8ToWide(folder).c_str(), kPathSize, full, nullptr);
     if (!length || length >= (DWORD)kPathSize) return 0;
-    DWORD attributes = GetFileAttributesA(full);
+    DWORD attributes = GetFileAttributesW(full);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
-    char longPath[kPathSize];
-    length = GetLongPathNameA(full, longPath, kPathSize);
-    return GoToTypedPath(length && length < (DWORD)kPathSize ? longPath : full);
+    wchar_t longPath[kPathSize];
+    length = GetLongPathNameW(full, longPath, kPathSize);
+    return GoToTypedPath(WideToUtf8(length && length < (DWORD)kPathSize ? longPath : full).c_str());
 }
 
 // 1 when node lies below ancestor (not ancestor itself).
@@ -259,28 +267,36 @@ int IsInside(HTREEITEM node, HTREEITEM ancestor) {
 void PutPathInBox(const char* path) {
     HWND edit = Windows().pathEdit;
     if (!edit) return;
-    SetWindowTextA(edit, path);
+    const std::wstring wide = Utf8ToWide(path);
+    SetWindowTextW(edit, wide.c_str());
     // At start-up the box has no width yet; a caret put at the end then would scroll the
     // text out of sight for good, leaving only its last character visible.
     RECT client = {};
     GetClientRect(edit, &client);
     if (client.right <= kPathEditLeftMargin) return;
-    int end = (int)strlen(path);
-    SendMessageA(edit, EM_SETSEL, (WPARAM)end, (LPARAM)end);
+    const WPARAM end = (WPARAM)wide.size();
+    SendMessageW(edit, EM_SETSEL, end, (LPARAM)end);
 }
 
-int AddFolderNode(const char*, const char*, const char*, uint64_t, const WIN32_FIND_DATAA* entry,
+int AddFolderNode(const char*, const char*, const char*, uint64_t, const FolderEntry* entry,
                   void* parent) {
-    int isDirectory = (entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    if (isDirectory && strcmp(entry->cFileName, ".") && strcmp(entry->cFileName, ".."))
-        InsertFolderNode((HTREEITEM)parent, entry->cFileName);
+    if (IsFolderEntry(entry) && strcmp(entry->name, ".") && strcmp(entry->name, ".."))
+        InsertFolderNode((HTREEITEM)parent, entry->name);
     return 1;
 }
 
 int IsPlaceholder(HTREEITEM node) {
-    char text[2];
-    NodeText(node, text, sizeof(text));
-    return node && !text[0] && !NodeRecord(node);
+    return node && NodeTextWide(node).empty() && !NodeRecord(node);
+}
+
+// The path box's drop-down entry at index.
+std::wstring FavouriteAt(LRESULT index) {
+    const LRESULT length = SendMessageW(Windows().pathBox, CB_GETLBTEXTLEN, (WPARAM)index, 0);
+    if (length <= 0) return std::wstring();
+    std::wstring text((size_t)length + 1, L'\0');
+    text.resize((size_t)SendMessageW(Windows().pathBox, CB_GETLBTEXT, (WPARAM)index,
+                                     (LPARAM)&text[0]));
+    return text;
 }
 
 }  // namespace
@@ -305,7 +321,7 @@ int RowPath(HTREEITEM node, int row, char* out) {
     char folder[kPathSize] = "";
     if (node) NodePath(node, folder);
     if (row >= 0 && node) return JoinPath(out, folder, name) ? (int)strlen(out) : 0;
-    lstrcpynA(out, row >= 0 ? name : folder, kPathSize);
+    CopyUtf8(out, kPathSize, row >= 0 ? name : folder);
     return (int)strlen(out);
 }
 
@@ -326,38 +342,35 @@ void AddSubfolderNodes(HTREEITEM parent, const char* path) {
 }
 
 HICON FileTypeIcon() {
-    const char extension[] = ".mp3";
-    char type[kPathSize] = "";
+    const wchar_t extension[] = L".mp3";
+    const wchar_t iconKey[] = L"\\DefaultIcon";
+    wchar_t type[kPathSize] = L"";
     LONG size = sizeof(type);
-    if (RegQueryValueA(HKEY_CLASSES_ROOT, extension, type, &size) != ERROR_SUCCESS) return nullptr;
-    char key[kPathSize];
-    if (!JoinPath(key, type, "DefaultIcon")) return nullptr;
-    char location[kPathSize] = "";
+    if (RegQueryValueW(HKEY_CLASSES_ROOT, extension, type, &size) != ERROR_SUCCESS) return nullptr;
+    std::wstring key = std::wstring(type) + iconKey;
+    wchar_t location[kPathSize] = L"";
     size = sizeof(location);
-    if (RegQueryValueA(HKEY_CLASSES_ROOT, key, location, &size) != ERROR_SUCCESS) return nullptr;
+    if (RegQueryValueW(HKEY_CLASSES_ROOT, key.c_str(), location, &size) != ERROR_SUCCESS)
+        return nullptr;
     int index;
-    char* comma = strrchr(location, ',');
+    wchar_t* comma = wcsrchr(location, L',');
     if (comma) {
         *comma = 0;
-        index = atoi(comma + 1);
+        index = _wtoi(comma + 1);
     } else {
-        index = atoi(location);
+        index = _wtoi(location);
     }
-    return ExtractIconA(GetModuleHandleW(nullptr), location, (UINT)index);
+    return ExtractIconW(GetModuleHandleW(nullptr), location, (UINT)index);
 }
 
-WNDPROC SubclassPathEdit(HWND edit) {
-    g_browser.savedPathEditProc =
-        (WNDPROC)SetWindowLongPtrA(edit, GWLP_WNDPROC, (LONG_PTR)PathEditProc);
-    return g_browser.savedPathEditProc;
-}
+int SubclassPathEdit(HWND edit) { return SubclassWindow(edit, PathEdit); }
 
 void BuildFolderTree(const char* startFolder) {
     ForgetCurrentNode();  // a node of an earlier main window is no node of this tree
     if (!Windows().tree) return;
-    char drives[kDriveListSize] = {};
-    GetLogicalDriveStringsA(kDriveListSize, drives);
-    for (const char* drive = drives; *drive; drive += strlen(drive) + 1) AddDriveNode(drive);
+    wchar_t drives[kDriveListSize] = {};
+    GetLogicalDriveStringsW(kDriveListSize, drives);
+    for (const wchar_t* drive = drives; *drive; drive += wcslen(drive) + 1) AddDriveNode(drive);
     if (!ShowStartFolder(startFolder)) ShowFirstFixedDisk();
 }
 
@@ -385,12 +398,12 @@ int NodePath(HTREEITEM node, char* out) {
 
 void SetNodeBold(HTREEITEM node, int bold) {
     if (!node) return;
-    TVITEMA item = {};
+    TVITEMW item = {};
     item.mask = TVIF_STATE;
     item.hItem = node;
     item.state = bold ? TVIS_BOLD : 0;
     item.stateMask = TVIS_BOLD;
-    SendMessageA(Windows().tree, TVM_SETITEMA, 0, (LPARAM)&item);
+    ControlRequest(Windows().tree, TVM_SETITEMW, 0, (LPARAM)&item);
 }
 
 HTREEITEM InsertFolderNode(HTREEITEM parent, const char* name) {
@@ -400,7 +413,7 @@ HTREEITEM InsertFolderNode(HTREEITEM parent, const char* name) {
 }
 
 int GoToTypedPath(const char* text) {
-    std::vector<std::string> parts = PathComponents(text);
+    const std::vector<std::wstring> parts = PathComponents(text);
     HTREEITEM node = FindOpenNode(parts);
     if (!node) node = FindNodeByNames(parts);
     if (!node) return 0;
@@ -408,17 +421,17 @@ int GoToTypedPath(const char* text) {
     return 1;
 }
 
-void OnTreeItemExpanding(const NMTREEVIEWA* info) {
+void OnTreeItemExpanding(const NMTREEVIEWW* info) {
     HTREEITEM node = info->itemNew.hItem;
     if (info->action & TVE_EXPAND) {
         HTREEITEM first = NextNode(node, TVGN_CHILD);
         if (!first || !IsPlaceholder(first)) return;  // already filled
-        SendMessageA(Windows().tree, TVM_DELETEITEM, 0, (LPARAM)first);
-        HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+        ControlRequest(Windows().tree, TVM_DELETEITEM, 0, (LPARAM)first);
+        HCURSOR old = SetCursor(LoadCursorW(nullptr, (LPCWSTR)IDC_WAIT));
         char path[kPathSize];
         NodePath(node, path);
         AddSubfolderNodes(node, path);
-        SetCursor(old ? old : LoadCursor(nullptr, IDC_ARROW));
+        SetCursor(old ? old : LoadCursorW(nullptr, (LPCWSTR)IDC_ARROW));
         return;
     }
     if (info->action & TVE_COLLAPSE) {
@@ -426,71 +439,74 @@ void OnTreeItemExpanding(const NMTREEVIEWA* info) {
         // not survive losing its selected node to the reset, and the current node must not
         // be a node that is gone.
         if (IsInside(NextNode(nullptr, TVGN_CARET), node) || IsInside(CurrentNode(), node))
-            SendMessageA(Windows().tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)node);
+            ControlRequest(Windows().tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)node);
         if (IsInside(CurrentNode(), node)) ForgetCurrentNode();
-        SendMessageA(Windows().tree, TVM_EXPAND, TVE_COLLAPSE | TVE_COLLAPSERESET, (LPARAM)node);
+        ControlRequest(Windows().tree, TVM_EXPAND, TVE_COLLAPSE | TVE_COLLAPSERESET, (LPARAM)node);
         AddPlaceholder(node);
         ShowFolder(NextNode(nullptr, TVGN_CARET));
     }
 }
 
-void OnTreeSelChanged(const NMTREEVIEWA* info) {
+void OnTreeSelChanged(const NMTREEVIEWW* info) {
     if (info->itemOld.hItem) SetNodeBold(info->itemOld.hItem, 0);
     if (info->itemNew.hItem) ShowFolder(info->itemNew.hItem);
     HWND page = Windows().currentPage ? Windows().currentPage() : nullptr;
-    if (page) SendMessageA(page, WM_COMMAND, CMD_REFRESH, 0);
+    if (page) SendMessageW(page, WM_COMMAND, CMD_REFRESH, 0);
 }
 
-LRESULT OnTreeBeginLabelEdit(const NMTVDISPINFOA* info) {
+LRESULT OnTreeBeginLabelEdit(const NMTVDISPINFOW* info) {
     if (NodeRecord(info->item.hItem)) return 1;
     NodePath(info->item.hItem, g_oldFolderPath);
     return 0;
 }
 
-void OnTreeEndLabelEdit(const NMTVDISPINFOA* info) {
+void OnTreeEndLabelEdit(const NMTVDISPINFOW* info) {
     if (!info->item.pszText) return;
     HTREEITEM node = info->item.hItem;
+    const std::string name = WideToUtf8(info->item.pszText);
+    char parent[kPathSize] = "";
+    NodePath(NextNode(node, TVGN_PARENT), parent);
     char newPath[kPathSize] = "";
-    NodePath(NextNode(node, TVGN_PARENT), newPath);
-    int joined = JoinPath(newPath, newPath, info->item.pszText);
-    if (joined && MoveFileA(g_oldFolderPath, newPath)) {
-        TVITEMA item = {};
+    // A name Windows refuses fails before anything moves, as a file's label edit does.
+    if (FileNameRefusal(name.c_str()) == kNameAccepted && JoinPath(newPath, parent, name.c_str()) &&
+        MoveFileExW(Utf8ToWide(g_oldFolderPath).c_str(), Utf8ToWide(newPath).c_str(), 0)) {
+        TVITEMW item = {};
         item.mask = TVIF_TEXT;
         item.hItem = node;
         item.pszText = info->item.pszText;
-        SendMessageA(Windows().tree, TVM_SETITEMA, 0, (LPARAM)&item);
+        ControlRequest(Windows().tree, TVM_SETITEMW, 0, (LPARAM)&item);
         return;
     }
+    JoinPathShown(newPath, parent, name.c_str());
     ShowPromptW(Windows().mainWindow, FormatText(Msg(kMsgRenameFailed), g_oldFolderPath, newPath),
                 kProductTitle, MB_ICONINFORMATION);
 }
 
 void AddFavourite() {
-    char text[kPathSize] = "";
-    GetWindowTextA(Windows().pathEdit, text, kPathSize);
-    // The exact-string search of the box ignores letter case, as the Favourites do.
-    if (SendMessageA(Windows().pathBox, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)text) != CB_ERR)
-        return;
-    LRESULT index = SendMessageA(Windows().pathBox, CB_ADDSTRING, 0, (LPARAM)text);
-    if (index >= 0) SendMessageA(Windows().pathBox, CB_SETCURSEL, (WPARAM)index, 0);
+    const std::wstring text = Utf8ToWide(WindowTextUtf8(Windows().pathEdit));
+    const LRESULT count = SendMessageW(Windows().pathBox, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; i++)
+        if (!CompareNoCase(FavouriteAt(i).c_str(), text.c_str())) return;
+    LRESULT index = SendMessageW(Windows().pathBox, CB_ADDSTRING, 0, (LPARAM)text.c_str());
+    if (index >= 0) SendMessageW(Windows().pathBox, CB_SETCURSEL, (WPARAM)index, 0);
 }
 
 void DeleteFavourite() {
-    LRESULT index = SendMessageA(Windows().pathBox, CB_GETCURSEL, 0, 0);
-    if (index != CB_ERR) SendMessageA(Windows().pathBox, CB_DELETESTRING, (WPARAM)index, 0);
+    LRESULT index = SendMessageW(Windows().pathBox, CB_GETCURSEL, 0, 0);
+    if (index != CB_ERR) SendMessageW(Windows().pathBox, CB_DELETESTRING, (WPARAM)index, 0);
     char path[kPathSize] = "";
     if (CurrentNode()) NodePath(CurrentNode(), path);
-    SetWindowTextA(Windows().pathEdit, path);
+    SetWindowTextW(Windows().pathEdit, Utf8ToWide(path).c_str());
 }
 
 void ShowWithSubfolders() {
-    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    HCURSOR old = SetCursor(LoadCursorW(nullptr, (LPCWSTR)IDC_WAIT));
     HTREEITEM node = CurrentNode();
     ForgetCurrentNode();
     SetSubfolderScan(1);
     ShowFolder(node);
     SetSubfolderScan(0);
-    SetCursor(old ? old : LoadCursor(nullptr, IDC_ARROW));
+    SetCursor(old ? old : LoadCursorW(nullptr, (LPCWSTR)IDC_ARROW));
 }
 
 int DeleteCurrentFolder() {
@@ -502,8 +518,8 @@ int DeleteCurrentFolder() {
     if (!DeleteFiles(Windows().mainWindow, list)) return 0;
     // The folder's rows name files that are gone: the parent is scanned afresh.
     ForgetCurrentNode();
-    SendMessageA(Windows().tree, TVM_DELETEITEM, 0, (LPARAM)node);
-    SendMessageA(Windows().tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)parent);
+    ControlRequest(Windows().tree, TVM_DELETEITEM, 0, (LPARAM)node);
+    ControlRequest(Windows().tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)parent);
     ShowFolder(parent);
     return 1;
 }

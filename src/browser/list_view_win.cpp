@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/settings.h"
+#include "base/subclass.h"
 #include "tags/text_convert.h"
 #include "batch/field_codes.h"
 #include "base/paths.h"
@@ -29,14 +30,14 @@ const int kGridPenWidth = 1;
 int MaskLength() { return (int)strlen(g_settings.columnsMask); }
 
 int ColumnWidth(int column) {
-    return (int)SendMessageW(g_browser.windows.list, LVM_GETCOLUMNWIDTH, (WPARAM)column, 0);
+    return (int)ControlRequest(g_browser.windows.list, LVM_GETCOLUMNWIDTH, (WPARAM)column, 0);
 }
 
 int RowImage(int row) {
     LVITEMW item = {};
     item.mask = LVIF_IMAGE;
     item.iItem = row;
-    if (!SendMessageW(g_browser.windows.list, LVM_GETITEMW, 0, (LPARAM)&item)) return -1;
+    if (!ControlRequest(g_browser.windows.list, LVM_GETITEMW, 0, (LPARAM)&item)) return -1;
     return item.iImage;
 }
 
@@ -76,14 +77,14 @@ void DrawCell(HDC dc, int row, int column, int x, const RECT& rowRect) {
 }
 
 void DrawGridLines(HWND list) {
-    int count = (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    int count = (int)ControlRequest(list, LVM_GETITEMCOUNT, 0, 0);
     if (count <= 0) return;
     HDC dc = GetDC(list);
     if (!dc) return;
     RECT client;
     GetClientRect(list, &client);
     RECT last = {LVIR_BOUNDS};
-    SendMessageW(list, LVM_GETITEMRECT, (WPARAM)(count - 1), (LPARAM)&last);
+    ControlRequest(list, LVM_GETITEMRECT, (WPARAM)(count - 1), (LPARAM)&last);
     if (last.bottom < client.bottom) {
         RECT below = {client.left, last.bottom, client.right, client.bottom};
         FillRect(dc, &below, (HBRUSH)GetStockObject(WHITE_BRUSH));
@@ -91,9 +92,9 @@ void DrawGridLines(HWND list) {
     HPEN pen = CreatePen(PS_SOLID, kGridPenWidth, kGridColour);
     HGDIOBJ oldPen = SelectObject(dc, pen);
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
-    int top = (int)SendMessageW(list, LVM_GETTOPINDEX, 0, 0);
+    int top = (int)ControlRequest(list, LVM_GETTOPINDEX, 0, 0);
     RECT topRect = {LVIR_BOUNDS};
-    SendMessageW(list, LVM_GETITEMRECT, (WPARAM)top, (LPARAM)&topRect);
+    ControlRequest(list, LVM_GETITEMRECT, (WPARAM)top, (LPARAM)&topRect);
     int height = topRect.bottom - topRect.top;
     int x = ColumnWidth(0) - GetScrollPos(list, SB_HORZ) - 1;
     int columns = MaskLength() + 1;
@@ -102,7 +103,7 @@ void DrawGridLines(HWND list) {
         LineTo(dc, x, client.bottom);
         x += ColumnWidth(i);
     }
-    int perPage = (int)SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0);
+    int perPage = (int)ControlRequest(list, LVM_GETCOUNTPERPAGE, 0, 0);
     int y = topRect.top + height - 1;
     for (int i = 0; i < perPage; i++, y += height) {
         MoveToEx(dc, 0, y, nullptr);
@@ -119,33 +120,33 @@ LRESULT OnListDoubleClick(HWND list, LPARAM lParam) {
     LVHITTESTINFO hit = {};
     hit.pt.x = (short)LOWORD(lParam);
     hit.pt.y = (short)HIWORD(lParam);
-    int row = (int)SendMessageW(list, LVM_HITTEST, 0, (LPARAM)&hit);
+    int row = (int)ControlRequest(list, LVM_HITTEST, 0, (LPARAM)&hit);
     if (row >= 0) ActivateRow(row, g_settings.openOnDblClk);
     return 0;
 }
 
-LRESULT CALLBACK FileListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT FileList(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
         case WM_LBUTTONDBLCLK: OnListDoubleClick(hwnd, lParam); break;
         case WM_PAINT: {
-            LRESULT result = CallWindowProcA(g_browser.savedListProc, hwnd, msg, wParam, lParam);
+            LRESULT result = CallNextSubclass(hwnd, msg, wParam, lParam);
             DrawGridLines(hwnd);
             return result;
         }
     }
-    return CallWindowProcA(g_browser.savedListProc, hwnd, msg, wParam, lParam);
+    return CallNextSubclass(hwnd, msg, wParam, lParam);
 }
 
 }  // namespace
 
-WNDPROC SubclassFileList(HWND list) {
-    // The list speaks UTF-16 to the main window so that cell texts in the interface's
-    // language (sizes, seconds) read right whatever the ANSI code page.
-    SendMessageW(list, CCM_SETUNICODEFORMAT, TRUE, 0);
-    g_browser.savedListProc =
-        (WNDPROC)SetWindowLongPtrA(list, GWLP_WNDPROC, (LONG_PTR)FileListProc);
-    return g_browser.savedListProc;
+int SubclassFileList(HWND list) { return SubclassWindow(list, FileList); }
+
+LRESULT ControlRequest(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+    // The class's procedure is the control's own, below every subclass.
+    WNDPROC own = control ? (WNDPROC)GetClassLongPtrW(control, GCLP_WNDPROC) : nullptr;
+    if (!own) return SendMessageW(control, message, wParam, lParam);
+    return CallWindowProcW(own, control, message, wParam, lParam);
 }
 
 int CellTextW(int row, int column, wchar_t* out, int cap) {
@@ -155,7 +156,7 @@ int CellTextW(int row, int column, wchar_t* out, int cap) {
         LVITEMW item = {};
         item.pszText = out;
         item.cchTextMax = cap;
-        return (int)SendMessageW(g_browser.windows.list, LVM_GETITEMTEXTW, (WPARAM)row,
+        return (int)ControlRequest(g_browser.windows.list, LVM_GETITEMTEXTW, (WPARAM)row,
                                  (LPARAM)&item);
     }
     if (column < 0 || column > MaskLength()) return 0;
@@ -166,30 +167,23 @@ int CellTextW(int row, int column, wchar_t* out, int cap) {
     FileRow* record = RowData(row);
     ColumnText(record ? record->subfolder : nullptr, record ? &record->audio : nullptr, code, text,
                sizeof(text));
-    // Program texts (sizes with their unit, seconds) are UTF-8; everything else comes from the
-    // file's tags or its folder and is in the ANSI code page.
-    if (IsProgramTextCode(code)) {
-        std::wstring wide = Utf8ToWide(text);
-        lstrcpynW(out, wide.c_str(), cap);
-        return lstrlenW(out);
-    }
-    int length = MultiByteToWideChar(CP_ACP, 0, text, -1, out, cap);
-    if (length == 0) {
-        // Too long for the caller's buffer: keep what fits.
-        std::wstring wide(strlen(text) + 1, L'\0');
-        MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], (int)wide.size());
-        lstrcpynW(out, wide.c_str(), cap);
-    }
-    return lstrlenW(out);
+    std::wstring wide = Utf8ToWide(text);
+    // A text longer than the caller's buffer keeps what fits, never half a surrogate pair.
+    size_t length = wide.size() < (size_t)cap ? wide.size() : (size_t)cap - 1;
+    if (length && length < wide.size() && IS_HIGH_SURROGATE(wide[length - 1])) length--;
+    wide.copy(out, length);
+    out[length] = 0;
+    return (int)length;
 }
 
 void OpenRowWithShell(int row) {
     char path[kPathSize];
     ListRowPath(row, path);
     char folder[kPathSize];
-    lstrcpynA(folder, path, kPathSize);
+    CopyUtf8(folder, kPathSize, path);
     FolderOfPath(folder);
-    ShellExecuteA(g_browser.windows.mainWindow, "open", path, nullptr, folder, SW_SHOWNORMAL);
+    ShellExecuteW(g_browser.windows.mainWindow, L"open", Utf8ToWide(path).c_str(), nullptr,
+                  Utf8ToWide(folder).c_str(), SW_SHOWNORMAL);
 }
 
 void ActivateRow(int row, unsigned openWithShell) {
@@ -199,8 +193,8 @@ void ActivateRow(int row, unsigned openWithShell) {
     }
     HWND panel = g_browser.windows.panel;
     if (!panel) return;
-    SendMessageA(panel, WM_COMMAND, IDC_STOP, 0);
-    SendMessageA(panel, WM_COMMAND, IDC_PLAY, 0);
+    SendMessageW(panel, WM_COMMAND, IDC_STOP, 0);
+    SendMessageW(panel, WM_COMMAND, IDC_PLAY, 0);
 }
 
 void DrawFileListRow(const DRAWITEMSTRUCT* item) {

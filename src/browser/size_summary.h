@@ -5,6 +5,8 @@
 #include <cstdint>
 
 enum SummaryForm { kSummaryList, kSummarySelection };
+// A buffer that holds every summary text.
+const int kSummarySize = 128;
 
 // Summary of count files of total bytes in the current language (UTF-8) into out (cap bytes,
 // always terminated); its length.

@@ -3,8 +3,11 @@
 #pragma once
 #include <windows.h>
 
-// The mask boxes of Make Tags and Rename Files hold at most this many characters.
+// The mask boxes of Make Tags and Rename Files hold at most this many characters (UTF-16
+// units, as the edit box counts them).
 const int kMaskLength = 255;
+// A mask in UTF-8 and its terminator: up to three bytes for each unit of the box.
+const int kMaskSize = 3 * kMaskLength + 1;
 
 // Make Tags page (dialog 3 / 53): fills tags from the file names by a mask.
 INT_PTR CALLBACK MakeTagsPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);

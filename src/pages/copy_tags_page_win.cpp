@@ -2,12 +2,10 @@
 // its ID3v2 tag or back. The conversions live in batch/copy_tags_logic.h; the direction and the
 // boxes are read once when the run starts, so every file of a run gets the same copy.
 #include <windows.h>
-#include <windowsx.h>
 
 #include "base/messages.h"
 #include "batch/copy_tags_logic.h"
-#include "batch/progress.h"
-#include "browser/file_list.h"
+#include "pages/batch_page.h"
 #include "pages/batch_pages.h"
 #include "pages/page_common.h"
 #include "resources/resource_ids.h"
@@ -60,37 +58,34 @@ StepOutcome CopyFileTags(RunFile* file, void* context) {
     return kStepDone;
 }
 
-void CopyTags(HWND page) {
+// 1: the copy itself cannot fail.
+int CopyTags(HWND page) {
     CopyJob job = JobOfPage(page);
     RunOverSelection(page, Msg(kMsgCopyingTags), kRunWrites, CopyFileTags, &job);
+    return 1;
 }
 
-// --- messages -----------------------------------------------------------------------------
-
-BOOL OnInitDialog(HWND page, HWND, LPARAM) {
+// A fresh page copies from ID3v1, with no field chosen.
+void SetUp(HWND page) {
     CheckRadioButton(page, IDC_COPY_FROM_V1, IDC_COPY_TO_V1, IDC_COPY_FROM_V1);
-    SendMessageA(page, WM_COMMAND, CMD_REFRESH, 0);
-    return TRUE;
 }
 
-void OnCommand(HWND page, int id, HWND, UINT) {
-    switch (id) {
-        case CMD_REFRESH:
-            EnableWindow(GetDlgItem(page, IDC_COPY_RUN), SelectedRowCount() > 0);
-            return;
-        case IDC_COPY_SELECT_ALL:
-            for (const auto& box : kFieldBoxes) CheckDlgButton(page, box.id, BST_CHECKED);
-            return;
-        case IDC_COPY_RUN: CopyTags(page); return;
-    }
+// "Select all" checks the seven boxes; nothing clears them but a fresh page.
+void OnCommand(HWND page, int id) {
+    if (id != IDC_COPY_SELECT_ALL) return;
+    for (const auto& box : kFieldBoxes) CheckDlgButton(page, box.id, BST_CHECKED);
 }
+
+const BatchPage kPage = {
+    nullptr,  // no mask
+    IDC_COPY_RUN,  // enabled while rows are selected
+    CopyTags,  // the run
+    SetUp,  // the direction
+    OnCommand,  // Select all
+};
 
 }  // namespace
 
 INT_PTR CALLBACK CopyTagsPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-        case WM_INITDIALOG: return OnInitDialog(page, (HWND)wParam, lParam);
-        case WM_COMMAND: OnCommand(page, LOWORD(wParam), (HWND)lParam, HIWORD(wParam)); return TRUE;
-    }
-    return FALSE;
+    return BatchPageProc(&kPage, page, msg, wParam, lParam);
 }

@@ -3,6 +3,8 @@
 // spaces) is shared with the ID3v2 page (pages/tag_page.h); this file holds what is its own.
 #include <windows.h>
 
+#include <cstdio>
+
 #include "pages/page_common.h"
 #include "pages/tag_edits.h"
 #include "pages/tag_page.h"
@@ -22,8 +24,8 @@ FieldMarks g_marks = {kFieldIds, kV1PageFieldCount, {}};
 void ShowBlock(HWND page, const AudioFile* audio) {
     char text[kPageTextSize] = "";
     int track = Id3v1Track(audio);
-    if (track >= 0) wsprintfA(text, "%d", track);
-    SetDlgItemTextA(page, IDC_V1_TRACK, text);
+    if (track >= 0) snprintf(text, sizeof text, "%d", track);
+    SetControlText(page, IDC_V1_TRACK, text);
     const struct {
         int id;
         Id3v1Field field;
@@ -34,7 +36,7 @@ void ShowBlock(HWND page, const AudioFile* audio) {
                  {IDC_V1_COMMENT, kFieldComment}};
     for (const auto& t : texts) {
         Id3v1Text(audio, t.field, text, sizeof text);
-        SetDlgItemTextA(page, t.id, text);
+        SetControlText(page, t.id, text);
     }
     // Genre bytes without a name (148..254) find no entry and show the empty one.
     HWND genre = GetDlgItem(page, IDC_V1_GENRE);
@@ -68,7 +70,8 @@ void Save(HWND page, const FieldMarks* marks) {
     for (int field = 0; field < kV1PageFieldCount; field++) {
         job.edits.marked[field] = marks->marked[field];
         if (field != kV1PageGenre)
-            GetDlgItemTextA(page, kFieldIds[field], job.edits.text[field], kPageTextSize);
+            ControlTextInto(page, kFieldIds[field], job.edits.text[field], kPageTextSize,
+                            kPageTextLength);
     }
     char name[kPageTextSize];
     job.edits.genre = SelectedGenre(GetDlgItem(page, IDC_V1_GENRE), name, sizeof name);

@@ -30,7 +30,7 @@ void ShowTag(HWND page, const AudioFile* audio) {
     char text[kPageTextSize];
     for (int field = 0; field < kV2TextFieldCount; field++) {
         FindFrameText(audio, V2FieldFrame(field), text, sizeof text);
-        SetDlgItemTextA(page, kFieldIds[field], text);
+        SetControlText(page, kFieldIds[field], text, kPageTextLength);
     }
     HWND genre = GetDlgItem(page, IDC_V2_GENRE);
     if (FindFrameText(audio, V2FieldFrame(kV2PageGenre), text, sizeof text) < 0) {
@@ -39,8 +39,8 @@ void ShowTag(HWND page, const AudioFile* audio) {
     }
     // A text that is no entry's numbered text stays as free text with no entry chosen, so
     // that the previous file's choice cannot turn it into that genre on the next save.
-    SendMessageA(genre, CB_SETCURSEL, (WPARAM)-1, 0);
-    SetWindowTextA(genre, text);
+    SendMessageW(genre, CB_SETCURSEL, (WPARAM)-1, 0);
+    SetControlText(page, IDC_V2_GENRE, text, kPageTextLength);
     int number = GenreEntryOfTcon(text);
     if (number >= 0) SelectGenre(genre, number);
 }
@@ -76,7 +76,8 @@ void Save(HWND page, const FieldMarks* marks) {
     job.rewrite = IsDlgButtonChecked(page, IDC_V2_REWRITE) == BST_CHECKED;
     for (int field = 0; field < kV2PageFieldCount; field++) {
         job.edits.marked[field] = marks->marked[field];
-        GetDlgItemTextA(page, kFieldIds[field], job.edits.text[field], kPageTextSize);
+        ControlTextInto(page, kFieldIds[field], job.edits.text[field], kPageTextSize,
+                        kPageTextLength);
     }
     char typed[kPageTextSize], name[kPageTextSize];
     snprintf(typed, sizeof typed, "%s", job.edits.text[kV2PageGenre]);

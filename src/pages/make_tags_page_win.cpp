@@ -2,30 +2,22 @@
 // matcher and the field table are portable (batch/make_tags_logic.h); this file runs them over
 // the selection, asks about names that do not match and writes the tags the mask touches.
 #include <windows.h>
-#include <windowsx.h>
 #include <shellapi.h>
 
-#include "base/controls.h"
 #include "base/messages.h"
 #include "base/prompt.h"
-#include "tags/text_convert.h"
 #include "batch/make_tags_logic.h"
-#include "browser/file_list.h"
+#include "batch/text_compare.h"
+#include "pages/batch_page.h"
 #include "pages/batch_pages.h"
 #include "pages/page_common.h"
 #include "resources/resource_ids.h"
+#include "tags/text_convert.h"
 
 namespace {
 
-// Literals compare as the user's language folds letters, not just ASCII: a Cyrillic or
-// accented name matches a mask typed in the other case.
-int SystemEqualsNoCase(const char* a, const char* b, size_t length) {
-    return CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a, (int)length, b, (int)length) ==
-           CSTR_EQUAL;
-}
-
 void ShowHiddenAbout(HWND page) {
-    SetDlgItemTextA(page, IDC_MAKE_MASK, "");
+    SetDlgItemTextW(page, IDC_MAKE_MASK, L"");
     ShellAboutW(GetAncestor(page, GA_ROOT), Utf8ToWide(kProductTitle).c_str(),
                 Utf8ToWide(Msg(kMsgHiddenPhraseAbout)).c_str(), nullptr);
 }
@@ -63,8 +55,8 @@ StepOutcome MakeTagsForFile(RunFile* file, void* context) {
 
 // 1 after a run, 0 when nothing was done or the user cancelled at a mismatch.
 int MakeTags(HWND page) {
-    char mask[kMaskLength + 1] = "";
-    GetDlgItemTextA(page, IDC_MAKE_MASK, mask, sizeof mask);
+    char mask[kMaskSize] = "";
+    ControlTextInto(page, IDC_MAKE_MASK, mask, sizeof mask, kMaskLength);
     if (!mask[0]) return 0;
     if (IsHiddenPhrase(mask)) {
         ShowHiddenAbout(page);
@@ -75,30 +67,17 @@ int MakeTags(HWND page) {
     return run.cancelled ? 0 : 1;
 }
 
-// --- messages -----------------------------------------------------------------------------
-
-BOOL OnInitDialog(HWND page, HWND, LPARAM) {
-    SendDlgItemMessageA(page, IDC_MAKE_MASK, EM_LIMITTEXT, kMaskLength, 0);
-    SetDlgItemTextW(page, IDC_MAKE_HELP, Utf8ToWide(Msg(kMsgMakeTagsHelp)).c_str());
-    SendMessageA(page, WM_COMMAND, CMD_REFRESH, 0);
-    return TRUE;
-}
-
-void OnCommand(HWND page, int id, HWND, UINT) {
-    switch (id) {
-        case CMD_REFRESH:
-            EnableWindow(GetDlgItem(page, IDC_MAKE_RUN), SelectedRowCount() > 0);
-            return;
-        case IDC_MAKE_RUN: MakeTags(page); return;
-    }
-}
+const MaskBoxes kMask = {IDC_MAKE_MASK, IDC_MAKE_HELP, kMsgMakeTagsHelp};
+const BatchPage kPage = {
+    &kMask,  // the mask and its help
+    IDC_MAKE_RUN,  // enabled while rows are selected
+    MakeTags,  // the run
+    nullptr,  // nothing of its own to set up
+    nullptr,  // no other commands
+};
 
 }  // namespace
 
 INT_PTR CALLBACK MakeTagsPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-        case WM_INITDIALOG: return OnInitDialog(page, (HWND)wParam, lParam);
-        case WM_COMMAND: OnCommand(page, LOWORD(wParam), (HWND)lParam, HIWORD(wParam)); return TRUE;
-    }
-    return FALSE;
+    return BatchPageProc(&kPage, page, msg, wParam, lParam);
 }

@@ -4,14 +4,26 @@
 #pragma once
 #include <windows.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
 #include "tags/audio_file.h"
+
+// The text of a control of a page as UTF-8, however long.
+std::string ControlText(HWND page, int id);
+// The first maxUnits UTF-16 units of a control's text (as a control counts its characters; never
+// half a surrogate pair) as UTF-8 into out (cap bytes, terminated, cut between characters).
+void ControlTextInto(HWND page, int id, char* out, size_t cap, size_t maxUnits);
+// Shows a UTF-8 text in a control of a page, at most maxUnits UTF-16 units of it.
+void SetControlText(HWND page, int id, const char* text, size_t maxUnits = SIZE_MAX);
 
 // Fills a genre drop-down with the 148 names and the empty entry, each carrying its number,
 // and selects the empty entry.
 void FillGenreList(HWND combo);
 // Selects the entry carrying number; 0 when there is none (the selection is then cleared).
 int SelectGenre(HWND combo, int number);
-// Number carried by the selected entry and its text (cap bytes), or -1 with "" when none.
+// Number carried by the selected entry and its UTF-8 text (cap bytes), or -1 with "" when none.
 int SelectedGenre(HWND combo, char* text, int cap);
 
 // The modification marks of a page's fields: a field the user changed since the page was

@@ -2,6 +2,8 @@
 #include "pages/page_common.h"
 
 #include <commctrl.h>
+
+#include <algorithm>
 #include <cstring>
 
 #include "base/controls.h"
@@ -10,6 +12,7 @@
 #include "browser/browser.h"
 #include "browser/file_list.h"
 #include "tags/genres.h"
+#include "tags/text_convert.h"
 
 namespace {
 const COLORREF kMarkBack = RGB(255, 0, 0);
@@ -17,34 +20,71 @@ const COLORREF kMarkText = RGB(255, 255, 255);
 HBRUSH g_markBrush = nullptr;  // lives as long as the program: every page uses it
 }  // namespace
 
+namespace {
+
+// text cut to its first maxUnits UTF-16 units, never between the two halves of a pair.
+std::wstring FirstUnits(std::wstring text, size_t maxUnits) {
+    if (text.size() <= maxUnits) return text;
+    text.resize(maxUnits);
+    if (!text.empty() && IS_HIGH_SURROGATE(text.back())) text.pop_back();
+    return text;
+}
+
+std::wstring ControlWideText(HWND page, int id) {
+    HWND control = GetDlgItem(page, id);
+    int length = control ? GetWindowTextLengthW(control) : 0;
+    if (length <= 0) return std::wstring();
+    std::wstring text((size_t)length + 1, L'\0');
+    text.resize((size_t)std::max(0, GetWindowTextW(control, &text[0], length + 1)));
+    return text;
+}
+
+}  // namespace
+
+std::string ControlText(HWND page, int id) { return WideToUtf8(ControlWideText(page, id).c_str()); }
+
+void ControlTextInto(HWND page, int id, char* out, size_t cap, size_t maxUnits) {
+    const std::wstring text = FirstUnits(ControlWideText(page, id), maxUnits);
+    CopyUtf8(out, cap, WideToUtf8(text.c_str()).c_str());
+}
+
+void SetControlText(HWND page, int id, const char* text, size_t maxUnits) {
+    SetDlgItemTextW(page, id, FirstUnits(Utf8ToWide(text), maxUnits).c_str());
+}
+
 void FillGenreList(HWND combo) {
     for (int n = 0; n < kGenreCount; n++) {
-        int index = (int)SendMessageA(combo, CB_ADDSTRING, 0, (LPARAM)GenreName(n));
-        if (index >= 0) SendMessageA(combo, CB_SETITEMDATA, index, n);
+        int index =
+            (int)SendMessageW(combo, CB_ADDSTRING, 0, (LPARAM)Utf8ToWide(GenreName(n)).c_str());
+        if (index >= 0) SendMessageW(combo, CB_SETITEMDATA, index, n);
     }
-    int index = (int)SendMessageA(combo, CB_ADDSTRING, 0, (LPARAM) "");
-    if (index >= 0) SendMessageA(combo, CB_SETITEMDATA, index, kGenreNone);
+    int index = (int)SendMessageW(combo, CB_ADDSTRING, 0, (LPARAM)L"");
+    if (index >= 0) SendMessageW(combo, CB_SETITEMDATA, index, kGenreNone);
     SelectGenre(combo, kGenreNone);
 }
 
 int SelectGenre(HWND combo, int number) {
-    int count = (int)SendMessageA(combo, CB_GETCOUNT, 0, 0);
+    int count = (int)SendMessageW(combo, CB_GETCOUNT, 0, 0);
     for (int i = 0; i < count; i++)
-        if ((int)SendMessageA(combo, CB_GETITEMDATA, i, 0) == number) {
-            SendMessageA(combo, CB_SETCURSEL, i, 0);
+        if ((int)SendMessageW(combo, CB_GETITEMDATA, i, 0) == number) {
+            SendMessageW(combo, CB_SETCURSEL, i, 0);
             return 1;
         }
-    SendMessageA(combo, CB_SETCURSEL, (WPARAM)-1, 0);
+    SendMessageW(combo, CB_SETCURSEL, (WPARAM)-1, 0);
     return 0;
 }
 
 int SelectedGenre(HWND combo, char* text, int cap) {
     text[0] = 0;
-    int index = (int)SendMessageA(combo, CB_GETCURSEL, 0, 0);
+    int index = (int)SendMessageW(combo, CB_GETCURSEL, 0, 0);
     if (index < 0) return -1;
-    int length = (int)SendMessageA(combo, CB_GETLBTEXTLEN, index, 0);
-    if (length >= 0 && length < cap) SendMessageA(combo, CB_GETLBTEXT, index, (LPARAM)text);
-    return (int)SendMessageA(combo, CB_GETITEMDATA, index, 0);
+    int length = (int)SendMessageW(combo, CB_GETLBTEXTLEN, index, 0);
+    if (length > 0) {
+        std::wstring entry((size_t)length + 1, L'\0');
+        SendMessageW(combo, CB_GETLBTEXT, index, (LPARAM)&entry[0]);
+        CopyUtf8(text, (size_t)cap, WideToUtf8(entry.c_str()).c_str());
+    }
+    return (int)SendMessageW(combo, CB_GETITEMDATA, index, 0);
 }
 
 namespace {

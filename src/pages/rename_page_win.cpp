@@ -2,22 +2,20 @@
 // built by batch/rename_logic.h, which also keeps every file inside the folder it is shown in;
 // this file reads each file, moves it and keeps its row in step.
 #include <windows.h>
-#include <windowsx.h>
-#include <commctrl.h>
 
 #include <cstring>
 
-#include "base/controls.h"
 #include "base/messages.h"
-#include "base/prompt.h"
-#include "tags/text_convert.h"
 #include "base/paths.h"
+#include "base/prompt.h"
 #include "batch/rename_logic.h"
 #include "browser/browser.h"
 #include "browser/file_list.h"
+#include "pages/batch_page.h"
 #include "pages/batch_pages.h"
 #include "pages/page_common.h"
 #include "resources/resource_ids.h"
+#include "tags/text_convert.h"
 
 namespace {
 
@@ -42,18 +40,18 @@ void UpdateMovedRow(int row, const char* folder, const char* newPath) {
     if (folderLength) relative += folderLength + (folder[folderLength - 1] == '\\' ? 0 : 1);
     FileRow* record = RowData(row);
     if (record) {
-        lstrcpynA(record->subfolder, relative, kPathSize);
+        CopyUtf8(record->subfolder, sizeof record->subfolder, relative);
         FolderOfRelativePath(record->subfolder);
     }
     char name[kPathSize];
-    lstrcpynA(name, newPath, kPathSize);
+    CopyUtf8(name, sizeof name, newPath);
     NameOfPath(name);
     SetRowName(row, name);
 }
 
 // One run: the mask and the folder the list shows.
 struct RenameRun {
-    char mask[kMaskLength + 1];
+    char mask[kMaskSize];
     char folder[kPathSize];
 };
 
@@ -72,7 +70,8 @@ StepOutcome RenameFile(RunFile* file, void* context) {
     if (status != kRenameReady)
         RenameTargetShown(run->mask, &file->audio, file->path, run->folder, subfolder, newPath);
     Release(&file->audio);  // the file is closed before it is moved
-    if (status == kRenameReady && MoveFileA(file->path, newPath)) {
+    if (status == kRenameReady &&
+        MoveFileW(Utf8ToWide(file->path).c_str(), Utf8ToWide(newPath).c_str())) {
         UpdateMovedRow(file->row, run->folder, newPath);
         return kStepDone;
     }
@@ -85,7 +84,7 @@ StepOutcome RenameFile(RunFile* file, void* context) {
 // 0 when the mask is empty, 1 after a run.
 int RenameFiles(HWND page) {
     RenameRun run = {};
-    GetDlgItemTextA(page, IDC_RENAME_MASK, run.mask, sizeof run.mask);
+    ControlTextInto(page, IDC_RENAME_MASK, run.mask, sizeof run.mask, kMaskLength);
     if (!run.mask[0]) return 0;
     RowPath(CurrentNode(), -1, run.folder);
     // The files are only read, so read-only files get their new names without a prompt; rows
@@ -94,30 +93,17 @@ int RenameFiles(HWND page) {
     return 1;
 }
 
-// --- messages -----------------------------------------------------------------------------
-
-BOOL OnInitDialog(HWND page, HWND, LPARAM) {
-    SendDlgItemMessageA(page, IDC_RENAME_MASK, EM_LIMITTEXT, kMaskLength, 0);
-    SetDlgItemTextW(page, IDC_RENAME_HELP, Utf8ToWide(Msg(kMsgRenameHelp)).c_str());
-    SendMessageA(page, WM_COMMAND, CMD_REFRESH, 0);
-    return TRUE;
-}
-
-void OnCommand(HWND page, int id, HWND, UINT) {
-    switch (id) {
-        case CMD_REFRESH:
-            EnableWindow(GetDlgItem(page, IDC_RENAME_RUN), SelectedRowCount() > 0);
-            return;
-        case IDC_RENAME_RUN: RenameFiles(page); return;
-    }
-}
+const MaskBoxes kMask = {IDC_RENAME_MASK, IDC_RENAME_HELP, kMsgRenameHelp};
+const BatchPage kPage = {
+    &kMask,  // the mask and its help
+    IDC_RENAME_RUN,  // enabled while rows are selected
+    RenameFiles,  // the run
+    nullptr,  // nothing of its own to set up
+    nullptr,  // no other commands
+};
 
 }  // namespace
 
 INT_PTR CALLBACK RenamePageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-        case WM_INITDIALOG: return OnInitDialog(page, (HWND)wParam, lParam);
-        case WM_COMMAND: OnCommand(page, LOWORD(wParam), (HWND)lParam, HIWORD(wParam)); return TRUE;
-    }
-    return FALSE;
+    return BatchPageProc(&kPage, page, msg, wParam, lParam);
 }

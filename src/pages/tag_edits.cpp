@@ -8,6 +8,7 @@
 #include "base/messages.h"
 #include "batch/field_codes.h"
 #include "tags/genres.h"
+#include "tags/text_convert.h"
 
 namespace {
 
@@ -39,9 +40,10 @@ static_assert(kKnownFrames[kV2PageTrack] == kFrameTRCK &&
                   kKnownFrames[kV2PageGenre] == kFrameTCON,
               "the page's fields follow the known frames");
 
+// Cut to the buffer between characters, never inside one.
 void Copy(char* out, size_t cap, const char* text) {
     if (!out || cap == 0) return;
-    snprintf(out, cap, "%s", text ? text : "");
+    CopyUtf8(out, cap, text);
 }
 
 }  // namespace
@@ -100,8 +102,9 @@ int TrimId3v2(AudioFile* audio) {
         uint32_t identifier = kKnownFrames[field];
         int index = FindFrame(audio, identifier, 0);
         if (index < 0) continue;
-        // Only a text that sets back whole is trimmed: one cut to the trim's buffer, with a
-        // character the code page lacks, or with more values after it is left alone.
+        // Only a text that sets back whole is trimmed: one cut to the trim's buffer, one that
+        // could not be read without loss (half a surrogate pair, malformed UTF-8), or one with
+        // more values after it is left alone.
         char text[kTrimTextSize];
         int length = FrameTextRoundTrips(audio, index, text, sizeof text);
         if (length < 0) continue;

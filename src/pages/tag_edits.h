@@ -7,9 +7,13 @@
 
 #include "tags/audio_file.h"
 
-// Buffers of the ID3v2 page: 255 bytes of a field and a terminator.
-const int kPageTextSize = 256;
-// Buffer of the ID3v2 trim: frame texts up to 511 bytes.
+// A field of the tag pages takes at most this many characters (UTF-16 units, as the edit
+// boxes count them).
+const int kPageTextLength = 255;
+// Buffers of the tag pages' fields: that many characters in UTF-8 (three bytes a unit at most)
+// and a terminator.
+const int kPageTextSize = kPageTextLength * 3 + 1;
+// Buffer of the ID3v2 trim: frame texts up to kPathSize - 1 bytes of UTF-8.
 const int kTrimTextSize = kPathSize;
 
 // The seven fields of the ID3v1 page, in the order of their marks.

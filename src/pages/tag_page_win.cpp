@@ -47,7 +47,7 @@ void ApplyReWriteBox(const TagPage* shape, HWND page) {
 
 void EmptyFields(const TagPage* shape, HWND page) {
     for (int field = 0; field < shape->marks->count; field++)
-        if (field != shape->genreField) SetDlgItemTextA(page, FieldId(shape, field), "");
+        if (field != shape->genreField) SetDlgItemTextW(page, FieldId(shape, field), L"");
     SelectGenre(GetDlgItem(page, FieldId(shape, shape->genreField)), kGenreNone);
 }
 
@@ -105,7 +105,7 @@ void Trim(const TagPage* shape, HWND page) {
 BOOL OnInitDialog(const TagPage* shape, HWND page) {
     for (int field = 0; shape->fieldLimit && field < shape->marks->count; field++)
         if (int limit = shape->fieldLimit(field))
-            SendDlgItemMessageA(page, FieldId(shape, field), EM_LIMITTEXT, limit, 0);
+            SendDlgItemMessageW(page, FieldId(shape, field), EM_LIMITTEXT, limit, 0);
     FillGenreList(GetDlgItem(page, FieldId(shape, shape->genreField)));
     SetControlToolTip(GetDlgItem(page, shape->trimButton), Msg(kMsgTipRemoveSpaces), kToolTipsAdd);
     for (int& mark : shape->marks->marked) mark = 0;

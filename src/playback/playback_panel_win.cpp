@@ -4,13 +4,14 @@
 #include "playback/playback_panel.h"
 
 #include <commctrl.h>
-#include <windowsx.h>
 
 #include "base/controls.h"
+#include "base/subclass.h"
 #include "browser/file_list.h"
 #include "playback/panel_rules.h"
 #include "playback/plugin_host.h"
 #include "resources/resource_ids.h"
+#include "tags/text_convert.h"
 
 namespace {
 
@@ -25,7 +26,6 @@ const int kButtonIcons[kButtons] = {IDI_PLAY, IDI_PAUSE, IDI_STOP};
 struct PanelWindow {
     uint32_t length;  // milliseconds of the file on display
     int sliderMargin;  // pixels between the slider's right edge and the panel's
-    WNDPROC sliderProc;  // the trackbar's own procedure
     HBITMAP bitmaps[kButtons];  // the icons on the button face
     HBITMAP disabled[kButtons];  // the icons on white, which a disabled button greys in shape
 };
@@ -54,7 +54,7 @@ void ShowState(HWND panel, PanelState state) {
 void ShowTime(HWND panel, uint32_t positionMs) {
     char text[kPanelTimeTextSize];
     PanelTimeText(positionMs, g_panel.length, text, sizeof text);
-    SetDlgItemTextA(panel, IDC_PLAY_TIME, text);
+    SetDlgItemTextW(panel, IDC_PLAY_TIME, Utf8ToWide(text).c_str());
 }
 
 void SetSliderPosition(HWND panel, uint32_t positionMs) {
@@ -162,9 +162,11 @@ void OnHScroll(HWND panel, HWND control, UINT code) {
 }
 
 // The slider seeks straight to a click in its channel, where a trackbar would only page.
-LRESULT CALLBACK SliderProc(HWND slider, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT SliderSubclass(HWND slider, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_LBUTTONDOWN) {
-        POINT click = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        // The click's coordinates are signed 16-bit values (<windowsx.h> would name them, but
+        // its SubclassWindow macro would take the place of the subclass helper's).
+        POINT click = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
         RECT thumb = {};
         SendMessageW(slider, TBM_GETTHUMBRECT, 0, (LPARAM)&thumb);
         if (!PtInRect(&thumb, click)) {
@@ -179,7 +181,7 @@ LRESULT CALLBACK SliderProc(HWND slider, UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         }
     }
-    return CallWindowProcW(g_panel.sliderProc, slider, msg, wParam, lParam);
+    return CallNextSubclass(slider, msg, wParam, lParam);
 }
 
 BOOL OnInitDialog(HWND panel) {
@@ -198,7 +200,7 @@ BOOL OnInitDialog(HWND panel) {
     GetWindowRect(slider, &bounds);
     MapWindowPoints(nullptr, panel, (POINT*)&bounds, 2);
     g_panel.sliderMargin = client.right - bounds.right;
-    g_panel.sliderProc = (WNDPROC)SetWindowLongPtrW(slider, GWLP_WNDPROC, (LONG_PTR)SliderProc);
+    SubclassWindow(slider, SliderSubclass);
     SendMessageW(slider, TBM_SETRANGEMIN, FALSE, 0);
     SetSliderPosition(panel, 0);
     Refresh(panel);
@@ -217,9 +219,6 @@ void OnSize(HWND panel, int width) {
 
 void OnDestroy(HWND panel) {
     KillTimer(panel, kPositionTimer);
-    HWND slider = Slider(panel);
-    if (slider && g_panel.sliderProc)
-        SetWindowLongPtrW(slider, GWLP_WNDPROC, (LONG_PTR)g_panel.sliderProc);
     for (int i = 0; i < kButtons; ++i) {
         SendDlgItemMessageW(panel, kButtonIds[i], BM_SETIMAGE, IMAGE_BITMAP, 0);
         if (g_panel.bitmaps[i]) DeleteObject(g_panel.bitmaps[i]);

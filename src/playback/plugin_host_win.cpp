@@ -1,20 +1,11 @@
-// The plug-in host: the embedded libraries written into the program's own folder of the user's
-// local application data, checked and held until they are loaded, and the Player's calls into
-// the published records.
+// The plug-in host: the Player's calls into the published records of the two libraries that
+// plugin_install.h wrote. Paths are handed to the input library in UTF-8 (plugin_records.h), and
+// the libraries are loaded by their full wide paths.
 #include "playback/plugin_host.h"
 
-#include <shlobj.h>
-
-#include <algorithm>
-#include <cstring>
-#include <vector>
-
-#include "base/scramble.h"
-#include "base/paths.h"
-#include "playback/plugin_payloads.h"
-#include "playback/plugin_payload.h"
 #include "plugin_api/plugin_records.h"
 #include "resources/resource_ids.h"
+#include "tags/text_convert.h"
 
 // The Player's bands go to the input record's EQSet as they are, and each has its slider in the
 // Sound setup dialog.
@@ -26,73 +17,6 @@ static_assert(IDC_SND_BAND_LAST - IDC_SND_BAND_FIRST + 1 == IDC_SND_BAND_COUNT,
 Player g_player;
 
 namespace {
-
-const char kProgramFolder[] = "Velmora";
-const DWORD kReadChunk = 1 << 16;
-
-char g_folder[MAX_PATH];
-InstalledPlugin g_installed[kPluginCount];
-
-// --- installing --------------------------------------------------------------------------
-
-void ForgetPlugin(InstalledPlugin* plugin) {
-    plugin->path[0] = 0;
-    plugin->guard = INVALID_HANDLE_VALUE;
-    plugin->usable = 0;
-}
-
-// Opens path for reading in a way that lets no one else write or delete it, and keeps it open
-// when its bytes are exactly library's. The Windows loader opens a library sharing read and
-// delete only, so this handle does not stand in its way.
-HANDLE OpenIfSame(const char* path, const std::vector<uint8_t>& library) {
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return file;
-    LARGE_INTEGER size = {};
-    bool same = GetFileSizeEx(file, &size) && (uint64_t)size.QuadPart == library.size();
-    std::vector<uint8_t> chunk(kReadChunk);
-    for (size_t at = 0; same && at < library.size();) {
-        DWORD want = (DWORD)std::min<size_t>(kReadChunk, library.size() - at), got = 0;
-        same = ReadFile(file, chunk.data(), want, &got, nullptr) && got == want &&
-               std::memcmp(chunk.data(), library.data() + at, want) == 0;
-        at += want;
-    }
-    if (same) return file;
-    CloseHandle(file);
-    return INVALID_HANDLE_VALUE;
-}
-
-enum WriteResult { kWritten, kHeldElsewhere, kWriteFailed };
-
-// Writes library as a new file at path, shared for reading only while it is written.
-WriteResult WriteLibrary(const char* path, const std::vector<uint8_t>& library) {
-    DeleteFileA(path);
-    HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return kHeldElsewhere;
-    size_t at = 0;
-    while (at < library.size()) {
-        DWORD want = (DWORD)std::min<size_t>(kReadChunk, library.size() - at), wrote = 0;
-        if (!WriteFile(file, library.data() + at, want, &wrote, nullptr) || wrote == 0) break;
-        at += wrote;
-    }
-    bool whole = at == library.size() && SetEndOfFile(file) && FlushFileBuffers(file);
-    CloseHandle(file);
-    return whole ? kWritten : kWriteFailed;
-}
-
-// The stored bytes of an embedded library; none when the resource is missing.
-PluginPayload ResourcePayload(int id, uint32_t expectedCrc) {
-    PluginPayload payload = {nullptr, 0, expectedCrc};
-    HMODULE self = GetModuleHandleA(nullptr);
-    HRSRC found = FindResourceA(self, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(10));  // RT_RCDATA
-    HGLOBAL loaded = found ? LoadResource(self, found) : nullptr;
-    if (loaded) {
-        payload.stored = (const uint8_t*)LockResource(loaded);
-        payload.size = payload.stored ? SizeofResource(self, found) : 0;
-    }
-    return payload;
-}
 
 // --- calls into the records ------------------------------------------------------------------
 
@@ -136,103 +60,16 @@ void FillHostRoutines(In_Module* input) {
     input->SetInfo = NoInfo;
 }
 
-void EqualizerToInput(const Player& player) {
-    char values[kPluginEqualizerBands];
-    for (int i = 0; i < kPluginEqualizerBands; ++i) values[i] = (char)player.bands[i];
-    player.input->EQSet(player.equalizerOn, values, player.preamp);
-}
-
 }  // namespace
-
-// --- installing ----------------------------------------------------------------------------
-
-void ReleaseGuards(InstalledPlugin plugins[kPluginCount]) {
-    for (int i = 0; i < kPluginCount; ++i) {
-        if (plugins[i].guard != INVALID_HANDLE_VALUE) CloseHandle(plugins[i].guard);
-        plugins[i].guard = INVALID_HANDLE_VALUE;
-    }
-}
-
-int InstallPayloads(const PluginPayload payloads[kPluginCount], const char* folder,
-                    const char* const names[kPluginCount], InstalledPlugin out[kPluginCount]) {
-    std::vector<uint8_t> libraries[kPluginCount];
-    int checked = 1;
-    for (int i = 0; i < kPluginCount; ++i) {
-        ForgetPlugin(&out[i]);
-        char path[kPathSize];
-        if (JoinPath(path, folder, names[i]) && std::strlen(path) < sizeof out[i].path)
-            std::strcpy(out[i].path, path);
-        if (!UnscramblePayload(payloads[i].stored, payloads[i].size, payloads[i].expectedCrc,
-                               &libraries[i]))
-            checked = 0;
-    }
-    int whole = checked;
-    for (int i = 0; whole && i < kPluginCount; ++i) {
-        if (!out[i].path[0]) continue;  // no room for the path: that side stays unusable
-        WriteResult result = WriteLibrary(out[i].path, libraries[i]);
-        if (result == kWriteFailed) whole = 0;
-        // Written now or held by a running copy: either way, used only as the embedded bytes.
-        if (result != kWriteFailed) out[i].guard = OpenIfSame(out[i].path, libraries[i]);
-        out[i].usable = out[i].guard != INVALID_HANDLE_VALUE;
-    }
-    if (whole) return 1;
-    ReleaseGuards(out);
-    for (int i = kPluginCount - 1; i >= 0; --i) {
-        if (out[i].path[0]) DeleteFileA(out[i].path);
-        out[i].usable = 0;
-    }
-    return 0;
-}
-
-int PluginFolder(char* out, size_t size) {
-    char base[MAX_PATH] = "";
-    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr,
-                                SHGFP_TYPE_CURRENT, base)))
-        return 0;
-    char folder[kPathSize];
-    if (!JoinPath(folder, base, kProgramFolder) || std::strlen(folder) >= size) return 0;
-    CreateDirectoryA(folder, nullptr);
-    DWORD attributes = GetFileAttributesA(folder);
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
-    std::strcpy(out, folder);
-    return 1;
-}
-
-int InstallPlugins() {
-    for (InstalledPlugin& plugin : g_installed) ForgetPlugin(&plugin);
-    const PluginPayload payloads[kPluginCount] = {
-        ResourcePayload(IDR_PLUGIN_INPUT, kInputPayloadCrc),
-        ResourcePayload(IDR_PLUGIN_OUTPUT, kOutputPayloadCrc)};
-    const char* const names[kPluginCount] = {InputPluginFileName(), OutputPluginFileName()};
-    if (PluginFolder(g_folder, sizeof g_folder))
-        return InstallPayloads(payloads, g_folder, names, g_installed);
-    // Nowhere to write: the program runs without playback, but a modified payload still
-    // stops it.
-    g_folder[0] = 0;
-    std::vector<uint8_t> library;
-    for (const PluginPayload& payload : payloads)
-        if (!UnscramblePayload(payload.stored, payload.size, payload.expectedCrc, &library))
-            return 0;
-    return 1;
-}
-
-void RemovePluginFiles() {
-    ReleaseGuards(g_installed);
-    for (InstalledPlugin& plugin : g_installed) {
-        if (plugin.path[0]) DeleteFileA(plugin.path);
-        ForgetPlugin(&plugin);
-    }
-    // Only when empty: another running copy may still hold its libraries there.
-    if (g_folder[0]) RemoveDirectoryA(g_folder);
-}
 
 void StartPlayer(HWND mainWindow) {
     CreatePlayer(&g_player);
     g_player.calls = {CallSetVolume, CallSetPan, CallEqSet};
     PlayerSetMainWindow(&g_player, mainWindow);
-    if (g_installed[0].usable) PlayerLoadInput(&g_player, g_installed[0].path);
-    if (g_installed[1].usable) PlayerLoadOutput(&g_player, g_installed[1].path);
-    ReleaseGuards(g_installed);
+    InstalledPlugin* installed = InstalledPlugins();
+    if (installed[0].usable) PlayerLoadInput(&g_player, installed[0].path);
+    if (installed[1].usable) PlayerLoadOutput(&g_player, installed[1].path);
+    ReleaseGuards(installed);
 }
 
 void ShutDownPlayer() { PlayerShutDown(&g_player); }
@@ -248,7 +85,7 @@ int PlayerSetMainWindow(Player* player, HWND window) {
 
 int PlayerLoadInput(Player* player, const char* path) {
     PlayerUnloadInput(player);
-    HMODULE library = LoadLibraryA(path);
+    HMODULE library = LoadLibraryW(Utf8ToWide(path).c_str());
     if (!library) return 0;
     player->inputLibrary = library;
     auto getter = (InModuleGetter)(void*)GetProcAddress(library, kInModuleExport);
@@ -263,7 +100,7 @@ int PlayerLoadInput(Player* player, const char* path) {
     input->outMod = player->output;
     FillHostRoutines(input);
     input->Init();
-    EqualizerToInput(*player);
+    CallEqSet(input, player->equalizerOn, player->bands, player->preamp);
     if (player->output) {
         input->SetVolume(player->volume);
         input->SetPan(player->balance);
@@ -273,7 +110,7 @@ int PlayerLoadInput(Player* player, const char* path) {
 
 int PlayerLoadOutput(Player* player, const char* path) {
     PlayerUnloadOutput(player);
-    HMODULE library = LoadLibraryA(path);
+    HMODULE library = LoadLibraryW(Utf8ToWide(path).c_str());
     if (!library) return 0;
     player->outputLibrary = library;
     auto getter = (OutModuleGetter)(void*)GetProcAddress(library, kOutModuleExport);
@@ -326,7 +163,7 @@ int PlayerShutDown(Player* player) {
 int PlayerPlay(Player* player, const char* path) {
     if (!PlayerBothLoaded(*player)) return 0;
     char file[kPathSize];
-    lstrcpynA(file, path, sizeof file);
+    CopyUtf8(file, sizeof file, path);
     Input(*player)->Play(file);
     return 1;
 }
@@ -377,7 +214,7 @@ int PlayerSeek(Player* player, int ms) {
 int PlayerFileLength(const Player& player, const char* path, int* lengthMs) {
     if (!PlayerBothLoaded(player) || !path) return 0;
     char file[kPathSize];
-    lstrcpynA(file, path, sizeof file);
+    CopyUtf8(file, sizeof file, path);
     Input(player)->GetFileInfo(file, nullptr, lengthMs);
     return 1;
 }

@@ -9,11 +9,9 @@
 #include "playback/plugin_host.h"
 #include "playback/sound_values.h"
 #include "resources/resource_ids.h"
+#include "tags/text_convert.h"
 
 namespace {
-
-const int kVolumeTop = 255;
-const int kBalanceSide = 127;
 
 struct SoundSetup {
     HWND dialog;
@@ -61,7 +59,7 @@ void Restore() {
 void ShowValue(SoundSlider slider, int position) {
     char text[kSoundValueTextSize];
     SoundValueText(slider, position, text, sizeof text);
-    SetWindowTextA(g_sound.value, text);
+    SetWindowTextW(g_sound.value, Utf8ToWide(text).c_str());
 }
 
 BOOL OnInitDialog(HWND dialog) {
@@ -86,19 +84,19 @@ BOOL OnInitDialog(HWND dialog) {
 
     EnableWindow(g_sound.presets, TRUE);
     for (int i = 0; i < kEqualizerPresetCount; ++i) {
-        LRESULT item =
-            SendMessageA(g_sound.presets, CB_ADDSTRING, 0, (LPARAM)kEqualizerPresets[i].name);
-        if (item >= 0) SendMessageA(g_sound.presets, CB_SETITEMDATA, (WPARAM)item, i);
+        LRESULT item = SendMessageW(g_sound.presets, CB_ADDSTRING, 0,
+                                    (LPARAM)Utf8ToWide(kEqualizerPresets[i].name).c_str());
+        if (item >= 0) SendMessageW(g_sound.presets, CB_SETITEMDATA, (WPARAM)item, i);
     }
-    SendMessageA(g_sound.presets, CB_SETCURSEL, 0, 0);
+    SendMessageW(g_sound.presets, CB_SETCURSEL, 0, 0);
     return TRUE;
 }
 
 // The chosen preset's bands onto the band sliders (found through the item's table index).
 void OnPresetChosen() {
-    LRESULT item = SendMessageA(g_sound.presets, CB_GETCURSEL, 0, 0);
+    LRESULT item = SendMessageW(g_sound.presets, CB_GETCURSEL, 0, 0);
     if (item < 0) return;
-    LRESULT index = SendMessageA(g_sound.presets, CB_GETITEMDATA, (WPARAM)item, 0);
+    LRESULT index = SendMessageW(g_sound.presets, CB_GETITEMDATA, (WPARAM)item, 0);
     if (index < 0 || index >= kEqualizerPresetCount) return;
     for (int k = 0; k < kEqualizerBands; ++k)
         SendMessageW(Band(k), TBM_SETPOS, TRUE, kEqualizerPresets[index].bands[k]);

@@ -24,8 +24,6 @@ const EqualizerPreset kEqualizerPresets[kEqualizerPresetCount] = {
 
 namespace {
 
-const int kVolumeTop = 255;
-const int kBalanceSide = 127;
 const int kPercent = 100;
 const int kLevelNeutral = 31;
 const int kLevelDecibels = 20;  // a level of 0 is +20 dB

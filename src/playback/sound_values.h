@@ -15,6 +15,12 @@ const int kEqualizerPresetCount = 17;
 // In alphabetical order; a preset carries no preamplifier and does not switch the equalizer on.
 extern const EqualizerPreset kEqualizerPresets[kEqualizerPresetCount];
 
+// The loudest volume, which the volume slider shows at its top (position 0); its bottom
+// position is this value, silence.
+const int kVolumeTop = 255;
+// The balance slider runs from -kBalanceSide (all left) to kBalanceSide (all right).
+const int kBalanceSide = 127;
+
 // The sliders of the dialog as their values are shown.
 enum SoundSlider {
     kVolumeSlider,  // position 0 (top) .. 255, volume 255 - position

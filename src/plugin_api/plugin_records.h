@@ -4,7 +4,13 @@
 //
 // The layout is fixed by the published interface and must agree byte for byte with every
 // plug-in: each member is one pointer-sized or int-sized field in this order, natural
-// alignment, the compiler's default C calling convention. Texts are ANSI strings.
+// alignment, the compiler's default C calling convention. The records' own texts (description,
+// file extensions) are plain ASCII.
+//
+// File names: both libraries are the program's own, so the host passes every file name (Play,
+// GetFileInfo, InfoBox, IsOurFile) as a full path in UTF-8, like every text of the program, and
+// the input library opens it through its wide form; a name in any script plays whatever the
+// system's code page. The title GetFileInfo writes is UTF-8 too.
 // This header holds declarations only, so the plug-in libraries can share it without
 // linking anything of the program.
 #pragma once
@@ -62,11 +68,12 @@ struct In_Module {
     void (*About)(HWND parent);
     void (*Init)();
     void (*Quit)();
-    // file null means the file playing; title may be null.
+    // file (UTF-8) null or empty means the file playing; title (UTF-8) may be null.
     void (*GetFileInfo)(char* file, char* title, int* lengthMs);
     int (*InfoBox)(char* file, HWND parent);
     int (*IsOurFile)(char* file);
-    // 0 on success, -1 when the file is missing, other values for other errors.
+    // Plays file, a full path in UTF-8: 0 on success, -1 when the file is missing, other values
+    // for other errors.
     int (*Play)(char* file);
     void (*Pause)();
     void (*UnPause)();

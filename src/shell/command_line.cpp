@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "base/paths.h"
 #include "tags/audio_file.h"
 
 namespace {
 
 const char kQuote = '"';
-const char kSeparator = '\\';
 
 int IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -43,12 +43,12 @@ int FolderArgument(const char* commandLine, char* out) {
     memcpy(out, start, length);
     out[length] = 0;
     for (size_t i = 0; i < length; i++)
-        if (out[i] == '/') out[i] = kSeparator;
+        if (out[i] == '/') out[i] = kPathSeparator;
     // Trailing backslashes go, but a root keeps its own: "\" and "D:\".
-    while (length > 1 && out[length - 1] == kSeparator && !IsBareDrive(out, length - 1))
+    while (length > 1 && out[length - 1] == kPathSeparator && !IsBareDrive(out, length - 1))
         out[--length] = 0;
     if (IsBareDrive(out, length)) {
-        out[length++] = kSeparator;
+        out[length++] = kPathSeparator;
         out[length] = 0;
     }
     return 1;

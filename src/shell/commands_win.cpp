@@ -26,8 +26,6 @@
 
 namespace {
 
-const int kSummarySize = 128;
-
 char g_oldFilePath[kPathSize];
 
 void SetMenuCheck(HWND hwnd, int command, uint32_t on) {
@@ -35,21 +33,21 @@ void SetMenuCheck(HWND hwnd, int command, uint32_t on) {
     if (menu) CheckMenuItem(menu, command, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
 }
 
-int RowCount() { return (int)SendMessageW(g_main.list, LVM_GETITEMCOUNT, 0, 0); }
+int RowCount() { return (int)ControlRequest(g_main.list, LVM_GETITEMCOUNT, 0, 0); }
 
 int NextRow(int start, UINT flags) {
-    return (int)SendMessageW(g_main.list, LVM_GETNEXTITEM, (WPARAM)start, MAKELPARAM(flags, 0));
+    return (int)ControlRequest(g_main.list, LVM_GETNEXTITEM, (WPARAM)start, MAKELPARAM(flags, 0));
 }
 
 UINT RowState(int row, UINT mask) {
-    return (UINT)SendMessageW(g_main.list, LVM_GETITEMSTATE, (WPARAM)row, (LPARAM)mask);
+    return (UINT)ControlRequest(g_main.list, LVM_GETITEMSTATE, (WPARAM)row, (LPARAM)mask);
 }
 
 void SetRowState(int row, UINT state, UINT mask) {
     LVITEMW item = {};
     item.state = state;
     item.stateMask = mask;
-    SendMessageW(g_main.list, LVM_SETITEMSTATE, (WPARAM)row, (LPARAM)&item);
+    ControlRequest(g_main.list, LVM_SETITEMSTATE, (WPARAM)row, (LPARAM)&item);
 }
 
 // The focused selected row, else the first selected row, else -1.
@@ -97,12 +95,12 @@ void OnOpen() {
 
 void OnRename() {
     int row = ActiveRow();
-    if (row >= 0) SendMessageA(g_main.list, LVM_EDITLABELA, (WPARAM)row, 0);
+    if (row >= 0) ControlRequest(g_main.list, LVM_EDITLABELW, (WPARAM)row, 0);
 }
 
 // Deletes the selected rows' files, then drops the rows whose files are really gone.
 void DeleteSelectedFiles(HWND hwnd) {
-    int count = (int)SendMessageW(g_main.list, LVM_GETSELECTEDCOUNT, 0, 0);
+    int count = (int)ControlRequest(g_main.list, LVM_GETSELECTEDCOUNT, 0, 0);
     if (count <= 0) return;
     std::vector<char> list((size_t)count * kPathSize + 1, 0);
     size_t at = 0;
@@ -115,12 +113,12 @@ void DeleteSelectedFiles(HWND hwnd) {
     for (int row = NextRow(-1, LVNI_SELECTED); row >= 0;) {
         char path[kPathSize];
         RowPath(CurrentNode(), row, path);
-        if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
+        if (GetFileAttributesW(Utf8ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES) {
             row = NextRow(row, LVNI_SELECTED);
             continue;
         }
         FileRow* record = RowData(row);
-        SendMessageW(g_main.list, LVM_DELETEITEM, (WPARAM)row, 0);
+        ControlRequest(g_main.list, LVM_DELETEITEM, (WPARAM)row, 0);
         ReleaseRowRecord(record);
         // The row after the deleted one moved into its place: look at it next.
         row = NextRow(row - 1, LVNI_SELECTED);
@@ -180,20 +178,9 @@ void OnListKeyDown(HWND hwnd, const NMLVKEYDOWN* key) {
     if (key->wVKey == VK_RETURN) OnEnterKey();
 }
 
-void OnGetDispInfoW(NMLVDISPINFOW* info) {
+void OnGetDispInfo(NMLVDISPINFOW* info) {
     if (!(info->item.mask & LVIF_TEXT) || !info->item.pszText || info->item.iSubItem < 1) return;
     CellTextW(info->item.iItem, info->item.iSubItem, info->item.pszText, info->item.cchTextMax);
-}
-
-void OnGetDispInfoA(NMLVDISPINFOA* info) {
-    if (!(info->item.mask & LVIF_TEXT) || !info->item.pszText || info->item.iSubItem < 1) return;
-    if (info->item.cchTextMax <= 0) return;
-    std::vector<wchar_t> wide((size_t)info->item.cchTextMax);
-    CellTextW(info->item.iItem, info->item.iSubItem, wide.data(), (int)wide.size());
-    info->item.pszText[0] = 0;
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), -1, info->item.pszText, info->item.cchTextMax,
-                        nullptr, nullptr);
-    info->item.pszText[info->item.cchTextMax - 1] = 0;
 }
 
 void OnBeginLabelEdit(int row) { RowPath(CurrentNode(), row, g_oldFilePath); }
@@ -203,19 +190,24 @@ void RenameRowFile(int row, const char* newName) {
     char folder[kPathSize] = "";
     if (CurrentNode()) NodePath(CurrentNode(), folder);
     FileRow* record = RowData(row);
+    // A name Windows refuses (a backslash, a device, a trailing dot...) fails as a move the
+    // system refused, before anything moves: some file systems would take it, and a backslash
+    // would move the file into another folder.
+    int ok = FileNameRefusal(newName) == kNameAccepted;
     char name[kPathSize];
-    int ok = record && record->subfolder[0] ? JoinPath(name, record->subfolder, newName)
-                                            : JoinPath(name, "", newName);
+    ok = ok && (record && record->subfolder[0] ? JoinPath(name, record->subfolder, newName)
+                                               : JoinPath(name, "", newName));
     char newPath[kPathSize] = "";
     ok = ok && JoinPath(newPath, folder, name);
-    if (ok && MoveFileA(g_oldFilePath, newPath)) {
+    // MoveFileExW without MOVEFILE_REPLACE_EXISTING: a name already taken is refused.
+    if (ok && MoveFileExW(Utf8ToWide(g_oldFilePath).c_str(), Utf8ToWide(newPath).c_str(), 0)) {
         char shown[kPathSize];
-        lstrcpynA(shown, newPath, kPathSize);
+        CopyUtf8(shown, kPathSize, newPath);
         NameOfPath(shown);
         SetRowName(row, shown);
         return;
     }
-    // A path too long to build is shown as far as it goes, not as an empty text.
+    // A path refused or too long to build is shown as far as it goes, not as an empty text.
     if (!ok) {
         char relative[kPathSize];
         JoinPathShown(relative, record ? record->subfolder : "", newName);
@@ -225,23 +217,14 @@ void RenameRowFile(int row, const char* newName) {
                 kProductTitle, MB_ICONINFORMATION);
 }
 
-void OnEndLabelEditA(const NMLVDISPINFOA* info) {
-    if (info->item.pszText) RenameRowFile(info->item.iItem, info->item.pszText);
-}
-
-void OnEndLabelEditW(const NMLVDISPINFOW* info) {
-    if (!info->item.pszText) return;
-    // A name outside the ANSI code page turns into one the move refuses, and the failure
-    // message says so.
-    char name[kPathSize] = "";
-    WideCharToMultiByte(CP_ACP, 0, info->item.pszText, -1, name, kPathSize, nullptr, nullptr);
-    name[kPathSize - 1] = 0;
-    RenameRowFile(info->item.iItem, name);
+void OnEndLabelEdit(const NMLVDISPINFOW* info) {
+    if (info->item.pszText)
+        RenameRowFile(info->item.iItem, WideToUtf8(info->item.pszText).c_str());
 }
 
 void ShowSelectionSummary() {
     char text[kSummarySize];
-    int count = (int)SendMessageW(g_main.list, LVM_GETSELECTEDCOUNT, 0, 0);
+    int count = (int)ControlRequest(g_main.list, LVM_GETSELECTEDCOUNT, 0, 0);
     SizeSummary(count, g_browser.selection.total, kSummarySelection, text, sizeof(text));
     SetStatusTextUtf8(g_main.statusBar, kStatusSelectionSummary, text);
 }
@@ -255,16 +238,16 @@ void OnItemChanged(const NMLISTVIEW* change) {
     uint32_t size = record ? record->size : 0;
     if (now) g_browser.selection.total += size;
     else g_browser.selection.total -= size;
-    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    if (SendMessageW(g_main.list, LVM_GETSELECTEDCOUNT, 0, 0) == 0) g_browser.selection.total = 0;
+    HCURSOR old = SetCursor(LoadCursorW(nullptr, (LPCWSTR)IDC_WAIT));
+    if (ControlRequest(g_main.list, LVM_GETSELECTEDCOUNT, 0, 0) == 0) g_browser.selection.total = 0;
     ShowSelectionSummary();
     int candidate = ActiveRow();
     if (candidate != g_browser.selection.currentRow) {
         g_browser.selection.currentRow = candidate;
-        if (g_main.page) SendMessageA(g_main.page, WM_COMMAND, CMD_REFRESH, 0);
-        if (g_main.panel) SendMessageA(g_main.panel, WM_COMMAND, CMD_REFRESH, 0);
+        if (g_main.page) SendMessageW(g_main.page, WM_COMMAND, CMD_REFRESH, 0);
+        if (g_main.panel) SendMessageW(g_main.panel, WM_COMMAND, CMD_REFRESH, 0);
     }
-    SetCursor(old ? old : LoadCursor(nullptr, IDC_ARROW));
+    SetCursor(old ? old : LoadCursorW(nullptr, (LPCWSTR)IDC_ARROW));
 }
 
 // --- while a run or a sort is going --------------------------------------------------------
@@ -296,21 +279,14 @@ int RefusedDuringRun(const NMHDR* header, LRESULT* result) {
     *result = 0;
     switch (header->code) {
         case TCN_SELCHANGING:
-        case TVN_SELCHANGINGA:
         case TVN_SELCHANGINGW:
-        case TVN_BEGINLABELEDITA:
         case TVN_BEGINLABELEDITW:
-        case TVN_ITEMEXPANDINGA:
         case TVN_ITEMEXPANDINGW:
-        case LVN_BEGINLABELEDITA:
         case LVN_BEGINLABELEDITW: *result = TRUE; return 1;
         case TCN_SELCHANGE:
-        case TVN_SELCHANGEDA:
         case TVN_SELCHANGEDW:
-        case TVN_ENDLABELEDITA:
         case TVN_ENDLABELEDITW:
         case TVN_KEYDOWN:
-        case LVN_ENDLABELEDITA:
         case LVN_ENDLABELEDITW:
         case LVN_KEYDOWN:
         case LVN_COLUMNCLICK: return 1;
@@ -369,19 +345,17 @@ LRESULT HandleNotify(HWND hwnd, int id, NMHDR* header) {
         case TVN_KEYDOWN:
             if (((NMTVKEYDOWN*)header)->wVKey == VK_DELETE) HandleCommand(hwnd, CMD_DELETE);
             return 0;
-        case TVN_ENDLABELEDITA: OnTreeEndLabelEdit((NMTVDISPINFOA*)header); return 0;
-        case TVN_BEGINLABELEDITA: return OnTreeBeginLabelEdit((NMTVDISPINFOA*)header);
-        case TVN_ITEMEXPANDINGA: OnTreeItemExpanding((NMTREEVIEWA*)header); return 0;
-        case TVN_SELCHANGEDA: OnTreeSelChanged((NMTREEVIEWA*)header); return 0;
+        // The main window's class is a wide one, so its controls send the W notifications.
+        case TVN_ENDLABELEDITW: OnTreeEndLabelEdit((NMTVDISPINFOW*)header); return 0;
+        case TVN_BEGINLABELEDITW: return OnTreeBeginLabelEdit((NMTVDISPINFOW*)header);
+        case TVN_ITEMEXPANDINGW: OnTreeItemExpanding((NMTREEVIEWW*)header); return 0;
+        case TVN_SELCHANGEDW: OnTreeSelChanged((NMTREEVIEWW*)header); return 0;
         case LVN_KEYDOWN: OnListKeyDown(hwnd, (NMLVKEYDOWN*)header); return 0;
-        case LVN_GETDISPINFOW: OnGetDispInfoW((NMLVDISPINFOW*)header); return 0;
-        case LVN_GETDISPINFOA: OnGetDispInfoA((NMLVDISPINFOA*)header); return 0;
+        case LVN_GETDISPINFOW: OnGetDispInfo((NMLVDISPINFOW*)header); return 0;
         case LVN_COLUMNCLICK: SortByColumn(((NMLISTVIEW*)header)->iSubItem); return 0;
         case LVN_BEGINLABELEDITW: OnBeginLabelEdit(((NMLVDISPINFOW*)header)->item.iItem); return 0;
-        case LVN_BEGINLABELEDITA: OnBeginLabelEdit(((NMLVDISPINFOA*)header)->item.iItem); return 0;
-        case LVN_ENDLABELEDITW: OnEndLabelEditW((NMLVDISPINFOW*)header); return 0;
-        case LVN_ENDLABELEDITA: OnEndLabelEditA((NMLVDISPINFOA*)header); return 0;
+        case LVN_ENDLABELEDITW: OnEndLabelEdit((NMLVDISPINFOW*)header); return 0;
         case LVN_ITEMCHANGED: OnItemChanged((NMLISTVIEW*)header); return 0;
     }
-    return DefWindowProcA(hwnd, WM_NOTIFY, (WPARAM)id, (LPARAM)header);
+    return DefWindowProcW(hwnd, WM_NOTIFY, (WPARAM)id, (LPARAM)header);
 }

@@ -2,16 +2,16 @@
 // named on the command line, if any), message loop.
 #include "base/scramble.h"
 #include "resources/resource_ids.h"
-#include "shell/command_line.h"
 #include "shell/main_window.h"
 #include "tags/audio_file.h"
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     HWND splash = ShowSplash(instance);
     UnscrambleHiddenStrings();
     if (!RegisterMainWindowClass(instance)) return 0;
     char startFolder[kPathSize];
-    FolderArgument(commandLine, startFolder);
+    // Wide: a folder named outside the ANSI code page reaches the program whole.
+    CommandLineFolder(GetCommandLineW(), startFolder);
     HWND hwnd = CreateMainWindow(instance, startFolder);
     if (!hwnd) {
         if (splash) DestroyWindow(splash);

@@ -3,13 +3,17 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <type_traits>
+
 #include "about/gesture.h"
 #include "base/controls.h"
+#include "shell/layout.h"
 #include "shell/page_host.h"
 
 const int kPathBoxDropHeight = 200;  // height of the path box's drop-down list
 const int kFileColumnWidth = 200;
-const int kPathButtons = 3;
+// The path row's buttons "+", "-", "0": as many as the layout places.
+const int kPathButtons = int(std::extent<decltype(LayoutResult::buttons)>::value);
 
 // Process-wide state of the main window, created once in a fixed order and never re-created.
 struct MainWindowState {
@@ -27,7 +31,6 @@ struct MainWindowState {
     HWND statusBar;
     HWND panel;
     HWND tooltip;
-    WNDPROC savedPathEditProc, savedListProc, savedTreeProc;
     int pathRowHeight;
     // Splitter drag state.
     int dragVertical, dragHorizontal;
@@ -43,6 +46,10 @@ int RegisterMainWindowClass(HINSTANCE instance);
 // Creates the main window (the creation sequence runs inside), showing startFolder when it names
 // a folder, else the first fixed disk; nullptr on failure.
 HWND CreateMainWindow(HINSTANCE instance, const char* startFolder = nullptr);
+// The folder named on the program's command line (as GetCommandLineW gives it: the program's
+// name, then the arguments) into out (kPathSize bytes) in UTF-8, by the rules of
+// FolderArgument; 1 when a folder is named, else 0 and the empty text.
+int CommandLineFolder(const wchar_t* commandLine, char* out);
 // Moves the window to the stored placement and shows it with the stored show command.
 void ShowAtStoredPlacement(HWND hwnd);
 // Splash window of the start-up, shown and painted at once; destroy it when the main window is up.

@@ -3,11 +3,14 @@
 #include "shell/main_window.h"
 
 #include <windowsx.h>
+// windowsx.h names a macro SubclassWindow; the program's own is base/subclass.h's.
+#undef SubclassWindow
 
 #include "about/about.h"
 #include "base/messages.h"
 #include "base/prompt.h"
 #include "base/scramble.h"
+#include "base/subclass.h"
 #include "tags/text_convert.h"
 #include "batch/progress.h"
 #include "browser/browser.h"
@@ -18,6 +21,7 @@
 #include "playback/sound_setup.h"
 #include "resources/resource_ids.h"
 #include "shell/app_settings.h"
+#include "shell/command_line.h"
 #include "shell/commands.h"
 #include "shell/layout.h"
 
@@ -52,15 +56,15 @@ int MeasurePathRowHeight() {
     HWND desktop = GetDesktopWindow();
     HDC dc = GetDC(desktop);
     SIZE size = {};
-    GetTextExtentPoint32A(dc, "A", 1, &size);
+    GetTextExtentPoint32W(dc, L"A", 1, &size);
     ReleaseDC(desktop, dc);
     return size.cy + 2 * GetSystemMetrics(SM_CYDLGFRAME) + 4;
 }
 
 // The folder tree takes every key, so Delete and Enter reach its notifications.
-LRESULT CALLBACK TreeSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT TreeKeys(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_GETDLGCODE) return DLGC_WANTALLKEYS;
-    return CallWindowProcA(g_main.savedTreeProc, hwnd, msg, wParam, lParam);
+    return CallNextSubclass(hwnd, msg, wParam, lParam);
 }
 
 HWND CreateChild(DWORD exStyle, const wchar_t* cls, const wchar_t* text, DWORD style, int cy,
@@ -125,12 +129,11 @@ void CreateTreeAndList() {
     }
 }
 
+// Each subclass takes itself off when its window is destroyed.
 void SubclassChildren() {
-    if (g_main.pathEdit) g_main.savedPathEditProc = SubclassPathEdit(g_main.pathEdit);
-    if (g_main.list) g_main.savedListProc = SubclassFileList(g_main.list);
-    if (g_main.tree)
-        g_main.savedTreeProc =
-            (WNDPROC)SetWindowLongPtrA(g_main.tree, GWLP_WNDPROC, (LONG_PTR)TreeSubclassProc);
+    SubclassPathEdit(g_main.pathEdit);
+    SubclassFileList(g_main.list);
+    SubclassWindow(g_main.tree, TreeKeys);
 }
 
 void CreateTabsAndPage() {
@@ -142,13 +145,13 @@ void CreateTabsAndPage() {
         InsertPageTab(&g_main.tabs, tab, tab, PageTabTitle(tab), 0);
     SelectPageTab(&g_main.tabs, 0);
     SetDefaultFont(g_main.tabs.hwnd);
-    g_main.pageHost = CreateWindowExA(0, kPageHostClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+    g_main.pageHost = CreateWindowExW(0, kPageHostClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
                                       g_main.tabs.hwnd, nullptr, g_main.instance, nullptr);
     ReplacePage();
 }
 
 void CreateStatusBar() {
-    g_main.statusBar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE, "", g_main.hwnd, IDC_STATUS_BAR);
+    g_main.statusBar = CreateStatusWindowW(WS_CHILD | WS_VISIBLE, L"", g_main.hwnd, IDC_STATUS_BAR);
     // Every part but the last is placed by the first layout; the last reaches the right edge.
     int edges[kStatusParts] = {};
     edges[kStatusParts - 1] = -1;
@@ -221,12 +224,6 @@ void OnDestroy(HWND) {
     // The Sound setup dialog, owned by this window, is gone by now; the Player follows it.
     ShutDownPlayer();
     RemovePluginFiles();
-    if (g_main.pathEdit && g_main.savedPathEditProc)
-        SetWindowLongPtrA(g_main.pathEdit, GWLP_WNDPROC, (LONG_PTR)g_main.savedPathEditProc);
-    if (g_main.list && g_main.savedListProc)
-        SetWindowLongPtrA(g_main.list, GWLP_WNDPROC, (LONG_PTR)g_main.savedListProc);
-    if (g_main.tree && g_main.savedTreeProc)
-        SetWindowLongPtrA(g_main.tree, GWLP_WNDPROC, (LONG_PTR)g_main.savedTreeProc);
     SetBatchWindows(nullptr, nullptr);
     SetBrowserWindows(BrowserWindows{});
     SetToolTipControl(nullptr);
@@ -329,8 +326,8 @@ void OnMouseMove(HWND hwnd, int x, int y, UINT keyFlags) {
         return;
     }
     SplitterHit hit = HitSplitter(x, y, g_settings.width, g_settings.height, client.bottom);
-    if (hit == kSplitterHorizontal) SetCursor(LoadCursor(nullptr, IDC_SIZENS));
-    if (hit == kSplitterVertical) SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+    if (hit == kSplitterHorizontal) SetCursor(LoadCursorW(nullptr, (LPCWSTR)IDC_SIZENS));
+    if (hit == kSplitterVertical) SetCursor(LoadCursorW(nullptr, (LPCWSTR)IDC_SIZEWE));
 }
 
 void OnLButtonDown(HWND hwnd, BOOL, int x, int y, UINT) {
@@ -343,10 +340,10 @@ void OnLButtonDown(HWND hwnd, BOOL, int x, int y, UINT) {
     SetCapture(hwnd);
     if (hit == kSplitterHorizontal) {
         g_main.dragHorizontal = 1;
-        SetCursor(LoadCursor(nullptr, IDC_SIZENS));
+        SetCursor(LoadCursorW(nullptr, (LPCWSTR)IDC_SIZENS));
     } else {
         g_main.dragVertical = 1;
-        SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+        SetCursor(LoadCursorW(nullptr, (LPCWSTR)IDC_SIZEWE));
     }
 }
 
@@ -364,21 +361,20 @@ void OnDrawItem(HWND, const DRAWITEMSTRUCT* item) { DrawFileListRow(item); }
 
 LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-        case WM_CREATE:
-            return OnCreate(hwnd, (LPCREATESTRUCT)lParam) ? 0 : -1;
-            HANDLE_MSG(hwnd, WM_DESTROY, OnDestroy);
-            HANDLE_MSG(hwnd, WM_SIZE, OnSize);
-            HANDLE_MSG(hwnd, WM_PAINT, OnPaint);
-            HANDLE_MSG(hwnd, WM_CLOSE, OnClose);
-            HANDLE_MSG(hwnd, WM_DRAWITEM, OnDrawItem);
-            HANDLE_MSG(hwnd, WM_NOTIFY, OnNotify);
-            HANDLE_MSG(hwnd, WM_COMMAND, OnCommand);
-            HANDLE_MSG(hwnd, WM_MOUSEMOVE, OnMouseMove);
-            HANDLE_MSG(hwnd, WM_LBUTTONDOWN, OnLButtonDown);
-            HANDLE_MSG(hwnd, WM_LBUTTONUP, OnLButtonUp);
+        HANDLE_MSG(hwnd, WM_CREATE, OnCreate);
+        HANDLE_MSG(hwnd, WM_DESTROY, OnDestroy);
+        HANDLE_MSG(hwnd, WM_SIZE, OnSize);
+        HANDLE_MSG(hwnd, WM_PAINT, OnPaint);
+        HANDLE_MSG(hwnd, WM_CLOSE, OnClose);
+        HANDLE_MSG(hwnd, WM_DRAWITEM, OnDrawItem);
+        HANDLE_MSG(hwnd, WM_NOTIFY, OnNotify);
+        HANDLE_MSG(hwnd, WM_COMMAND, OnCommand);
+        HANDLE_MSG(hwnd, WM_MOUSEMOVE, OnMouseMove);
+        HANDLE_MSG(hwnd, WM_LBUTTONDOWN, OnLButtonDown);
+        HANDLE_MSG(hwnd, WM_LBUTTONUP, OnLButtonUp);
         case kMsgCreditsAbout: ShowCreditsAboutBox(hwnd); return 0;
     }
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 INT_PTR CALLBACK SplashProc(HWND hwnd, UINT msg, WPARAM, LPARAM) {
@@ -390,7 +386,7 @@ INT_PTR CALLBACK SplashProc(HWND hwnd, UINT msg, WPARAM, LPARAM) {
     int x = (GetSystemMetrics(SM_CXFULLSCREEN) - (rc.right - rc.left)) / 2;
     int y = (GetSystemMetrics(SM_CYFULLSCREEN) - (rc.bottom - rc.top)) / 2;
     SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    SetWindowTextA(hwnd, kProductTitle);
+    SetWindowTextW(hwnd, Utf8ToWide(kProductTitle).c_str());
     SetWindowLongPtrW(hwnd, GWL_EXSTYLE, GetWindowLongPtrW(hwnd, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
     return TRUE;
 }
@@ -401,33 +397,52 @@ INT_PTR CALLBACK SplashProc(HWND hwnd, UINT msg, WPARAM, LPARAM) {
 
 int RegisterMainWindowClass(HINSTANCE instance) {
     g_main.instance = instance;
-    WNDCLASSEXA wc = {sizeof(wc)};
+    const std::wstring className = Utf8ToWide(MainClassName());
+    WNDCLASSEXW wc = {sizeof(wc)};
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = MainWindowProc;
     wc.hInstance = instance;
-    wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_APP));
-    wc.hIconSm = (HICON)LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, kImageSize,
+    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_APP));
+    wc.hIconSm = (HICON)LoadImageW(instance, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON, kImageSize,
                                    kImageSize, 0);
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hCursor = LoadCursorW(nullptr, (LPCWSTR)IDC_ARROW);
     wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    wc.lpszMenuName = MAKEINTRESOURCEA(ResourceNumber(IDR_MAIN_MENU));
-    wc.lpszClassName = MainClassName();
-    if (RegisterClassExA(&wc)) return 1;
+    wc.lpszMenuName = MAKEINTRESOURCEW(ResourceNumber(IDR_MAIN_MENU));
+    wc.lpszClassName = className.c_str();
+    if (RegisterClassExW(&wc)) return 1;
     return GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 HWND CreateMainWindow(HINSTANCE instance, const char* startFolder) {
     g_main.instance = instance;
-    return CreateWindowExA(0, MainClassName(), kProductTitle, WS_OVERLAPPEDWINDOW, 0, 0,
+    return CreateWindowExW(0, Utf8ToWide(MainClassName()).c_str(),
+                           Utf8ToWide(kProductTitle).c_str(), WS_OVERLAPPEDWINDOW, 0, 0,
                            CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance,
                            (void*)startFolder);
+}
+
+int CommandLineFolder(const wchar_t* commandLine, char* out) {
+    out[0] = 0;
+    if (!commandLine) return 0;
+    // The program's name goes as Windows' own start-up code takes it off: quoted up to its
+    // closing quote, else up to the first blank; the blanks after it go too.
+    const wchar_t* rest = commandLine;
+    if (*rest == L'"') {
+        rest++;
+        while (*rest && *rest != L'"') rest++;
+        if (*rest == L'"') rest++;
+    } else {
+        while (*rest > L' ') rest++;
+    }
+    while (*rest && *rest <= L' ') rest++;
+    return FolderArgument(WideToUtf8(rest).c_str(), out);
 }
 
 void ShowAtStoredPlacement(HWND hwnd) {
     MoveWindow(hwnd, g_settings.x, g_settings.y, g_settings.cx, g_settings.cy, FALSE);
     ShowWindow(hwnd, (int)g_settings.cmdShow);
     // The tree had no size yet when the folder shown at start was selected.
-    if (CurrentNode()) SendMessageA(g_main.tree, TVM_ENSUREVISIBLE, 0, (LPARAM)CurrentNode());
+    if (CurrentNode()) SendMessageW(g_main.tree, TVM_ENSUREVISIBLE, 0, (LPARAM)CurrentNode());
     UpdateWindow(hwnd);
 }
 
@@ -443,11 +458,11 @@ HWND ShowSplash(HINSTANCE instance) {
 
 int RunMessageLoop(HWND hwnd, HACCEL accelerators) {
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         // No dialog keyboard handling: the accelerators reach the main window from any field.
-        if (TranslateAcceleratorA(hwnd, accelerators, &msg)) continue;
+        if (TranslateAcceleratorW(hwnd, accelerators, &msg)) continue;
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
     }
     return (int)msg.wParam;
 }

@@ -2,9 +2,12 @@
 #include "shell/options.h"
 
 #include <windowsx.h>
+// windowsx.h names a macro SubclassWindow; the program's own is base/subclass.h's.
+#undef SubclassWindow
 
 #include "base/messages.h"
 #include "base/settings.h"
+#include "base/subclass.h"
 #include "resources/resource_ids.h"
 #include "shell/main_window.h"
 
@@ -19,7 +22,6 @@ ColourChooser g_colourChooser = nullptr;
 // ShowOptionsDialog.
 struct OptionsDialog {
     COLORREF colours[kSwatchCount];  // by swatch: grid, text, selection, selected text
-    WNDPROC savedSwatchProcs[kSwatchCount];
 };
 
 // The settings behind the swatches, in swatch order.
@@ -62,7 +64,7 @@ void PaintSwatch(HWND swatch, HDC dc, bool focused) {
     }
 }
 
-LRESULT CALLBACK ColourSwatchProc(HWND swatch, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT ColourSwatch(HWND swatch, UINT msg, WPARAM wParam, LPARAM lParam) {
     HWND dialog = GetParent(swatch);
     int id = GetDlgCtrlID(swatch);
     switch (msg) {
@@ -86,10 +88,7 @@ LRESULT CALLBACK ColourSwatchProc(HWND swatch, UINT msg, WPARAM wParam, LPARAM l
         case WM_MOUSEMOVE:
         case WM_LBUTTONUP: return 0;
     }
-    OptionsDialog* state = DialogState(dialog);
-    WNDPROC own =
-        IsSwatch(id) && state ? state->savedSwatchProcs[id - IDC_OPT_FIRST_SWATCH] : DefWindowProcW;
-    return CallWindowProcW(own, swatch, msg, wParam, lParam);
+    return CallNextSubclass(swatch, msg, wParam, lParam);
 }
 
 // --- dialog -------------------------------------------------------------------------------
@@ -99,10 +98,7 @@ BOOL OnOptionsInit(HWND dialog, HWND, LPARAM param) {
     SetWindowLongPtrW(dialog, DWLP_USER, (LONG_PTR)state);
     for (int i = 0; i < kSwatchCount; i++) {
         state->colours[i] = (COLORREF)*SettingOfSwatch(i);
-        HWND swatch = GetDlgItem(dialog, IDC_OPT_FIRST_SWATCH + i);
-        if (swatch)
-            state->savedSwatchProcs[i] =
-                (WNDPROC)SetWindowLongPtrW(swatch, GWLP_WNDPROC, (LONG_PTR)ColourSwatchProc);
+        SubclassWindow(GetDlgItem(dialog, IDC_OPT_FIRST_SWATCH + i), ColourSwatch);
     }
     CheckDlgButton(dialog, IDC_OPT_SEL_BOLD, g_settings.selTextBold ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(dialog, IDC_OPT_SEL_ITALIC,
@@ -146,16 +142,6 @@ BOOL OnOptionsDrawItem(HWND, const DRAWITEMSTRUCT* item) {
     return TRUE;
 }
 
-void OnOptionsDestroy(HWND dialog) {
-    const OptionsDialog* state = DialogState(dialog);
-    if (!state) return;
-    for (int i = 0; i < kSwatchCount; i++) {
-        HWND swatch = GetDlgItem(dialog, IDC_OPT_FIRST_SWATCH + i);
-        if (swatch && state->savedSwatchProcs[i])
-            SetWindowLongPtrW(swatch, GWLP_WNDPROC, (LONG_PTR)state->savedSwatchProcs[i]);
-    }
-}
-
 INT_PTR CALLBACK OptionsProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_INITDIALOG: return OnOptionsInit(dialog, (HWND)wParam, lParam);
@@ -163,7 +149,6 @@ INT_PTR CALLBACK OptionsProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam
             OnOptionsCommand(dialog, LOWORD(wParam), (HWND)lParam, HIWORD(wParam));
             return TRUE;
         case WM_DRAWITEM: return OnOptionsDrawItem(dialog, (const DRAWITEMSTRUCT*)lParam);
-        case WM_DESTROY: OnOptionsDestroy(dialog); return FALSE;
     }
     return FALSE;
 }

@@ -3,9 +3,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
-const char kPageHostClass[] = "_QX_SCROLL_WINDOW_CLASS_";
+const wchar_t kPageHostClass[] = L"_QX_SCROLL_WINDOW_CLASS_";
 const UINT kMsgHostPage = 0x0501;  // wParam 0, lParam = page window; returns 1
-const char kPageHostProperty[] = "data";
+const wchar_t kPageHostProperty[] = L"data";
 const int kTabCount = 6;
 
 // The tab control and its image list.

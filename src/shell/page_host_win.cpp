@@ -20,7 +20,7 @@ const MessageId kTabTitle[kTabCount] = {kMsgTabId3v1,    kMsgTabId3v2,       kMs
 static_assert(IDI_LAST_TAB_IMAGE - IDI_FIRST_TAB_IMAGE + 1 == kTabCount, "one icon for every tab");
 
 // The cell that holds the hosted page, attached to the host as a window property.
-HWND* PageCell(HWND host) { return (HWND*)GetPropA(host, kPageHostProperty); }
+HWND* PageCell(HWND host) { return (HWND*)GetPropW(host, kPageHostProperty); }
 
 void UpdateScrollBars(HWND host) {
     HWND* cell = PageCell(host);
@@ -68,7 +68,7 @@ LRESULT OnHostPage(HWND host, HWND page) {
     if (!cell) {
         cell = (HWND*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(HWND));
         if (!cell) return 0;
-        SetPropA(host, kPageHostProperty, cell);
+        SetPropW(host, kPageHostProperty, cell);
     }
     if (*cell != page) {
         SCROLLINFO si = {sizeof(si)};
@@ -80,14 +80,14 @@ LRESULT OnHostPage(HWND host, HWND page) {
     *cell = page;
     RECT client;
     GetClientRect(host, &client);
-    SendMessageA(host, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+    SendMessageW(host, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
     return 1;
 }
 
 void OnHostDestroy(HWND host) {
     HWND* cell = PageCell(host);
     if (cell) HeapFree(GetProcessHeap(), 0, cell);
-    RemovePropA(host, kPageHostProperty);
+    RemovePropW(host, kPageHostProperty);
 }
 
 LRESULT CALLBACK PageHostProc(HWND host, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -99,20 +99,20 @@ LRESULT CALLBACK PageHostProc(HWND host, UINT msg, WPARAM wParam, LPARAM lParam)
         case WM_VSCROLL: ScrollAxis(host, SB_VERT, wParam); return 0;
         case WM_DESTROY: OnHostDestroy(host); return 0;
     }
-    return DefWindowProcA(host, msg, wParam, lParam);
+    return DefWindowProcW(host, msg, wParam, lParam);
 }
 
 }  // namespace
 
 int RegisterPageHostClass(HINSTANCE instance) {
-    WNDCLASSA wc = {};
+    WNDCLASSW wc = {};
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = PageHostProc;
     wc.hInstance = instance;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hCursor = LoadCursorW(nullptr, (LPCWSTR)IDC_ARROW);
     wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     wc.lpszClassName = kPageHostClass;
-    if (RegisterClassA(&wc)) return 1;
+    if (RegisterClassW(&wc)) return 1;
     return GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 

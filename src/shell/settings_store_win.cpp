@@ -2,10 +2,12 @@
 
 #include <commctrl.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/messages.h"
+#include "tags/text_convert.h"
 
 static_assert(kStoreString == REG_SZ && kStoreBinary == REG_BINARY && kStoreDword == REG_DWORD,
               "store types are the registry's");
@@ -14,7 +16,8 @@ namespace {
 
 int KeyExists(HKEY root, const char* path) {
     HKEY key;
-    if (RegOpenKeyExA(root, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return 0;
+    if (RegOpenKeyExW(root, Utf8ToWide(path).c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return 0;
     RegCloseKey(key);
     return 1;
 }
@@ -22,11 +25,29 @@ int KeyExists(HKEY root, const char* path) {
 // Creates (or opens) path under root for writing; null when the root refuses.
 HKEY CreateKeyForWriting(HKEY root, const char* path) {
     HKEY key;
-    if (RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyExW(root, Utf8ToWide(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
         return nullptr;
     }
     return key;
+}
+
+// The store's texts are UTF-8 with their NUL; the registry holds them as UTF-16 strings, so a
+// text in any script is kept whatever the system's code page. An entry an ANSI writer stored
+// reads right too: the registry turned it into UTF-16 when it was written.
+std::vector<uint8_t> StoredText(const std::vector<uint8_t>& utf8) {
+    size_t length = 0;
+    while (length < utf8.size() && utf8[length] != 0) ++length;
+    const std::wstring wide = Utf8ToWide(std::string(utf8.begin(), utf8.begin() + length));
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(wide.c_str());
+    return std::vector<uint8_t>(bytes, bytes + (wide.size() + 1) * sizeof(wchar_t));
+}
+
+std::vector<uint8_t> TextOfStored(const uint8_t* data, DWORD size) {
+    std::vector<wchar_t> units(size / sizeof(wchar_t) + 1, 0);
+    memcpy(units.data(), data, (size / sizeof(wchar_t)) * sizeof(wchar_t));
+    const std::string text = WideToUtf8(units.data());
+    return std::vector<uint8_t>(text.c_str(), text.c_str() + text.size() + 1);
 }
 
 // The root SaveSettings writes under: the first, in the order of preference, where the program
@@ -48,8 +69,10 @@ HKEY SettingsSaveRoot(const SettingsKeys& keys) {
 
 void WriteValues(HKEY key, const std::vector<StoreValue>& values) {
     for (const StoreValue& value : values) {
-        RegSetValueExA(key, value.name.c_str(), 0, value.type, value.data.data(),
-                       DWORD(value.data.size()));
+        const std::vector<uint8_t> data =
+            value.type == kStoreString ? StoredText(value.data) : value.data;
+        RegSetValueExW(key, Utf8ToWide(value.name).c_str(), 0, value.type, data.data(),
+                       DWORD(data.size()));
     }
 }
 
@@ -77,10 +100,10 @@ SettingsWindowDefaults WindowDefaults(HWND window) {
 // screen coordinates, and without this it would creep by the taskbar's size at every start.
 RECT NormalRectOnScreen(HWND window, const WINDOWPLACEMENT& placement) {
     RECT rect = placement.rcNormalPosition;
-    if (GetWindowLongPtrA(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) return rect;
+    if (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) return rect;
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
-    if (GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    if (GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) {
         OffsetRect(&rect, monitor.rcWork.left - monitor.rcMonitor.left,
                    monitor.rcWork.top - monitor.rcMonitor.top);
     }
@@ -89,13 +112,13 @@ RECT NormalRectOnScreen(HWND window, const WINDOWPLACEMENT& placement) {
 
 std::vector<std::string> FavouritesOf(HWND pathBox) {
     std::vector<std::string> favourites;
-    const LRESULT count = SendMessageA(pathBox, CB_GETCOUNT, 0, 0);
+    const LRESULT count = SendMessageW(pathBox, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
-        const LRESULT length = SendMessageA(pathBox, CB_GETLBTEXTLEN, WPARAM(i), 0);
+        const LRESULT length = SendMessageW(pathBox, CB_GETLBTEXTLEN, WPARAM(i), 0);
         if (length < 0) continue;
-        std::vector<char> text(size_t(length) + 1, 0);
-        SendMessageA(pathBox, CB_GETLBTEXT, WPARAM(i), LPARAM(text.data()));
-        favourites.push_back(text.data());
+        std::vector<wchar_t> text(size_t(length) + 1, 0);
+        SendMessageW(pathBox, CB_GETLBTEXT, WPARAM(i), LPARAM(text.data()));
+        favourites.push_back(WideToUtf8(text.data()));
     }
     return favourites;
 }
@@ -114,22 +137,25 @@ HKEY SettingsLoadRoot(const SettingsKeys& keys) {
 int ReadStoreKey(HKEY root, const char* path, std::vector<StoreValue>* values) {
     values->clear();
     HKEY key;
-    if (RegOpenKeyExA(root, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return 0;
+    if (RegOpenKeyExW(root, Utf8ToWide(path).c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return 0;
     DWORD maxName = 0, maxData = 0;
-    RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &maxName,
+    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &maxName,
                      &maxData, nullptr, nullptr);
-    std::vector<char> name(maxName + 1);
-    std::vector<uint8_t> data(maxData + 1);
+    std::vector<wchar_t> name(maxName + 1);
+    std::vector<uint8_t> data(maxData + sizeof(wchar_t));
     for (DWORD index = 0;; ++index) {
         DWORD nameSize = DWORD(name.size());
         DWORD dataSize = DWORD(data.size());
         DWORD type = 0;
-        if (RegEnumValueA(key, index, name.data(), &nameSize, nullptr, &type, data.data(),
+        if (RegEnumValueW(key, index, name.data(), &nameSize, nullptr, &type, data.data(),
                           &dataSize) != ERROR_SUCCESS) {
             break;
         }
-        values->push_back({std::string(name.data(), nameSize), type,
-                           std::vector<uint8_t>(data.begin(), data.begin() + dataSize)});
+        values->push_back({WideToUtf8(name.data(), nameSize), type,
+                           type == kStoreString
+                               ? TextOfStored(data.data(), dataSize)
+                               : std::vector<uint8_t>(data.begin(), data.begin() + dataSize)});
     }
     RegCloseKey(key);
     return 1;
@@ -156,16 +182,17 @@ int LoadSettings(const SettingsKeys& keys, const SettingsWindows& windows, Setti
         if (windows.pathBox) {
             for (const std::string& entry : ReadFavourites(favouriteValues)) {
                 // Appended whatever the box's style, so the list keeps the stored order.
-                SendMessageA(windows.pathBox, CB_INSERTSTRING, WPARAM(-1), LPARAM(entry.c_str()));
+                SendMessageW(windows.pathBox, CB_INSERTSTRING, WPARAM(-1),
+                             LPARAM(Utf8ToWide(entry).c_str()));
             }
         }
     }
     if (windows.fileList) {
-        LONG_PTR style = GetWindowLongPtrA(windows.fileList, GWL_STYLE);
+        LONG_PTR style = GetWindowLongPtrW(windows.fileList, GWL_STYLE);
         style = settings->showGrid ? (style | LVS_OWNERDRAWFIXED)
                                    : (style & ~LONG_PTR(LVS_OWNERDRAWFIXED));
-        SetWindowLongPtrA(windows.fileList, GWL_STYLE, style);
-        SendMessageA(windows.fileList, LVM_SETTEXTCOLOR, 0, LPARAM(COLORREF(settings->colorText)));
+        SetWindowLongPtrW(windows.fileList, GWL_STYLE, style);
+        SendMessageW(windows.fileList, LVM_SETTEXTCOLOR, 0, LPARAM(COLORREF(settings->colorText)));
     }
     SetLanguageIndex(settings->language);
     return 1;
@@ -200,7 +227,7 @@ int SaveSettings(const SettingsKeys& keys, const SettingsWindows& windows, Setti
     }
 
     // Rewritten from scratch, so the stored entries are numbered from "0" without gaps.
-    RegDeleteKeyA(root, keys.favouritesKey);
+    RegDeleteKeyW(root, Utf8ToWide(keys.favouritesKey).c_str());
     HKEY favourites = CreateKeyForWriting(root, keys.favouritesKey);
     if (!favourites) return 1;
     if (windows.pathBox) WriteValues(favourites, FavouritesToStore(FavouritesOf(windows.pathBox)));

@@ -32,8 +32,8 @@ SettingsKeys MakeSettingsKeys(const char* programKey, const char* settingsKey,
 // The root LoadSettings reads: the user root when it holds the settings key, else the machine
 // root.
 HKEY SettingsLoadRoot(const SettingsKeys& keys);
-// Every value of the key path under root in enumeration order into values; 0 when the key
-// cannot be opened for reading.
+// Every value of the key path under root in enumeration order into values, names and string
+// values in UTF-8 (a string with its NUL); 0 when the key cannot be opened for reading.
 int ReadStoreKey(HKEY root, const char* path, std::vector<StoreValue>* values);
 
 // Defaults, then the stored values into settings and the player, the Favourites into the path

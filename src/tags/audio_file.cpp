@@ -3,8 +3,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "tags/code_page.h"
 #include "tags/tag_internal.h"
+#include "tags/text_convert.h"
 
 // ---- heap -------------------------------------------------------------------------------
 
@@ -205,23 +208,22 @@ int Id3v1Text(const AudioFile* audio, Id3v1Field field, char* out, size_t cap) {
     if (!out || cap == 0) return 0;
     out[0] = 0;
     if (!audio || !ValidField(field)) return 0;
-    const uint8_t* text = audio->id3v1 + kFieldOffset[field];
+    const char* text = (const char*)audio->id3v1 + kFieldOffset[field];
     size_t n = 0, width = (size_t)kFieldWidth[field];
     while (n < width && text[n] != 0) ++n;
-    if (n > cap - 1) n = cap - 1;
-    memcpy(out, text, n);
-    out[n] = 0;
-    return (int)n;
+    std::string utf8 = AnsiToUtf8(TagCodePage(), text, n);
+    return (int)CopyUtf8(out, cap, utf8.c_str());
 }
 
 void SetId3v1Text(AudioFile* audio, Id3v1Field field, const char* text) {
     if (!audio || !ValidField(field)) return;
     uint8_t* dest = audio->id3v1 + kFieldOffset[field];
     size_t width = (size_t)kFieldWidth[field];
-    size_t n = text ? strlen(text) : 0;
-    if (n > width) n = width;
+    if (!text) text = "";
+    std::string ansi = Utf8ToAnsi(TagCodePage(), text, strlen(text), nullptr);
+    size_t n = AnsiFit(TagCodePage(), ansi.data(), ansi.size(), width);
     memset(dest, 0, width);
-    if (n) memcpy(dest, text, n);
+    if (n) memcpy(dest, ansi.data(), n);
 }
 
 int Id3v1Track(const AudioFile* audio) {

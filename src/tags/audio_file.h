@@ -6,7 +6,9 @@
 #include <cstdint>
 #include "tags/file_io.h"
 
-const int kPathSize = 512;  // paths and texts: 511 bytes and a terminator
+// Buffers of paths and texts, in UTF-8: room for a full path of the system's 259 UTF-16 units
+// at three bytes each (a unit takes at most three, a pair of them four) and a terminator.
+const int kPathSize = 1024;
 
 // Properties of one MPEG audio frame header; all zero until a scan finds one.
 struct MpegInfo {
@@ -138,9 +140,11 @@ int WriteId3v1(AudioFile* audio);
 // Cuts the file's ID3v1 block off; 1 also when there is none, 0 when it could not.
 int RemoveId3v1(AudioFile* audio);
 
-// Text of an ID3v1 field into out (cap bytes, terminated); returns its length.
+// Text of an ID3v1 field, read through the tag code page (TagCodePage), as UTF-8 into out (cap
+// bytes, terminated, cut only between characters); returns its length in bytes.
 int Id3v1Text(const AudioFile* audio, Id3v1Field field, char* out, size_t cap);
-// Stores text in an ID3v1 field, cut to the field's width and zero-filled.
+// Stores the UTF-8 text in an ID3v1 field in the tag code page ("?" for a character it lacks,
+// never a look-alike), cut to the field's width but never inside a character, zero-filled.
 void SetId3v1Text(AudioFile* audio, Id3v1Field field, const char* text);
 // Track number 0..255, or -1 when the block holds none (byte 125 not zero).
 int Id3v1Track(const AudioFile* audio);
@@ -151,6 +155,10 @@ int Id3v1FieldWidth(Id3v1Field field);
 
 // Decodes a big-endian frame header word into info; the frame length or -1 when invalid.
 int DecodeFrameHeader(uint32_t header, MpegInfo* info);
+// Bytes of a frame without padding times the sampling rate over the bit rate, for a version code
+// (10, 20, 25) and layer: 48 for Layer I, 144 for Layer II and MPEG-1 Layer III, 72 for Layer III
+// of MPEG-2 and 2.5. A frame is that many bytes times bitRate / sampleRate, whole slots only.
+uint32_t FrameLengthFactor(int versionCode, int layer);
 // Bit rate in bits per second for a version code (10, 20, 25), layer and index; 0 outside 1..14.
 uint32_t BitRateFor(int versionCode, int layer, int index);
 // Samples per channel in one frame of that header: 384, 1152, or 576 for Layer III of
@@ -199,19 +207,22 @@ int DeleteFrame(AudioFile* audio, int index);
 // and has an empty description, as others are data of other programs); with create, appends
 // one with its initial body when there is none (a TYER takes the year of a TDRC frame).
 int FindFrame(AudioFile* audio, uint32_t identifier, int create);
-// Text of frame index into out in the ANSI code page, read by the frame's encoding (for COMM
-// and WXXX after the description) up to its terminator, "?" for a character the code page
-// lacks; the empty text for a frame that cannot be read. Its length (cut to cap - 1).
+// Text of frame index into out as UTF-8, read by the frame's encoding (for COMM and WXXX after
+// the description) up to its terminator: encoding 0 and a WXXX address through the tag code
+// page, the others without loss; the empty text for a frame that cannot be read. Its length in
+// bytes (cut to cap - 1, never inside a character).
 int FrameText(const AudioFile* audio, int index, char* out, size_t cap);
-// FrameText when setting that text back (SetFrameText) keeps every character: the text is
-// whole in out, in the code page, and nothing but zero bytes follows it; else -1.
+// FrameText when setting that text back (SetFrameText) keeps every character: the text was
+// read without loss (no malformed UTF-8, no half of a surrogate pair), is whole in out and
+// nothing but zero bytes follows it; else -1.
 int FrameTextRoundTrips(const AudioFile* audio, int index, char* out, size_t cap);
 // Text of the frame FindFrame finds into out; for TYER without one, the year of a TDRC frame;
 // -1 when there is no such frame.
 int FindFrameText(const AudioFile* audio, uint32_t identifier, char* out, size_t cap);
-// Replace a frame's body with text (text frames, COMM in English with an empty description,
-// WXXX with an empty description): encoding 0 when the text is plain ASCII, else UTF-16 with a
-// byte-order mark (a WXXX address stays bytes); index past the end is ignored.
+// Replace a frame's body with the UTF-8 text (text frames, COMM in English with an empty
+// description, WXXX with an empty description): encoding 0 when the text is plain ASCII, else
+// UTF-16 with a byte-order mark (a WXXX address, which has no encoding, in the tag code page
+// with "?" for what it lacks); index past the end is ignored.
 void SetTextFrame(AudioFile* audio, int index, uint32_t identifier, const char* text);
 void SetCommentFrame(AudioFile* audio, int index, const char* text);
 void SetUrlFrame(AudioFile* audio, int index, const char* text);

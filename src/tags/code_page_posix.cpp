@@ -1,10 +1,17 @@
-// The code-page conversion for the native build: code pages 1252 (Western) and 1251
-// (Cyrillic) by table, bytes 0x80 to 0xFF; any other code page, and the system's, is taken as
-// 1252. Bytes that a code page leaves undefined map to the control characters of the same
-// value, as Windows maps them, so that every byte comes back as it was.
+// The code-page conversion for the native build. Code pages 1252 (Western, also the system's
+// here) and 1251 (Cyrillic) by table, bytes 0x80 to 0xFF: bytes that a code page leaves
+// undefined map to the control characters of the same value, as Windows maps them, so that every
+// byte comes back as it was. Any other code page (932, 936, 949, 950, ...) through iconv, kept to
+// Windows' rules: no look-alike for a character the code page lacks (each character is checked
+// to come back as it went), "?" instead.
 #include "tags/code_page.h"
 
+#include <errno.h>
+#include <iconv.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -36,12 +43,133 @@ const char16_t kCp1251[128] = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
 
-const char16_t* TableOf(unsigned codePage) { return codePage == 1251 ? kCp1251 : kCp1252; }
+const unsigned kWestern = 1252, kCyrillic = 1251;
+const char16_t kReplacement = 0xFFFD;
+const char16_t kSurrogateFirst = 0xD800, kSurrogateLast = 0xDFFF;
+// Bytes of one character in the code pages iconv serves; a UTF-16 unit is two.
+const size_t kMaxCharBytes = 8;
+const size_t kUnitBytes = 2;
+
+// The table of a code page this file knows by table, or nullptr.
+const char16_t* TableOf(unsigned codePage) {
+    if (codePage == kCyrillic) return kCp1251;
+    if (codePage == kWestern || codePage == kSystemCodePage) return kCp1252;
+    return nullptr;
+}
+
+// ---- iconv -------------------------------------------------------------------------------
+
+const iconv_t kNoConverter = (iconv_t)-1;
+
+// The two directions of one code page, and which of its bytes lead a two-byte character.
+struct Converter {
+    unsigned codePage;
+    iconv_t toWide, fromWide;
+    signed char lead[256];  // -1 until asked
+};
+
+// A handful of code pages at a time: the program uses one, tests a few.
+const int kConverters = 4;
+Converter g_converters[kConverters];
+int g_converterCount = 0, g_nextReused = 0;
+
+void OpenConverter(Converter* c, unsigned codePage) {
+    char name[16];
+    snprintf(name, sizeof name, "CP%u", codePage);
+    c->codePage = codePage;
+    c->toWide = iconv_open("UTF-16LE", name);
+    c->fromWide = iconv_open(name, "UTF-16LE");
+    for (signed char& known : c->lead) known = -1;
+}
+
+void CloseConverter(Converter* c) {
+    if (c->toWide != kNoConverter) iconv_close(c->toWide);
+    if (c->fromWide != kNoConverter) iconv_close(c->fromWide);
+}
+
+// The converters of codePage, or nullptr when iconv does not know it (it is then taken as 1252).
+bool Usable(const Converter* c) { return c->toWide != kNoConverter && c->fromWide != kNoConverter; }
+
+Converter* ConverterOf(unsigned codePage) {
+    for (int i = 0; i < g_converterCount; ++i)
+        if (g_converters[i].codePage == codePage)
+            return Usable(&g_converters[i]) ? &g_converters[i] : nullptr;
+    Converter* c;
+    if (g_converterCount < kConverters) {
+        c = &g_converters[g_converterCount++];
+    } else {
+        c = &g_converters[g_nextReused];
+        g_nextReused = (g_nextReused + 1) % kConverters;
+        CloseConverter(c);
+    }
+    OpenConverter(c, codePage);
+    return Usable(c) ? c : nullptr;
+}
+
+// One step of iconv over in[0..inLength) into out; the bytes written, and in *used the bytes
+// taken; *error the errno of a stop before the end (0 when all was taken).
+size_t Step(iconv_t cd, const char* in, size_t inLength, char* out, size_t outSize, size_t* used,
+            int* error) {
+    char* source = const_cast<char*>(in);
+    size_t left = inLength;
+    char* target = out;
+    size_t room = outSize;
+    *error = 0;
+    if (iconv(cd, &source, &left, &target, &room) == (size_t)-1) *error = errno;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+    *used = inLength - left;
+    return outSize - room;
+}
+
+void AppendUnits(std::u16string* out, const char* bytes, size_t length) {
+    for (size_t i = 0; i + 1 < length; i += kUnitBytes)
+        *out += (char16_t)((uint8_t)bytes[i] | (uint8_t)bytes[i + 1] << 8);
+}
+
+std::u16string DecodeByIconv(Converter* c, const char* text, size_t length) {
+    std::u16string out;
+    out.reserve(length);
+    char buffer[256];
+    size_t at = 0;
+    while (at < length) {
+        size_t used = 0;
+        int error = 0;
+        size_t made = Step(c->toWide, text + at, length - at, buffer, sizeof buffer, &used, &error);
+        AppendUnits(&out, buffer, made);
+        at += used;
+        if (error != 0 && error != E2BIG) {
+            // A byte that starts no character, or a lead byte at the end: one replacement.
+            out += kReplacement;
+            ++at;
+        }
+    }
+    return out;
+}
+
+// The bytes of one UTF-16 unit in the code page, when it has the character itself: the bytes
+// must give the unit back, which rules out the look-alikes iconv may map to.
+bool EncodeUnit(Converter* c, char16_t unit, std::string* out) {
+    if (unit >= kSurrogateFirst && unit <= kSurrogateLast) return false;
+    char in[kUnitBytes] = {(char)(unit & 0xFF), (char)(unit >> 8)};
+    char bytes[kMaxCharBytes];
+    size_t used = 0;
+    int error = 0;
+    size_t made = Step(c->fromWide, in, sizeof in, bytes, sizeof bytes, &used, &error);
+    if (error != 0 || made == 0) return false;
+    char back[kMaxCharBytes];
+    size_t backMade = Step(c->toWide, bytes, made, back, sizeof back, &used, &error);
+    if (error != 0 || backMade != kUnitBytes || memcmp(back, in, kUnitBytes) != 0) return false;
+    out->append(bytes, made);
+    return true;
+}
 
 }  // namespace
 
 std::u16string AnsiToUtf16(unsigned codePage, const char* text, size_t length) {
     const char16_t* table = TableOf(codePage);
+    Converter* c = table ? nullptr : ConverterOf(codePage);
+    if (c) return DecodeByIconv(c, text, length);
+    if (!table) table = kCp1252;
     std::u16string out;
     out.reserve(length);
     for (size_t i = 0; i < length; ++i) {
@@ -53,19 +181,47 @@ std::u16string AnsiToUtf16(unsigned codePage, const char* text, size_t length) {
 
 std::string Utf16ToAnsi(unsigned codePage, const std::u16string& text, int* lossless) {
     const char16_t* table = TableOf(codePage);
+    Converter* c = table ? nullptr : ConverterOf(codePage);
+    if (!c && !table) table = kCp1252;
     if (lossless) *lossless = 1;
     std::string out;
     out.reserve(text.size());
-    for (char16_t c : text) {
-        if (c < 0x80) {
-            out += (char)c;
+    for (char16_t unit : text) {
+        if (unit < 0x80) {
+            out += (char)unit;
             continue;
         }
-        int byte = -1;
-        for (int i = 0; i < 128 && byte < 0; ++i)
-            if (table[i] == c) byte = 0x80 + i;
-        if (byte < 0 && lossless) *lossless = 0;
-        out += byte < 0 ? '?' : (char)byte;
+        bool found = false;
+        if (c) {
+            found = EncodeUnit(c, unit, &out);
+        } else {
+            for (int i = 0; i < 128 && !found; ++i) {
+                if (table[i] == unit) {
+                    out += (char)(0x80 + i);
+                    found = true;
+                }
+            }
+        }
+        if (!found) {
+            out += '?';
+            if (lossless) *lossless = 0;
+        }
     }
     return out;
+}
+
+int IsAnsiLeadByte(unsigned codePage, unsigned char byte) {
+    if (byte < 0x80 || TableOf(codePage)) return 0;
+    Converter* c = ConverterOf(codePage);
+    if (!c) return 0;
+    if (c->lead[byte] < 0) {
+        // A lead byte alone is an incomplete character to iconv.
+        char in = (char)byte;
+        char out[kMaxCharBytes];
+        size_t used = 0;
+        int error = 0;
+        Step(c->toWide, &in, 1, out, sizeof out, &used, &error);
+        c->lead[byte] = error == EINVAL ? 1 : 0;
+    }
+    return c->lead[byte];
 }

@@ -44,3 +44,7 @@ std::string Utf16ToAnsi(unsigned codePage, const std::u16string& text, int* loss
     }
     return out;
 }
+
+int IsAnsiLeadByte(unsigned codePage, unsigned char byte) {
+    return IsDBCSLeadByteEx(Win(codePage), byte) ? 1 : 0;
+}

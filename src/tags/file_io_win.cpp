@@ -1,12 +1,15 @@
 // The file layer over Win32 (kernel32), for the program and the Windows test suite.
-// Files are opened with read and write sharing so other programs can keep the file open. Our
-// handles carry no FILE_SHARE_DELETE, so the engine closes its handles before FileReplace and
-// reopens after.
+// Paths come as UTF-8 and go to the wide functions, so a name in any script opens whatever the
+// system's ANSI code page. Files are opened with read and write sharing so other programs can
+// keep the file open. Our handles carry no FILE_SHARE_DELETE, so the engine closes its handles
+// before FileReplace and reopens after.
 #include "tags/file_io_platform.h"
 
 #include <windows.h>
 
 #include <string>
+
+#include "tags/text_convert.h"
 
 namespace {
 
@@ -25,7 +28,7 @@ bool ReplaceUnsupported(DWORD error) {
 FileHandle PlatformOpenExisting(const char* path, int writable) {
     if (!path || !*path) return nullptr;
     DWORD access = writable ? (GENERIC_READ | GENERIC_WRITE) : GENERIC_READ;
-    HANDLE h = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+    HANDLE h = CreateFileW(Utf8ToWide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     // Windows refuses write access to a read-only file by itself; Wine running as root does
@@ -44,8 +47,8 @@ FileHandle PlatformOpenExisting(const char* path, int writable) {
 
 FileHandle PlatformCreateNew(const char* path) {
     if (!path || !*path) return nullptr;
-    HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     return HandleOf(h);
 }
 
@@ -106,27 +109,30 @@ int PlatformFlush(FileHandle file) {
 
 int PlatformReplace(const char* path, const char* replacement) {
     if (!path || !replacement) return 0;
+    std::wstring target = Utf8ToWide(path), source = Utf8ToWide(replacement);
     // A backup name of our own: when ReplaceFile fails half way (the original already moved
     // aside, ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) we know where it went and put it back.
-    std::string backup = std::string(replacement) + ".old";
-    DeleteFileA(backup.c_str());
-    if (ReplaceFileA(path, replacement, backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                     nullptr)) {
-        DeleteFileA(backup.c_str());
+    std::wstring backup = source + L".old";
+    DeleteFileW(backup.c_str());
+    if (ReplaceFileW(target.c_str(), source.c_str(), backup.c_str(),
+                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+        DeleteFileW(backup.c_str());
         return 1;
     }
     DWORD error = GetLastError();
-    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES &&
-        GetFileAttributesA(backup.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES &&
+        GetFileAttributesW(backup.c_str()) != INVALID_FILE_ATTRIBUTES) {
         // Failed half way (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2): the original went to the
         // backup name and the replacement stayed where it was. Put the original back.
-        MoveFileExA(backup.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        MoveFileExW(backup.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
         return 0;
     }
-    DeleteFileA(backup.c_str());
+    DeleteFileW(backup.c_str());
     if (ReplaceUnsupported(error)) {
         // No attributes or identity carried over, but the swap is still one rename.
-        return MoveFileExA(replacement, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+        return MoveFileExW(source.c_str(), target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
                    ? 1
                    : 0;
     }
@@ -135,5 +141,5 @@ int PlatformReplace(const char* path, const char* replacement) {
 
 int PlatformDelete(const char* path) {
     if (!path) return 0;
-    return DeleteFileA(path) ? 1 : 0;
+    return DeleteFileW(Utf8ToWide(path).c_str()) ? 1 : 0;
 }

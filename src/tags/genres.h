@@ -4,6 +4,8 @@
 
 const int kGenreCount = 148;
 const int kGenreNone = 255;
+// Room for the numbered text of any genre, "(n)" and the longest name, with its terminator.
+const size_t kGenreTextSize = 64;
 
 // Name of genre n, or nullptr for any number without one (148..255 and negatives).
 const char* GenreName(int n);

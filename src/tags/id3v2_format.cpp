@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "tags/byte_order.h"
+
 // ---- tag header ------------------------------------------------------------------------------
 
 void DecodeTagHead(const uint8_t* bytes, uint32_t have, TagHead* head) {
@@ -30,6 +32,12 @@ void EncodeTagHead(uint8_t* bytes, uint32_t tagSize) {
     bytes[kTagRevision] = kWrittenRevision;
     bytes[kTagFlags] = 0;
     PutSyncsafe32(bytes + kTagSizeBytes, tagSize);
+}
+
+int DecodeTagFoot(const uint8_t* bytes, uint32_t have, uint64_t* tagBytes) {
+    if (have < kId3FooterSize || memcmp(bytes + kTagMarker, "3DI", kId3MarkerSize) != 0) return 0;
+    *tagBytes = (uint64_t)kId3HeaderSize + Syncsafe32(bytes + kTagSizeBytes) + kId3FooterSize;
+    return 1;
 }
 
 // ---- frame header ----------------------------------------------------------------------------

@@ -1,12 +1,29 @@
-// The ID3v2 layout in one place, inside the tag engine: the tag header, the extended header,
-// the frame header and their flag bits, each header's decode and encode side by side, and the
-// bytes that come before the text in each kind of frame.
+// The ID3v2 layout in one place: the tag header and the 2.4 footer, the extended header, the
+// frame header and their flag bits, each decode and encode side by side, the sizes in seven-bit
+// bytes, and the bytes that come before the text in each kind of frame. The engine's code that
+// reads and writes tags with it is declared in tag_internal.h.
 #pragma once
 #include <cstdint>
-#include <string>
 
 #include "tags/audio_file.h"
-#include "tags/tag_internal.h"
+
+// ---- sizes in seven-bit bytes -----------------------------------------------------------------
+
+// The tag size as the program has always read it: 21/14/7/0 shifts OR'ed, top bits not masked off.
+inline uint32_t TagSizeField(const uint8_t* p) {
+    return (uint32_t)p[0] << 21 | (uint32_t)p[1] << 14 | (uint32_t)p[2] << 7 | p[3];
+}
+// A proper syncsafe number (seven bits per byte), as ID3v2.4 stores frame sizes.
+inline uint32_t Syncsafe32(const uint8_t* p) {
+    return (uint32_t)(p[0] & 0x7F) << 21 | (uint32_t)(p[1] & 0x7F) << 14 |
+           (uint32_t)(p[2] & 0x7F) << 7 | (p[3] & 0x7F);
+}
+inline void PutSyncsafe32(uint8_t* p, uint32_t v) {
+    p[0] = (uint8_t)(v >> 21 & 0x7F);
+    p[1] = (uint8_t)(v >> 14 & 0x7F);
+    p[2] = (uint8_t)(v >> 7 & 0x7F);
+    p[3] = (uint8_t)(v & 0x7F);
+}
 
 // ---- tag header: 10 bytes at the head of the file (a 2.4 footer repeats them at the end) ----
 
@@ -45,24 +62,9 @@ struct TagHead {
 void DecodeTagHead(const uint8_t* bytes, uint32_t have, TagHead* head);
 // Encodes the header the program writes: "ID3", 3, 0, no flags, tagSize in seven-bit bytes.
 void EncodeTagHead(uint8_t* bytes, uint32_t tagSize);
-
-// Where a tag really ends. The tag is its header, its frames and the zero bytes after them up to
-// its declared size; bytes that are not zero after the frames (a size that some tagger got too
-// large, with the audio inside it) are not the tag, and head->audioStart points at the first of
-// them. A size whose bytes have a top bit set bounds nothing: the frames are read as far as they
-// go. A valid size that reaches past the end of the file keeps audioStart there, so that the
-// writers refuse a truncated tag.
-//
-// LoadTag reads the tag of the open file (fileSize bytes), given the first `have` bytes of the
-// file already read from offset 0 with the file positioned right after them; it parses the
-// frames into audio, or only measures them when audio is null, and sets head->size and
-// head->audioStart. 0 when a read failed or memory ran out (what was read is parsed all the
-// same, head->audioStart then as declared).
-int LoadTag(FileHandle file, uint32_t fileSize, const uint8_t* first, uint32_t have, TagHead* head,
-            AudioFile* audio);
-// Reads the header of the open file (fileSize bytes) and, for a tag, LoadTag's measure of it;
-// 0 when that could not be read.
-int LocateTag(FileHandle file, uint32_t fileSize, TagHead* head);
+// Decodes a 2.4 footer from the kId3FooterSize bytes that end a tag (have = how many were read):
+// 1 when they are one ("3DI"), *tagBytes then the whole tag's length, header and footer included.
+int DecodeTagFoot(const uint8_t* bytes, uint32_t have, uint64_t* tagBytes);
 
 // ---- extended header, after the tag header when kId3FlagExtended is set ---------------------
 
@@ -111,6 +113,22 @@ const uint16_t kV23Compressed = 0x0080, kV23Encrypted = 0x0040, kV23Grouping = 0
 const uint16_t kV24TagAlter = 0x4000, kV24FileAlter = 0x2000, kV24ReadOnly = 0x1000;
 const uint16_t kV24Grouping = 0x0040, kV24Compressed = 0x0008, kV24Encrypted = 0x0004;
 const uint16_t kV24Unsync = 0x0002, kV24DataLength = 0x0001;
+// The flags both versions have, each in its 2.4 place and its 2.3 place; 2.3 has no place for
+// the others (unsynchronisation, the data-length indicator), which a frame loses on the way.
+struct FlagPlaces {
+    uint16_t v24, v23;
+};
+constexpr FlagPlaces kSharedFrameFlags[] = {
+    {kV24TagAlter, kV23TagAlter},     {kV24FileAlter, kV23FileAlter}, {kV24ReadOnly, kV23ReadOnly},
+    {kV24Compressed, kV23Compressed}, {kV24Encrypted, kV23Encrypted}, {kV24Grouping, kV23Grouping},
+};
+// The 2.3 flags of a 2.4 frame's flags: each shared flag moved to its 2.3 place.
+inline uint16_t V23FlagsOf(uint16_t v24Flags) {
+    uint16_t v23 = 0;
+    for (const FlagPlaces& flag : kSharedFrameFlags)
+        if (v24Flags & flag.v24) v23 |= flag.v23;
+    return v23;
+}
 
 // One frame header as found in a tag.
 struct FrameHead {
@@ -158,46 +176,3 @@ struct FramePrefix {
     uint32_t size;
 };
 FramePrefix PrefixOf(FrameKind kind);
-
-// ---- texts (id3v2_text.cpp) ------------------------------------------------------------------
-
-// Frames of ID3v2.4 dates and their ID3v2.3 counterparts.
-const uint32_t kFrameTDRC = FrameId("TDRC");  // recording time, yyyy-MM-ddTHH:mm:ss
-const uint32_t kFrameTDOR = FrameId("TDOR");  // original release time
-const uint32_t kFrameTDAT = FrameId("TDAT");  // ddMM
-const uint32_t kFrameTIME = FrameId("TIME");  // HHmm
-const uint32_t kFrameTORY = FrameId("TORY");  // original release year
-const size_t kYearDigits = 4;
-
-// Length of the encoded string at bytes (at most length bytes), without its terminator: one
-// zero byte for encodings 0 and 3, two aligned ones for 1 and 2. *next (when given) receives
-// the offset after the terminator, or length when there is none.
-uint32_t EncodedLength(const uint8_t* bytes, uint32_t length, uint8_t encoding, uint32_t* next);
-// An encoded string without its terminator as UTF-16; byte-order marks are read and dropped,
-// encoding 0 is converted from the ANSI code page.
-std::u16string DecodeString(const uint8_t* bytes, uint32_t length, uint8_t encoding);
-// An ANSI text as the program writes it, without a terminator: the bytes with encoding 0 when
-// they are plain ASCII, else UTF-16 with a byte-order mark (encoding 1). *encoding receives
-// which.
-std::string EncodedText(const char* text, uint8_t* encoding);
-// An empty string with its terminator in that encoding (UTF-16 keeps its byte-order mark).
-std::string EmptyString(uint8_t encoding);
-
-// Where a frame keeps its text, by its kind: offsets in the body.
-struct TextSpan {
-    uint8_t encoding;
-    uint32_t descriptionStart, descriptionLength;  // COMM and WXXX
-    uint32_t textStart, textLength;  // without the terminator
-};
-// 0 when the program cannot read the frame: an encoding it does not know, a compressed or
-// encrypted body, a comment too short for its language.
-int FindTextSpan(const Id3v2Frame& frame, TextSpan* span);
-// 1 when a comment's or address's description is empty (no characters, or a byte-order mark).
-int EmptyDescription(const Id3v2Frame& frame, const TextSpan& span);
-// The year of a date (its leading digits, at most four) into out; its length.
-int CopyYear(const char* date, char* out, size_t cap);
-
-// The body of a 2.4 frame with its texts of encoding 2 or 3 in encoding 1, lossless, the rest
-// byte for byte; 0 (out unspecified) for a frame without such texts or of a layout the
-// program does not know, which then stays as it is.
-int ToV23Encoding(uint32_t identifier, const uint8_t* body, uint32_t size, std::string* out);

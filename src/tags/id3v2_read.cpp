@@ -17,7 +17,7 @@
 #include <string>
 
 #include "tags/audio_file.h"
-#include "tags/id3v2_format.h"
+#include "tags/tag_internal.h"
 
 namespace {
 
@@ -62,6 +62,23 @@ bool ValidIdentifier(const uint8_t* p, uint32_t length) {
     return true;
 }
 
+// Appends a frame that takes over body (size bytes from TagAlloc, or nullptr when size is 0);
+// 0 when memory ran out, body then freed.
+int AppendFrame(AudioFile* audio, uint32_t identifier, uint16_t flags, uint8_t* body,
+                uint32_t size) {
+    int index = AddFrame(audio);
+    if (index < 0) {
+        TagFree(body);
+        return 0;
+    }
+    Id3v2Frame* frame = &audio->frames[index];
+    frame->identifier = identifier;
+    frame->size = size;
+    frame->flags = flags;
+    frame->data = body;
+    return 1;
+}
+
 // Appends a frame holding a copy of body (nothing when only measuring, audio null); 0 when
 // memory ran out.
 int PushFrame(AudioFile* audio, uint32_t identifier, uint16_t flags, const uint8_t* body,
@@ -73,17 +90,7 @@ int PushFrame(AudioFile* audio, uint32_t identifier, uint16_t flags, const uint8
         if (!data) return 0;
         memcpy(data, body, size);
     }
-    int index = AddFrame(audio);
-    if (index < 0) {
-        TagFree(data);
-        return 0;
-    }
-    Id3v2Frame* frame = &audio->frames[index];
-    frame->identifier = identifier;
-    frame->size = size;
-    frame->flags = flags;
-    frame->data = data;
-    return 1;
+    return AppendFrame(audio, identifier, flags, data, size);
 }
 
 // ---- ID3v2.3 ---------------------------------------------------------------------------
@@ -162,28 +169,11 @@ int PushV24Frame(AudioFile* audio, uint32_t identifier, uint16_t flags, const ui
         at = 0;
         flags &= (uint16_t) ~(kV24Unsync | kV24DataLength);
     }
-    uint16_t v23 = 0;
-    if (flags & kV24TagAlter) v23 |= kV23TagAlter;
-    if (flags & kV24FileAlter) v23 |= kV23FileAlter;
-    if (flags & kV24ReadOnly) v23 |= kV23ReadOnly;
+    uint16_t v23 = V23FlagsOf(flags);
     uint32_t extra = 0;
-    if (ok && (flags & kV24Compressed)) {
-        v23 |= kV23Compressed;
-        extra += kDataLengthSize;
-    }
-    if (ok && (flags & kV24Encrypted)) {
-        v23 |= kV23Encrypted;
-        extra += 1;
-    }
-    if (ok && (flags & kV24Grouping)) {
-        v23 |= kV23Grouping;
-        extra += 1;
-    }
-    if (!ok) {
-        if (flags & kV24Compressed) v23 |= kV23Compressed;
-        if (flags & kV24Encrypted) v23 |= kV23Encrypted;
-        if (flags & kV24Grouping) v23 |= kV23Grouping;
-    }
+    if (ok && (flags & kV24Compressed)) extra += kDataLengthSize;
+    if (ok && (flags & kV24Encrypted)) extra += 1;
+    if (ok && (flags & kV24Grouping)) extra += 1;
     uint32_t rest = size - at;
     const uint8_t* restBytes = work ? work + at : nullptr;
     // Texts in encodings 2.3 does not have go into UTF-16, when the body can be read at all.
@@ -211,17 +201,7 @@ int PushV24Frame(AudioFile* audio, uint32_t identifier, uint16_t flags, const ui
         if (rest) memcpy(out + o, restBytes, rest);
     }
     TagFree(work);
-    int index = AddFrame(audio);
-    if (index < 0) {
-        TagFree(out);
-        return 0;
-    }
-    Id3v2Frame* frame = &audio->frames[index];
-    frame->identifier = identifier;
-    frame->size = outSize;
-    frame->flags = v23;
-    frame->data = out;
-    return 1;
+    return AppendFrame(audio, identifier, v23, out, outSize);
 }
 
 // Inserts a frame of plain text at index, the frames from there one further; 0 when memory ran
@@ -371,16 +351,7 @@ int PushPicture(AudioFile* audio, const uint8_t* body, uint32_t size) {
     out[0] = body[kPicEncoding];
     memcpy(out + 1, mime, mimeLength);
     memcpy(out + 1 + mimeLength, body + kPicType, size - kPicType);
-    int index = AddFrame(audio);
-    if (index < 0) {
-        TagFree(out);
-        return 0;
-    }
-    Id3v2Frame* frame = &audio->frames[index];
-    frame->identifier = FrameId("APIC");
-    frame->size = outSize;
-    frame->data = out;
-    return 1;
+    return AppendFrame(audio, FrameId("APIC"), 0, out, outSize);
 }
 
 uint32_t ParseV22(AudioFile* audio, Id3v2Header* h, const uint8_t* tag, uint32_t bound) {

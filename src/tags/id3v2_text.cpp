@@ -1,69 +1,36 @@
-// Frame texts: read by the frame's encoding into the ANSI code page, written from it, and the
-// texts of ID3v2.4 frames moved into the encodings ID3v2.3 has.
+// Frame texts: read by the frame's encoding into UTF-8, written from it, and the texts of
+// ID3v2.4 frames moved into the encodings ID3v2.3 has.
 //
-// Inside the program every text is an ANSI string. A frame's text is read by its encoding
-// byte: 0 the bytes as they are (ANSI, as older Windows taggers wrote them), 1 UTF-16 with a
-// byte-order mark (either order; none: little-endian), 2 UTF-16 big-endian, 3 UTF-8; Unicode
-// texts are converted into the code page, "?" for what it lacks. The program writes encoding 0
-// for plain ASCII and encoding 1 otherwise, which every reader shows right.
+// Inside the program every text is UTF-8. A frame's text is read by its encoding byte: 0 through
+// the ANSI code page (as older Windows taggers wrote it), 1 UTF-16 with a byte-order mark (either
+// order; none: little-endian), 2 UTF-16 big-endian, 3 UTF-8; nothing is lost on the way. The
+// program writes encoding 0 for plain ASCII and encoding 1 otherwise, which every reader shows
+// right.
 #include <cstring>
 
 #include "tags/code_page.h"
-#include "tags/id3v2_format.h"
+#include "tags/tag_internal.h"
+#include "tags/text_convert.h"
 
 namespace {
-
-unsigned g_codePage = kSystemCodePage;
 
 const char16_t kByteOrderMark = 0xFEFF;
 const char16_t kSwappedMark = 0xFFFE;
 const uint8_t kMarkLittleEndian[] = {0xFF, 0xFE};
+const uint8_t kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
+const char16_t kHighSurrogateFirst = 0xD800, kLowSurrogateFirst = 0xDC00;
+const char16_t kSurrogateLast = 0xDFFF;
 
 uint32_t TerminatorWidth(uint8_t encoding) {
     return encoding == kEncodingUtf16 || encoding == kEncodingUtf16Be ? 2 : 1;
 }
 
-// Code points of UTF-8 bytes as UTF-16; a malformed sequence gives U+FFFD.
-std::u16string DecodeUtf8(const uint8_t* bytes, uint32_t length) {
-    std::u16string out;
-    uint32_t i = 0;
-    if (length >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) i = 3;
-    while (i < length) {
-        uint8_t lead = bytes[i++];
-        uint32_t point = lead;
-        int more = 0;
-        if (lead >= 0xF0 && lead < 0xF5) {
-            point = lead & 0x07;
-            more = 3;
-        } else if (lead >= 0xE0) {
-            point = lead & 0x0F;
-            more = lead < 0xF0 ? 2 : -1;
-        } else if (lead >= 0xC2) {
-            point = lead & 0x1F;
-            more = 1;
-        } else if (lead >= 0x80) {
-            more = -1;
-        }
-        for (int k = 0; k < more; ++k) {
-            if (i >= length || (bytes[i] & 0xC0) != 0x80) {
-                more = -1;
-                break;
-            }
-            point = point << 6 | (bytes[i++] & 0x3F);
-        }
-        // Overlong forms, surrogates and points past U+10FFFF are malformed too.
-        if (more < 0 || (more == 2 && point < 0x800) || (more == 3 && point < 0x10000) ||
-            (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF) {
-            out += (char16_t)0xFFFD;
-        } else if (point >= 0x10000) {
-            point -= 0x10000;
-            out += (char16_t)(0xD800 + (point >> 10));
-            out += (char16_t)(0xDC00 + (point & 0x3FF));
-        } else {
-            out += (char16_t)point;
-        }
+// UTF-8 bytes without the byte-order mark some writers put first.
+void SkipUtf8Mark(const uint8_t** bytes, uint32_t* length) {
+    if (*length >= sizeof kUtf8Mark && memcmp(*bytes, kUtf8Mark, sizeof kUtf8Mark) == 0) {
+        *bytes += sizeof kUtf8Mark;
+        *length -= sizeof kUtf8Mark;
     }
-    return out;
 }
 
 // UTF-16 units in the given order; a byte-order mark anywhere switches the order and is
@@ -97,34 +64,45 @@ bool PlainAscii(const char* text) {
     return true;
 }
 
-// UTF-16 into the code page; a character outside the Basic Multilingual Plane (a surrogate
-// pair, or half of one) is one "?".
-std::string ToAnsi(const std::u16string& text, int* lossless) {
-    std::u16string plain;
-    plain.reserve(text.size());
-    int whole = 1;
+// 1 when every surrogate of text is half of a pair, so that UTF-8 holds it whole.
+int PairedSurrogates(const std::u16string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         char16_t unit = text[i];
-        if (unit >= 0xD800 && unit <= 0xDFFF) {
-            bool pair = unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-                        text[i + 1] <= 0xDFFF;
-            if (pair) ++i;
-            plain += u'?';
-            whole = 0;
-        } else {
-            plain += unit;
+        if (unit < kHighSurrogateFirst || unit > kSurrogateLast) continue;
+        if (unit >= kLowSurrogateFirst || i + 1 >= text.size() ||
+            text[i + 1] < kLowSurrogateFirst || text[i + 1] > kSurrogateLast)
+            return 0;
+        ++i;
+    }
+    return 1;
+}
+
+// An encoded string without its terminator as UTF-8; *lossless (when given) becomes 0 when a
+// part of it could not be read (malformed UTF-8, half a surrogate pair) and shows as U+FFFD.
+std::string DecodeUtf8String(const uint8_t* bytes, uint32_t length, uint8_t encoding,
+                             int* lossless) {
+    if (lossless) *lossless = 1;
+    switch (encoding) {
+        case kEncodingAnsi: return AnsiToUtf8(TagCodePage(), (const char*)bytes, length);
+        case kEncodingUtf8: {
+            SkipUtf8Mark(&bytes, &length);
+            const char* text = (const char*)bytes;
+            if (Utf8Valid(text, length)) return std::string(text, length);
+            if (lossless) *lossless = 0;
+            std::u16string wide = Utf8ToUtf16(text, length);
+            return Utf16ToUtf8(wide.data(), wide.size());
+        }
+        case kEncodingUtf16:
+        case kEncodingUtf16Be: {
+            std::u16string wide = DecodeString(bytes, length, encoding);
+            if (lossless && !PairedSurrogates(wide)) *lossless = 0;
+            return Utf16ToUtf8(wide.data(), wide.size());
         }
     }
-    int converted = 1;
-    std::string out = Utf16ToAnsi(g_codePage, plain, &converted);
-    if (lossless) *lossless = whole && converted;
-    return out;
+    return std::string();
 }
 
 }  // namespace
-
-void SetTagCodePage(unsigned codePage) { g_codePage = codePage; }
-unsigned TagCodePage() { return g_codePage; }
 
 // ---- encoded strings -------------------------------------------------------------------------
 
@@ -142,14 +120,16 @@ uint32_t EncodedLength(const uint8_t* bytes, uint32_t length, uint8_t encoding, 
 
 std::u16string DecodeString(const uint8_t* bytes, uint32_t length, uint8_t encoding) {
     switch (encoding) {
-        case kEncodingAnsi: return AnsiToUtf16(g_codePage, (const char*)bytes, length);
+        case kEncodingAnsi: return AnsiToUtf16(TagCodePage(), (const char*)bytes, length);
         case kEncodingUtf16: {
             // The byte-order mark decides; without one, little-endian.
             bool bigEndian = length >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF;
             return DecodeUtf16(bytes, length, bigEndian);
         }
         case kEncodingUtf16Be: return DecodeUtf16(bytes, length, true);
-        case kEncodingUtf8: return DecodeUtf8(bytes, length);
+        case kEncodingUtf8:
+            SkipUtf8Mark(&bytes, &length);
+            return Utf8ToUtf16((const char*)bytes, length);
     }
     return std::u16string();
 }
@@ -162,7 +142,7 @@ std::string EncodedText(const char* text, uint8_t* encoding) {
     }
     *encoding = kEncodingUtf16;
     std::string out;
-    AppendUtf16(&out, AnsiToUtf16(g_codePage, text, strlen(text)));
+    AppendUtf16(&out, Utf8ToUtf16(text));
     return out;
 }
 
@@ -212,28 +192,27 @@ int EmptyDescription(const Id3v2Frame& frame, const TextSpan& span) {
 
 namespace {
 
-// The text of a frame in the code page; *whole (when given) becomes 1 when that text sets back
-// unchanged: it converted without loss and nothing follows it but zero bytes. -1 when the
-// frame cannot be read.
+// The text of a frame in UTF-8, cut to cap - 1 bytes on a character boundary; *whole (when
+// given) becomes 1 when that text sets back unchanged: it was read without loss, is not cut and
+// nothing follows it but zero bytes. -1 when the frame cannot be read.
 int ReadFrameText(const Id3v2Frame& frame, char* out, size_t cap, int* whole) {
     if (whole) *whole = 0;
     TextSpan span;
     if (!FindTextSpan(frame, &span)) return -1;
-    const uint8_t* text = frame.data + span.textStart;
-    bool raw = span.encoding == kEncodingAnsi || FrameKindOf(frame.identifier) == kFrameKindUrl;
+    // The address of WXXX is bytes whatever the description's encoding: read like encoding 0.
+    uint8_t encoding =
+        FrameKindOf(frame.identifier) == kFrameKindUrl ? (uint8_t)kEncodingAnsi : span.encoding;
     int lossless = 1;
-    std::string converted;
-    if (!raw) converted = ToAnsi(DecodeString(text, span.textLength, span.encoding), &lossless);
-    const char* bytes = raw ? (const char*)text : converted.data();
-    size_t n = raw ? span.textLength : converted.size();
+    std::string text =
+        DecodeUtf8String(frame.data + span.textStart, span.textLength, encoding, &lossless);
     if (whole) {
         bool onlyZeros = true;
         for (uint32_t i = span.textStart + span.textLength; i < frame.size; ++i)
             onlyZeros = onlyZeros && frame.data[i] == 0;
-        *whole = lossless && onlyZeros && n < cap;
+        *whole = lossless && onlyZeros && text.size() < cap;
     }
-    if (n > cap - 1) n = cap - 1;
-    memcpy(out, bytes, n);
+    size_t n = Utf8Fit(text.data(), text.size(), cap - 1);
+    memcpy(out, text.data(), n);
     out[n] = 0;
     return (int)n;
 }

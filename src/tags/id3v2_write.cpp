@@ -13,7 +13,8 @@
 #include <string>
 
 #include "tags/audio_file.h"
-#include "tags/id3v2_format.h"
+#include "tags/code_page.h"
+#include "tags/tag_internal.h"
 
 namespace {
 
@@ -24,13 +25,16 @@ const uint32_t kCopyBlock = 256 * 1024;  // the audio moves through a buffer thi
 
 // Gives frame index the body of its kind holding text, in the encoding the text needs: the
 // encoding byte, for COMM the language and for COMM and WXXX an empty description, then the
-// text (a WXXX address as its bytes).
+// text (a WXXX address in the code page).
 void SetBody(AudioFile* audio, int index, uint32_t identifier, FrameKind kind, const char* text) {
     if (!audio || index < 0 || (uint32_t)index >= audio->frameCount) return;
     if (!text) text = "";
     if (strlen(text) > 0x7FFFFFF0u) return;
     uint8_t encoding = kEncodingAnsi;
-    std::string encoded = kind == kFrameKindUrl ? std::string(text) : EncodedText(text, &encoding);
+    // A WXXX address has no encoding of its own: it goes in the code page, like encoding 0.
+    std::string encoded = kind == kFrameKindUrl
+                              ? Utf8ToAnsi(TagCodePage(), text, strlen(text), nullptr)
+                              : EncodedText(text, &encoding);
     std::string head(1, (char)encoding);
     if (kind == kFrameKindComment)
         head.append((const char*)PrefixOf(kind).bytes + kCommentLanguage, kLanguageSize);
@@ -183,7 +187,7 @@ int WriteId3v2(AudioFile* audio) {
     if (!audio || audio->readOnly || !audio->handle) return 0;
     uint64_t total = 0;
     for (uint32_t i = 0; i < audio->frameCount; ++i)
-        if (Written(audio->frames[i])) total += 10 + (uint64_t)audio->frames[i].size;
+        if (Written(audio->frames[i])) total += kFrameHeaderSize + (uint64_t)audio->frames[i].size;
     uint64_t tagSize = audio->id3v2.tagSize;
     if (total >= tagSize) tagSize = total + kTagPadding;
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "tags/audio_file.h"
-#include "tags/id3v2_format.h"
+#include "tags/tag_internal.h"
 
 namespace {
 
@@ -51,13 +51,23 @@ const uint32_t kInfoHeaderSpan = kXingOffsetMpeg1 + kTagBytes + 3 * kFieldBytes 
 const uint64_t kMillisecondsPerSecond = 1000;
 const uint64_t kBitsPerByte = 8;
 
-// Frame length in bytes, header included, with integer division.
+// Layer I counts a frame in slots of four bytes, Layers II and III in single bytes.
+const uint32_t kLayer1SlotBytes = 4;
+// Bytes of a frame times the sampling rate over the bit rate: its samples over the bits of a
+// byte.
+const uint32_t kLayer1Factor = kSamplesLayer1 / kBitsPerByte;
+const uint32_t kFullFactor = kSamplesLayer2 / kBitsPerByte;  // also MPEG-1 Layer III
+const uint32_t kHalfFactor = kSamplesLayer3Mpeg2 / kBitsPerByte;
+
+// Frame length in bytes, header included, with integer division: whole slots, then the padding
+// slot.
 uint32_t FrameLength(uint8_t versionCode, uint8_t layer, uint32_t bitRate, uint32_t sampleRate,
                      uint32_t padding) {
     if (sampleRate == 0) return 0;
-    if (layer == 1) return (12 * bitRate / sampleRate + padding) * 4;
-    if (layer == 2 || versionCode == kMpeg1) return 144 * bitRate / sampleRate + padding;
-    return 72 * bitRate / sampleRate + padding;
+    if (layer == 1)
+        return (kLayer1Factor / kLayer1SlotBytes * bitRate / sampleRate + padding) *
+               kLayer1SlotBytes;
+    return FrameLengthFactor(versionCode, layer) * bitRate / sampleRate + padding;
 }
 
 // 1 when bytes [at, at + count) lie inside a buffer of length bytes.
@@ -115,6 +125,12 @@ uint32_t BitRateFor(int versionCode, int layer, int index) {
     if (versionCode == 20 || versionCode == 25)
         return kMpeg2Rates[layer == 1 ? 0 : 1][index - 1] * 1000u;
     return 0;
+}
+
+uint32_t FrameLengthFactor(int versionCode, int layer) {
+    if (layer == 1) return kLayer1Factor;
+    if (layer == 2 || versionCode == kMpeg1) return kFullFactor;
+    return kHalfFactor;
 }
 
 int DecodeFrameHeader(uint32_t header, MpegInfo* info) {

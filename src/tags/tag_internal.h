@@ -1,9 +1,13 @@
-// Shared inside the tag engine only: heap helpers with a test hook, byte-order helpers and a
-// positioned read. The ID3v2 layout is in id3v2_format.h.
+// Shared inside the tag engine only: heap helpers with a test hook, a positioned read, the
+// ID3v2 tag loader and the frame texts. The ID3v2 layout is in id3v2_format.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
 #include "tags/audio_file.h"
+#include "tags/byte_order.h"
+#include "tags/id3v2_format.h"
 
 // Zero-filled heap memory for the engine: as everywhere in the program, variable-size memory
 // comes from the process heap and starts zeroed, so a record filled only in part holds no stale
@@ -19,37 +23,69 @@ size_t TagLargestAllocation();
 void TagResetAllocationStats();
 void TagAllocFaultArm(int nth);
 
-inline uint32_t Be32(const uint8_t* p) {
-    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
-}
-inline uint32_t Be24(const uint8_t* p) { return (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2]; }
-inline uint16_t Be16(const uint8_t* p) { return (uint16_t)(p[0] << 8 | p[1]); }
-inline void PutBe32(uint8_t* p, uint32_t v) {
-    p[0] = (uint8_t)(v >> 24);
-    p[1] = (uint8_t)(v >> 16);
-    p[2] = (uint8_t)(v >> 8);
-    p[3] = (uint8_t)v;
-}
-inline void PutBe16(uint8_t* p, uint16_t v) {
-    p[0] = (uint8_t)(v >> 8);
-    p[1] = (uint8_t)v;
-}
-// The tag size as the program has always read it: 21/14/7/0 shifts OR'ed, top bits not masked off.
-inline uint32_t TagSizeField(const uint8_t* p) {
-    return (uint32_t)p[0] << 21 | (uint32_t)p[1] << 14 | (uint32_t)p[2] << 7 | p[3];
-}
-// A proper syncsafe number (seven bits per byte), as ID3v2.4 stores frame sizes.
-inline uint32_t Syncsafe32(const uint8_t* p) {
-    return (uint32_t)(p[0] & 0x7F) << 21 | (uint32_t)(p[1] & 0x7F) << 14 |
-           (uint32_t)(p[2] & 0x7F) << 7 | (p[3] & 0x7F);
-}
-inline void PutSyncsafe32(uint8_t* p, uint32_t v) {
-    p[0] = (uint8_t)(v >> 21 & 0x7F);
-    p[1] = (uint8_t)(v >> 14 & 0x7F);
-    p[2] = (uint8_t)(v >> 7 & 0x7F);
-    p[3] = (uint8_t)(v & 0x7F);
-}
-
 // Positions and reads; 1 when the calls succeeded (*got may still be short at the end).
 int ReadAt(FileHandle file, uint32_t offset, void* buffer, uint32_t size, uint32_t* got);
 void FreeFrames(AudioFile* audio);  // every frame body and the array
+
+// ---- the tag loader (id3v2_read.cpp) ---------------------------------------------------------
+
+// Where a tag really ends. The tag is its header, its frames and the zero bytes after them up to
+// its declared size; bytes that are not zero after the frames (a size that some tagger got too
+// large, with the audio inside it) are not the tag, and head->audioStart points at the first of
+// them. A size whose bytes have a top bit set bounds nothing: the frames are read as far as they
+// go. A valid size that reaches past the end of the file keeps audioStart there, so that the
+// writers refuse a truncated tag.
+//
+// LoadTag reads the tag of the open file (fileSize bytes), given the first `have` bytes of the
+// file already read from offset 0 with the file positioned right after them; it parses the
+// frames into audio, or only measures them when audio is null, and sets head->size and
+// head->audioStart. 0 when a read failed or memory ran out (what was read is parsed all the
+// same, head->audioStart then as declared).
+int LoadTag(FileHandle file, uint32_t fileSize, const uint8_t* first, uint32_t have, TagHead* head,
+            AudioFile* audio);
+// Reads the header of the open file (fileSize bytes) and, for a tag, LoadTag's measure of it;
+// 0 when that could not be read.
+int LocateTag(FileHandle file, uint32_t fileSize, TagHead* head);
+
+// ---- frame texts (id3v2_text.cpp) ------------------------------------------------------------
+
+// Frames of ID3v2.4 dates and their ID3v2.3 counterparts.
+const uint32_t kFrameTDRC = FrameId("TDRC");  // recording time, yyyy-MM-ddTHH:mm:ss
+const uint32_t kFrameTDOR = FrameId("TDOR");  // original release time
+const uint32_t kFrameTDAT = FrameId("TDAT");  // ddMM
+const uint32_t kFrameTIME = FrameId("TIME");  // HHmm
+const uint32_t kFrameTORY = FrameId("TORY");  // original release year
+const size_t kYearDigits = 4;
+
+// Length of the encoded string at bytes (at most length bytes), without its terminator: one
+// zero byte for encodings 0 and 3, two aligned ones for 1 and 2. *next (when given) receives
+// the offset after the terminator, or length when there is none.
+uint32_t EncodedLength(const uint8_t* bytes, uint32_t length, uint8_t encoding, uint32_t* next);
+// An encoded string without its terminator as UTF-16; byte-order marks are read and dropped,
+// encoding 0 is converted from the tag code page.
+std::u16string DecodeString(const uint8_t* bytes, uint32_t length, uint8_t encoding);
+// A UTF-8 text as the program writes it, without a terminator: the bytes with encoding 0 when
+// they are plain ASCII, else UTF-16 with a byte-order mark (encoding 1). *encoding receives
+// which.
+std::string EncodedText(const char* text, uint8_t* encoding);
+// An empty string with its terminator in that encoding (UTF-16 keeps its byte-order mark).
+std::string EmptyString(uint8_t encoding);
+
+// Where a frame keeps its text, by its kind: offsets in the body.
+struct TextSpan {
+    uint8_t encoding;
+    uint32_t descriptionStart, descriptionLength;  // COMM and WXXX
+    uint32_t textStart, textLength;  // without the terminator
+};
+// 0 when the program cannot read the frame: an encoding it does not know, a compressed or
+// encrypted body, a comment too short for its language.
+int FindTextSpan(const Id3v2Frame& frame, TextSpan* span);
+// 1 when a comment's or address's description is empty (no characters, or a byte-order mark).
+int EmptyDescription(const Id3v2Frame& frame, const TextSpan& span);
+// The year of a date (its leading digits, at most four) into out; its length.
+int CopyYear(const char* date, char* out, size_t cap);
+
+// The body of a 2.4 frame with its texts of encoding 2 or 3 in encoding 1, lossless, the rest
+// byte for byte; 0 (out unspecified) for a frame without such texts or of a layout the
+// program does not know, which then stays as it is.
+int ToV23Encoding(uint32_t identifier, const uint8_t* body, uint32_t size, std::string* out);

@@ -8,6 +8,7 @@ const char32_t kReplacement = 0xFFFD;
 const char16_t kHighSurrogateFirst = 0xD800, kLowSurrogateFirst = 0xDC00;
 const char16_t kSurrogateLast = 0xDFFF;
 const char32_t kLastCode = 0x10FFFF, kFirstSupplementary = 0x10000;
+const size_t kLongestSequence = 4;
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 bool IsHigh(char16_t unit) { return unit >= kHighSurrogateFirst && unit < kLowSurrogateFirst; }
@@ -118,6 +119,36 @@ std::string Utf16ToUtf8(const char16_t* text, size_t length) {
     return out;
 }
 
+int Utf8Valid(const char* text, size_t length) {
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+    size_t i = 0;
+    while (i < length) {
+        if (s[i] < 0x80) {  // the common case, without a call
+            ++i;
+            continue;
+        }
+        char32_t code;
+        int n = DecodeOne(s + i, length - i, &code);
+        if (n == 0) return 0;
+        i += (size_t)n;
+    }
+    return 1;
+}
+
+char32_t Utf8CodeAt(const char* text, size_t length, size_t* at) {
+    if (*at >= length) return kReplacement;
+    char32_t code;
+    int n = DecodeOne(reinterpret_cast<const unsigned char*>(text) + *at, length - *at, &code);
+    *at += n ? (size_t)n : 1;
+    return n ? code : kReplacement;
+}
+
+size_t Utf8Next(const char* text, size_t length, size_t at) {
+    if (at >= length) return length;
+    Utf8CodeAt(text, length, &at);
+    return at;
+}
+
 size_t Utf16Length(const char* text) {
     if (!text) return 0;
     const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
@@ -133,10 +164,17 @@ size_t Utf16Length(const char* text) {
 
 size_t Utf8Fit(const char* text, size_t length, size_t limit) {
     if (length <= limit) return length;
-    size_t end = limit;
-    // Back off over continuation bytes to the start of the character cut at limit.
-    while (end > 0 && IsContinuation((unsigned char)text[end])) --end;
-    return end;
+    // The character the cut may fall in starts at most three bytes before limit; the bytes of a
+    // malformed sequence are characters of their own, so a cut between them splits nothing.
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+    for (size_t back = 1; back < kLongestSequence && back <= limit; ++back) {
+        size_t start = limit - back;
+        if (IsContinuation(s[start])) continue;
+        char32_t code;
+        int n = DecodeOne(s + start, length - start, &code);
+        return (size_t)n > back ? start : limit;
+    }
+    return limit;
 }
 
 size_t CopyUtf8(char* out, size_t cap, const char* text) {

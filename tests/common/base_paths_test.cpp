@@ -34,15 +34,15 @@ TEST(PathsTest, JoinPathIntoItsOwnFolderBuffer) {
 }
 
 TEST(PathsTest, JoinPathRefusesWhatDoesNotFit) {
-    std::string folder = "C:\\" + std::string(300, 'f');
-    std::string name(210, 'n');  // 303 + 1 + 210 = 514 bytes
+    std::string folder = "C:\\" + std::string(kPathSize - 212, 'f');
+    std::string name(210, 'n');  // kPathSize - 209 + 1 + 210: two bytes too many
     char out[kPathSize + 16];
     memset(out, '#', sizeof out);
     EXPECT_EQ(0, JoinPath(out, folder.c_str(), name.c_str()));
     EXPECT_STREQ("", out);
     for (size_t k = kPathSize; k < sizeof out; ++k) ASSERT_EQ('#', out[k]);
 
-    name.resize(207);  // exactly 511 bytes: the largest path that fits
+    name.resize(207);  // exactly kPathSize - 1 bytes: the largest path that fits
     EXPECT_EQ(1, JoinPath(out, folder.c_str(), name.c_str()));
     EXPECT_EQ(size_t(kPathSize - 1), strlen(out));
 }
@@ -89,6 +89,54 @@ TEST(PathsTest, FolderOfRelativePath) {
     }
 }
 
+// The names Windows refuses for a file or folder, and why (Wine takes some of them); a name of
+// any script is none of them.
+TEST(PathsTest, NamesWindowsRefuses) {
+    struct Case {
+        const char* name;
+        NameRefusal refusal;
+    } cases[] = {
+        {"01. Artist - Title.mp3", kNameAccepted},
+        {"\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE - \xE5\x9D\x82\xE6\x9C\xAC \xF0\x9F\x8E\xB5.mp3",
+         kNameAccepted},
+        {".hidden", kNameAccepted},
+        {"a..b.mp3", kNameAccepted},
+        {"CONSOLE.mp3", kNameAccepted},
+        {"COM10.mp3", kNameAccepted},
+        {"LPT0", kNameAccepted},
+        {"COM", kNameAccepted},
+        {"xNUL.mp3", kNameAccepted},
+        {"", kNameEmpty},
+        {"a<b", kNameReservedCharacter},
+        {"a>b", kNameReservedCharacter},
+        {"a:b", kNameReservedCharacter},
+        {"a\"b", kNameReservedCharacter},
+        {"a|b", kNameReservedCharacter},
+        {"a?b", kNameReservedCharacter},
+        {"a*b", kNameReservedCharacter},
+        {"AC/DC", kNameReservedCharacter},
+        {"AC\\DC", kNameReservedCharacter},
+        {"a\tb", kNameControlCharacter},
+        {"\x01.mp3", kNameControlCharacter},
+        {"a\x1F", kNameControlCharacter},
+        {"CON", kNameDevice},
+        {"con.mp3", kNameDevice},
+        {"Nul.tar.gz", kNameDevice},
+        {"NUL .mp3", kNameDevice},
+        {"prn", kNameDevice},
+        {"Aux.MP3", kNameDevice},
+        {"COM1.mp3", kNameDevice},
+        {"lpt9", kNameDevice},
+        {"COM\xC2\xB9.mp3", kNameDevice},  // a superscript one counts as a digit
+        {"Title.", kNameTrailingSpaceOrDot},
+        {"Title ", kNameTrailingSpaceOrDot},
+        {"Title.mp3 ", kNameTrailingSpaceOrDot},
+        {"..", kNameTrailingSpaceOrDot},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.refusal, FileNameRefusal(c.name)) << c.name;
+    EXPECT_EQ(kNameEmpty, FileNameRefusal(nullptr));
+}
+
 // Paths for messages: joined like JoinPath while they fit, cut with "..." when they do not,
 // never past the buffer.
 TEST(PathsTest, JoinPathShownCutsWithAnEllipsis) {
@@ -96,7 +144,7 @@ TEST(PathsTest, JoinPathShownCutsWithAnEllipsis) {
     JoinPathShown(out, "C:\\Music", "a.mp3");
     EXPECT_STREQ("C:\\Music\\a.mp3", out);
 
-    std::string folder = "C:\\" + std::string(300, 'f');
+    std::string folder = "C:\\" + std::string(kPathSize - 212, 'f');
     std::string name(300, 'n');
     memset(out, '#', sizeof out);
     JoinPathShown(out, folder.c_str(), name.c_str());
@@ -106,7 +154,7 @@ TEST(PathsTest, JoinPathShownCutsWithAnEllipsis) {
     EXPECT_EQ("n...", shown.substr(shown.size() - 4));
     for (size_t k = kPathSize; k < sizeof out; ++k) ASSERT_EQ('#', out[k]);
 
-    name.resize(207);  // exactly 511 bytes: shown whole
+    name.resize(207);  // exactly kPathSize - 1 bytes: shown whole
     JoinPathShown(out, folder.c_str(), name.c_str());
     EXPECT_EQ(folder + "\\" + name, std::string(out));
 

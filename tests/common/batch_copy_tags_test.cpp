@@ -1,6 +1,7 @@
 // Copy tags between the ID3v1 block and the ID3v2 frames of one record, both directions.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "batch/copy_tags_logic.h"
@@ -122,13 +123,15 @@ TEST(BatchCopyTagsTest, UnicodeTextsAndTheDescribedCommentOfAnotherProgram) {
                                        "B\0j\0\xF6\0r\0k\0",
                                        13));
     CopyId3v2ToId3v1(&r.audio, kCopyTitle | kCopyComment);
-    EXPECT_EQ("Bj\xF6rk", r.Column('2'));
+    // The block holds the code page's form (1252 natively and under Wine's default locale).
+    EXPECT_EQ(0, memcmp(r.audio.id3v1 + kV1Title, "Bj\xF6rk\0", 6));
+    EXPECT_EQ("Bj\xC3\xB6rk", r.Column('2'));
     EXPECT_EQ("Plain", r.Column('5'));
     r.V1(kFieldComment, "From the block");
-    r.V1(kFieldTitle, "Caf\xE9");
+    r.V1(kFieldTitle, "Caf\xC3\xA9");
     ASSERT_EQ(1, CopyId3v1ToId3v2(&r.audio, kCopyTitle | kCopyComment));
     EXPECT_EQ("From the block", r.FrameOf(kFrameCOMM));
-    EXPECT_EQ("Caf\xE9", r.FrameOf(kFrameTIT2));
+    EXPECT_EQ("Caf\xC3\xA9", r.FrameOf(kFrameTIT2));
     EXPECT_EQ(1, r.audio.frames[2].data[0]);  // UTF-16: not plain ASCII
     EXPECT_EQ(normalisation,
               std::string((const char*)r.audio.frames[0].data, r.audio.frames[0].size));

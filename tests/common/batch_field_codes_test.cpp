@@ -6,6 +6,7 @@
 #include "batch/field_codes.h"
 #include "batch_records.h"
 #include "base/messages.h"
+#include "tags/text_convert.h"
 #include "test_support.h"
 
 namespace {
@@ -112,8 +113,8 @@ TEST_F(BatchFieldCodesTest, TodaysTagTexts) {
     r.RawFrame(kFrameCOMM, std::string("\0eng"
                                        "iTunNORM\0 00000A2B",
                                        22));
-    EXPECT_EQ("Bj\xF6rk", r.Column('t'));
-    EXPECT_EQ("Caf\xE9", r.Column('A'));
+    EXPECT_EQ("Bj\xC3\xB6rk", r.Column('t'));
+    EXPECT_EQ("Caf\xC3\xA9", r.Column('A'));
     EXPECT_EQ("1997", r.Column('y'));
     EXPECT_EQ("", r.Column('c'));
     EXPECT_EQ("Block comment", r.Column('C'));
@@ -200,6 +201,39 @@ TEST_F(BatchFieldCodesTest, LongTextsAreCutAtTheBuffer) {
     char none[1] = {'#'};
     EXPECT_EQ(0, ColumnText(nullptr, &r.audio, 't', none, 0));
     EXPECT_EQ('#', none[0]);
+}
+
+// Texts of every script show whole, and a buffer too small for one is cut between characters,
+// never inside one: frame texts, the block in its code page, a subfolder, the program's units.
+TEST_F(BatchFieldCodesTest, TextsOfEveryScriptAreCutBetweenCharacters) {
+    SetLanguageIndex(kLanguageRussian);
+    const std::string japanese =
+        "\xE5\x9D\x82\xE6\x9C\xAC\xE9\xBE\x8D\xE4\xB8\x80 \xF0\x9F\x8E\xB5";
+    const std::string cyrillic = "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE";
+    const std::string greek = "\xCE\xA9\xCE\xB4\xCE\xAE";
+    const std::string accented = "Bj\xC3\xB6rk";
+    Record r;
+    r.Frame(kFrameTIT2, japanese.c_str());
+    r.Frame(kFrameTPE1, cyrillic.c_str());
+    r.Frame(kFrameTALB, greek.c_str());
+    r.V1(kFieldComment, accented.c_str());  // 1252: the block holds one byte for the o-umlaut
+    r.audio.fileSize = kFourMillionBytes;
+    r.audio.mpeg.bitRate = kBitRate128k;
+    const struct {
+        char code;
+        std::string text;
+    } cases[] = {{'t', japanese}, {'a', cyrillic}, {'m', greek},
+                 {'5', accented}, {'f', cyrillic}, {'i', "3906 \xD0\x9A\xD0\x91"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.text, r.Column(c.code, cyrillic.c_str())) << c.code;
+        for (size_t cap = 1; cap <= c.text.size() + 1; ++cap) {
+            char out[64];
+            int length = ColumnText(cyrillic.c_str(), &r.audio, c.code, out, cap);
+            std::string expected = c.text.substr(0, Utf8Fit(c.text.data(), c.text.size(), cap - 1));
+            EXPECT_EQ(expected, out) << c.code << " in " << cap;
+            EXPECT_EQ((int)expected.size(), length) << c.code << " in " << cap;
+        }
+    }
 }
 
 TEST_F(BatchFieldCodesTest, WhichCodesEachFeatureAccepts) {

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <string>
 
 #include "batch/make_tags_logic.h"
+#include "batch/text_compare.h"
 #include "batch_records.h"
+#include "tags/code_page.h"
 #include "tags/genres.h"
 #include "base/scramble.h"
 
@@ -57,9 +60,89 @@ TEST(BatchMakeTagsTest, MatcherFollowsTheMask) {
     };
     for (const MatchCase& c : cases) {
         std::string values;
-        EXPECT_EQ(c.matched, MatchMask(c.mask, c.stem, AsciiEqualsNoCase, Collect, &values))
+        EXPECT_EQ(c.matched, MatchMask(c.mask, c.stem, SystemEqualsNoCase, Collect, &values))
             << c.mask << " on " << c.stem;
         EXPECT_EQ(c.values, values) << c.mask << " on " << c.stem;
+    }
+}
+
+// Names and literals in any script match character by character, without regard to case: the
+// system's comparison (Windows' own under Wine, the portable fold natively).
+TEST(BatchMakeTagsTest, MatcherOverEveryScript) {
+    const MatchCase cases[] = {
+        // Cyrillic, the literal in the other case, E with diaeresis included.
+        {">A - >T (\xD0\x96\xD0\x98\xD0\x92\xD0\xAC\xD0\x81\xD0\x9C)",
+         "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE - \xD0\x97\xD0\xB2\xD0\xB5\xD0\xB7\xD0\xB4\xD0\xB0 "
+         "(\xD0\xB6\xD0\xB8\xD0\xB2\xD1\x8C\xD1\x91\xD0\xBC)",
+         1,
+         "A=\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE|T=\xD0\x97\xD0\xB2\xD0\xB5\xD0\xB7\xD0\xB4\xD0\xB0"},
+        // Greek with tonos, the literal in capitals.
+        {">A - >T \xCE\x9F\xCE\x94\xCE\x89 >N",
+         "\xCE\x92\xCE\xB1\xCE\xB3\xCE\xB3\xCE\xAD\xCE\xBB\xCE\xB7\xCF\x82 - "
+         "\xCE\xA9\xCE\xB4\xCE\xAE \xCE\xBF\xCE\xB4\xCE\xAE 2",
+         1,
+         "A=\xCE\x92\xCE\xB1\xCE\xB3\xCE\xB3\xCE\xAD\xCE\xBB\xCE\xB7\xCF\x82|"
+         "T=\xCE\xA9\xCE\xB4\xCE\xAE|N=2"},
+        // Accented Latin, the literal in capitals.
+        {">A - >T (\xC3\x89"
+         "DIT)",
+         "Sigur R\xC3\xB3s - Hopp\xC3\xADpolla (\xC3\xA9"
+         "dit)",
+         1, "A=Sigur R\xC3\xB3s|T=Hopp\xC3\xADpolla"},
+        // Japanese names and literals.
+        {">A - >T", "\xE5\x9D\x82\xE6\x9C\xAC\xE9\xBE\x8D\xE4\xB8\x80 - Energy Flow", 1,
+         "A=\xE5\x9D\x82\xE6\x9C\xAC\xE9\xBE\x8D\xE4\xB8\x80|T=Energy Flow"},
+        {">A\xE3\x80\x8C>T\xE3\x80\x8D",
+         "\xE5\x9D\x82\xE6\x9C\xAC\xE3\x80\x8C\xE6\x88\xA6\xE5\xA0\xB4\xE3\x80\x8D", 1,
+         "A=\xE5\x9D\x82\xE6\x9C\xAC|T=\xE6\x88\xA6\xE5\xA0\xB4"},
+        // A literal is passed over when the name has fewer characters left, whatever the bytes:
+        // " - " (three) before two Cyrillic letters (four bytes).
+        {">R - >T", "\xD0\x96\xD0\xB6", 1, "T=\xD0\x96\xD0\xB6"},
+        // A literal never matches half a character: the last byte of one and the first of the
+        // next are no letter.
+        {">A\xB6\xD0>T", "\xD0\xB6\xD0\xB6", 0, ""},
+        {">A - >T (Live)",
+         "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE - \xD0\x93\xD1\x80\xD1\x83\xD0\xBF\xD0\xBF\xD0\xB0 "
+         "\xD0\xBA\xD1\x80\xD0\xBE\xD0\xB2\xD0\xB8",
+         0, "A=\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE"},
+    };
+    for (const MatchCase& c : cases) {
+        std::string values;
+        EXPECT_EQ(c.matched, MatchMask(c.mask, c.stem, SystemEqualsNoCase, Collect, &values))
+            << c.mask << " on " << c.stem;
+        EXPECT_EQ(c.values, values) << c.mask << " on " << c.stem;
+    }
+}
+
+// The portable comparison folds the letters of the scripts it knows and nothing else.
+TEST(BatchMakeTagsTest, FoldedComparison) {
+    const struct {
+        const char* a;
+        const char* b;
+        int equal;
+    } cases[] = {
+        {"ABC xyz", "abc XYZ", 1},
+        {"\xC3\x89\xC3\x98\xC3\x9E", "\xC3\xA9\xC3\xB8\xC3\xBE", 1},  // ÉØÞ éøþ
+        {"\xC3\x97", "\xC3\xB7", 0},  // the multiplication and division signs are no pair
+        {"\xC5\xB8", "\xC3\xBF", 1},  // Ÿ ÿ
+        {"\xC4\x80\xC5\x81\xC5\xBD", "\xC4\x81\xC5\x82\xC5\xBE", 1},  // ĀŁŽ āłž
+        {"\xC4\xB0", "i", 1},  // İ i: a letter and its other case in fewer bytes
+        {"\xC3\x9F", "SS", 0},  // one letter is never two
+        {"\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x9F\xCE\xA3", "\xCF\x83\xCE\xBF\xCF\x86\xCE\xBF\xCF\x82",
+         1},  // ΣΟΦΟΣ σοφος
+        {"\xCE\x86\xCE\x8E\xCE\x8F", "\xCE\xAC\xCF\x8D\xCF\x8E", 1},  // ΆΎΏ άύώ
+        {"\xD0\x81\xD0\x84\xD2\x90\xD3\x81\xD0\xAF", "\xD1\x91\xD1\x94\xD2\x91\xD3\x82\xD1\x8F",
+         1},  // ЁЄҐӁЯ ёєґӂя
+        {"\xD0\x95", "\xD0\x81", 0},  // Е and Ё are two letters
+        {"\xE6\x9D\xB1", "\xE6\x9D\xB1", 1},
+        {"\xE6\x9D\xB1", "\xE4\xBA\xAC", 0},
+        {"ab", "abc", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.equal, FoldedEqualsNoCase(c.a, strlen(c.a), c.b, strlen(c.b)))
+            << c.a << " " << c.b;
+        EXPECT_EQ(c.equal, FoldedEqualsNoCase(c.b, strlen(c.b), c.a, strlen(c.a)))
+            << c.b << " " << c.a;
     }
 }
 
@@ -90,7 +173,7 @@ TEST(BatchMakeTagsTest, TargetsOfMask) {
 
 // Runs one file's part of a make-tags run on r.
 int Make(Record& r, const char* mask, const char* stem) {
-    return MakeTagsFromStem(&r.audio, mask, stem, TargetsOfMask(mask), AsciiEqualsNoCase);
+    return MakeTagsFromStem(&r.audio, mask, stem, TargetsOfMask(mask), SystemEqualsNoCase);
 }
 
 TEST(BatchMakeTagsTest, HelpExampleFillsBothTags) {
@@ -151,6 +234,33 @@ TEST(BatchMakeTagsTest, LongStemIsCutOnlyInId3v1) {
     ASSERT_EQ(1, Make(r, ">T", stem.c_str()));
     EXPECT_EQ(stem.substr(0, 30), r.Column('2'));
     EXPECT_EQ(stem, r.FrameOf(kFrameTIT2));
+}
+
+// A name in any script fills ID3v2 whole, and the ID3v1 block with the code page's form of as
+// many characters as fit: "?" for those the code page lacks.
+TEST(BatchMakeTagsTest, NamesInEveryScriptFillBothTags) {
+    const char* kino = "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE";
+    std::string title;  // forty Cyrillic letters
+    for (int i = 0; i < 40; ++i) title += "\xD0\x96";
+    const std::string stem = std::string(kino) + " - " + title;
+    const struct {
+        unsigned codePage;
+        std::string artist, title;  // the ID3v1 fields as shown
+    } cases[] = {
+        {1251, kino, title.substr(0, 30 * 2)},
+        {1252, "????", std::string(30, '?')},
+    };
+    for (const auto& c : cases) {
+        SetTagCodePage(c.codePage);
+        Record r;
+        r.MarkV1();
+        EXPECT_EQ(1, Make(r, ">A - >T", stem.c_str()));
+        EXPECT_EQ(kino, r.FrameOf(kFrameTPE1)) << c.codePage;
+        EXPECT_EQ(title, r.FrameOf(kFrameTIT2)) << c.codePage;
+        EXPECT_EQ(c.artist, r.Column('1')) << c.codePage;
+        EXPECT_EQ(c.title, r.Column('2')) << c.codePage;
+        SetTagCodePage(kSystemCodePage);
+    }
 }
 
 TEST(BatchMakeTagsTest, MismatchLeavesWhatMatchedBeforeIt) {

@@ -31,7 +31,7 @@ TEST(BatchRenameTest, NamesFromTheMask) {
         {">0 - >2", "C:\\Music\\track.mp3", "3 - V1 Title.mp3"},
         {">i", "C:\\Music\\track.mp3", "3906 KB.mp3"},
         {">h", "C:\\Music\\track.mp3", "250 s.mp3"},
-        // Not rename codes: copied as they are (the file system then refuses the '>').
+        // Not rename codes: copied as they are (the path is then refused for the '>').
         {">H", "C:\\Music\\track.mp3", ">H.mp3"},
         {">f>N", "C:\\Music\\track.mp3", ">f>N.mp3"},
         {"x", "C:\\Music\\track.mp3", "x.mp3"},
@@ -124,9 +124,9 @@ TEST(BatchRenameTest, NamesThatDoNotFitAreReported) {
         size_t titleLength;
         RenameStatus status;
     } cases[] = {
-        {kRenameNameSize - 1 - 4, kRenameReady},  // 251 + ".mp3" = 255 bytes
-        {kRenameNameSize - 4, kRenameTooLong},  // 256 bytes
-        {600, kRenameTooLong},
+        {kRenameNameSize - 1 - 4, kRenameReady},  // with ".mp3": kRenameNameSize - 1 bytes
+        {kRenameNameSize - 4, kRenameTooLong},  // kRenameNameSize bytes
+        {2 * kRenameNameSize, kRenameTooLong},
     };
     for (const Case& c : cases) {
         Record r;
@@ -142,9 +142,9 @@ TEST(BatchRenameTest, NamesThatDoNotFitAreReported) {
     }
     // Each piece fits, the whole path does not.
     Record r;
-    r.Frame(kFrameTIT2, std::string(200, 't').c_str());
-    std::string folder = "C:\\" + std::string(250, 'f');
-    std::string subfolder(60, 's');
+    r.Frame(kFrameTIT2, std::string(300, 't').c_str());
+    std::string folder = "C:\\" + std::string(kPathSize / 2, 'f');
+    std::string subfolder(kPathSize / 4, 's');
     char path[kPathSize + 8];
     memset(path, '#', sizeof path);
     EXPECT_EQ(kRenameTooLong, BuildRenamePath(">t", &r.audio, "C:\\a.mp3", folder.c_str(),
@@ -184,20 +184,69 @@ TEST(BatchRenameTest, SlashFromATagTextIsRefused) {
     EXPECT_STREQ("AC/DC.mp3", name);
 }
 
-// A full path of 259 characters can be opened again; one more cannot, and is refused as too
-// long while the path is kept for the prompt.
+// Names in any script are made whole; a part of the name Windows refuses fails the rename
+// before any move, with the path it would have made kept for the prompt. Nothing in it is
+// replaced or dropped.
+TEST(BatchRenameTest, NamesInAnyScriptAndNamesWindowsRefuses) {
+    struct Case {
+        const char* mask;
+        const char* title;
+        RenameStatus status;
+        const char* path;
+    } cases[] = {
+        {">t",
+         "\xD0\x93\xD1\x80\xD1\x83\xD0\xBF\xD0\xBF\xD0\xB0 "
+         "\xD0\xBA\xD1\x80\xD0\xBE\xD0\xB2\xD0\xB8",
+         kRenameReady,
+         "C:\\Music\\\xD0\x93\xD1\x80\xD1\x83\xD0\xBF\xD0\xBF\xD0\xB0 "
+         "\xD0\xBA\xD1\x80\xD0\xBE\xD0\xB2\xD0\xB8.mp3"},
+        {">t - x", "\xCE\xA9\xCE\xB4\xCE\xAE \xE6\x9D\xB1 \xF0\x9F\x8E\xB5", kRenameReady,
+         "C:\\Music\\\xCE\xA9\xCE\xB4\xCE\xAE \xE6\x9D\xB1 \xF0\x9F\x8E\xB5 - x.mp3"},
+        {">t", "Who?", kRenameRefusedName, "C:\\Music\\Who?.mp3"},
+        {">t", "a\"b\"", kRenameRefusedName, "C:\\Music\\a\"b\".mp3"},
+        {">t", "Tab\there", kRenameRefusedName, "C:\\Music\\Tab\there.mp3"},
+        {">t", "CON", kRenameRefusedName, "C:\\Music\\CON.mp3"},
+        {">t", "Live.\\Song", kRenameRefusedName, "C:\\Music\\Live.\\Song.mp3"},
+        {">t", "Live \\Song", kRenameRefusedName, "C:\\Music\\Live \\Song.mp3"},
+        {">t", "a\\\\b", kRenameReady, "C:\\Music\\a\\\\b.mp3"},  // two separators are one
+        {">H", "x", kRenameRefusedName, "C:\\Music\\>H.mp3"},
+        {"nul>t", "", kRenameRefusedName, "C:\\Music\\nul.mp3"},
+    };
+    for (const Case& c : cases) {
+        Record r;
+        r.Frame(kFrameTIT2, c.title);
+        char path[kPathSize];
+        EXPECT_EQ(c.status,
+                  BuildRenamePath(c.mask, &r.audio, "C:\\Music\\a.mp3", "C:\\Music", nullptr, path))
+            << c.title;
+        EXPECT_STREQ(c.path, path) << c.title;
+    }
+}
+
+// A full path of 259 UTF-16 units (as Windows counts it) can be opened again; one more cannot,
+// and is refused as too long while the path is kept for the prompt. Letters of two and three
+// bytes of UTF-8 count one unit each, a character beyond U+FFFF two.
 TEST(BatchRenameTest, FullPathsLongerThanTheSystemOpensAreRefused) {
     const std::string folder = "C:\\M";  // the path is folder, a backslash, the title, ".mp3"
-    for (size_t length : {kRenameMaxPath - 9, kRenameMaxPath - 8}) {
-        Record r;
-        std::string title(length, 't');
-        r.Frame(kFrameTIT2, title.c_str());
-        char path[kPathSize];
-        RenameStatus status =
-            BuildRenamePath(">t", &r.audio, "C:\\M\\a.mp3", folder.c_str(), nullptr, path);
-        EXPECT_EQ(length + 9 <= (size_t)kRenameMaxPath ? kRenameReady : kRenameTooLong, status)
-            << length;
-        EXPECT_EQ(folder + "\\" + title + ".mp3", path);
+    const size_t around = kRenameMaxPath - 9;  // the units of the longest title
+    const struct {
+        const char* letter;
+        size_t units;
+    } letters[] = {{"t", 1}, {"\xD0\xB6", 1}, {"\xE6\x9D\xB1", 1}, {"\xF0\x9F\x8E\xB5", 2}};
+    for (const auto& l : letters) {
+        for (size_t units : {around - 1, around, around + 1, around + 2}) {
+            if (units % l.units) continue;
+            Record r;
+            std::string title;
+            for (size_t i = 0; i < units / l.units; ++i) title += l.letter;
+            r.Frame(kFrameTIT2, title.c_str());
+            char path[kPathSize];
+            RenameStatus status =
+                BuildRenamePath(">t", &r.audio, "C:\\M\\a.mp3", folder.c_str(), nullptr, path);
+            EXPECT_EQ(units <= around ? kRenameReady : kRenameTooLong, status)
+                << l.letter << " " << units;
+            EXPECT_EQ(folder + "\\" + title + ".mp3", path);
+        }
     }
 }
 
@@ -210,7 +259,8 @@ TEST(BatchRenameTest, RefusedTargetsAreShownAsFullPaths) {
         std::string shown;
     } cases[] = {
         {"..\\evil", "C:\\Music\\CD1\\..\\evil.mp3"},
-        {std::string(300, 't'), "C:\\Music\\CD1\\" + std::string(300, 't') + ".mp3"},
+        {std::string(kRenameNameSize, 't'),
+         "C:\\Music\\CD1\\" + std::string(kRenameNameSize, 't') + ".mp3"},
     };
     for (const Case& c : cases) {
         Record r;
@@ -223,7 +273,7 @@ TEST(BatchRenameTest, RefusedTargetsAreShownAsFullPaths) {
         EXPECT_EQ(c.shown, std::string(shown));
     }
     Record r;
-    r.Frame(kFrameTIT2, std::string(510, 't').c_str());
+    r.Frame(kFrameTIT2, std::string(kPathSize - 2, 't').c_str());
     char shown[kPathSize + 8];
     memset(shown, '#', sizeof shown);
     RenameTargetShown(">t", &r.audio, "C:\\Music\\CD1\\a.mp3", "C:\\Music", "CD1", shown);

@@ -40,8 +40,8 @@ TEST(CommandLineTest, FolderArgumentUnquotesAndTrims) {
 }
 
 TEST(CommandLineTest, BlankOrOverlongLineNamesNothing) {
-    std::string fits = "C:\\" + std::string(kPathSize - 4, 'f');  // 511 bytes: the longest path
-    std::string overlong = "\"C:\\" + std::string(kPathSize - 3, 'f') + "\"";  // 512 inside
+    std::string fits = "C:\\" + std::string(kPathSize - 4, 'f');  // kPathSize - 1: the longest
+    std::string overlong = "\"C:\\" + std::string(kPathSize - 3, 'f') + "\"";  // kPathSize inside
     const char* lines[] = {nullptr, "", "   ", "\"\"", "\"   \"", overlong.c_str()};
     for (const char* line : lines) {
         char out[kPathSize];

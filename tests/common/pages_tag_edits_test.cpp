@@ -220,6 +220,9 @@ TEST(PagesId3v2Genre, TextToStoreAndEntryOfATconText) {
         TconToStore(s.box, s.selected, s.number, out, sizeof out);
         EXPECT_STREQ(s.stored, out) << s.box;
     }
+    char small[4];  // a free text too long for the buffer is cut between characters
+    TconToStore("\xD0\x96\xD0\xB0\xD0\xBD\xD1\x80", nullptr, 0, small, sizeof small);
+    EXPECT_STREQ("\xD0\x96", small);
     struct {
         const char* tcon;
         int entry;
@@ -228,15 +231,15 @@ TEST(PagesId3v2Genre, TextToStoreAndEntryOfATconText) {
     for (const auto& l : loads) EXPECT_EQ(l.entry, GenreEntryOfTcon(l.tcon)) << l.tcon;
 }
 
-TEST(PagesId3v2Save, OverlongFieldIsCutAt255Bytes) {
+TEST(PagesId3v2Save, OverlongFieldIsCutAt255Characters) {
     TempDir dir;
     std::string path = dir.Path("a.mp3");
     WriteBytes(path, kAudio);
     Id3v2Edits edits = V2Edits();
     edits.marked[kV2PageTitle] = 1;
-    // The page reads at most 255 bytes of a field into this buffer.
+    // The page reads at most kPageTextLength characters of a field into this buffer.
     std::string typed(300, 'x');
-    snprintf(edits.text[kV2PageTitle], kPageTextSize, "%s", typed.c_str());
+    snprintf(edits.text[kV2PageTitle], kPageTextLength + 1, "%s", typed.c_str());
     SaveId3v2(path, edits);
     Audio audio;
     ASSERT_EQ(1, Open(audio.get(), path.c_str(), 0));
@@ -257,16 +260,16 @@ Bytes Utf16(const std::u16string& text) {
 // ASCII in encoding 0, else UTF-16); a text that would not set back whole keeps its bytes.
 TEST(PagesId3v2Trim, TrimsTheTextsOfEveryEncodingButNotGenreNorTextsThatWouldChange) {
     Bytes comment = {0, 'e', 'n', 'g', 0, 'N', 'i', 'c', 'e', ' ', ' '};
-    Bytes outsideTheCodePage = Utf16(u"\u6771\u4EAC  ");
+    Bytes halfAPair = Utf16(u"1\xD800  ");
     Bytes twoValues = Cat({Bytes{3}, Str("A "), Bytes{0}, Str("B")});
-    std::string longText = std::string(600, 'y') + " ";
+    std::string longText = std::string(kTrimTextSize + 88, 'y') + " ";
     Bytes tag = Tag(3, 0,
                     Cat({Frame23("TIT2", TextBody("Song   ")), Frame23("TPE1", Utf16(u"S  ")),
                          Frame23("TCOM", Utf16(u"Bj\u00F6rk ")),
                          Frame23("TOPE", Cat({Bytes{3}, Str("Caf\xC3\xA9 ")})),
-                         Frame23("TENC", outsideTheCodePage), Frame23("TCOP", twoValues),
-                         Frame23("TCON", TextBody("Rock  ")), Frame23("COMM", comment),
-                         Frame23("WXXX", Bytes{0, 0, 'u', ' '}),
+                         Frame23("TENC", Utf16(u"\u6771\u4EAC  ")), Frame23("TCOP", twoValues),
+                         Frame23("TRCK", halfAPair), Frame23("TCON", TextBody("Rock  ")),
+                         Frame23("COMM", comment), Frame23("WXXX", Bytes{0, 0, 'u', ' '}),
                          Frame23("TALB", TextBody(longText)), Frame23("TYER", TextBody("2001"))}));
     TempDir dir;
     std::string path = dir.Path("a.mp3");
@@ -275,7 +278,7 @@ TEST(PagesId3v2Trim, TrimsTheTextsOfEveryEncodingButNotGenreNorTextsThatWouldCha
     ASSERT_EQ(1, Open(audio.get(), path.c_str(), 1));
     ASSERT_EQ(1, ReadId3v2(audio.get()));
     uint32_t framesBefore = audio->frameCount;
-    EXPECT_EQ(6, TrimId3v2(audio.get()));  // TIT2, TPE1, TCOM, TOPE, COMM, WXXX
+    EXPECT_EQ(7, TrimId3v2(audio.get()));  // TIT2, TPE1, TCOM, TOPE, TENC, COMM, WXXX
     ASSERT_EQ(1, WriteId3v2(audio.get()));
     Release(audio.get());
 
@@ -292,13 +295,14 @@ TEST(PagesId3v2Trim, TrimsTheTextsOfEveryEncodingButNotGenreNorTextsThatWouldCha
     EXPECT_EQ(TextBody("S"), body("TPE1"));
     EXPECT_EQ(Utf16(u"Bj\u00F6rk"), body("TCOM"));
     EXPECT_EQ(Utf16(u"Caf\u00E9"), body("TOPE"));
+    EXPECT_EQ(Utf16(u"\u6771\u4EAC"), body("TENC"));  // beyond any code page, trimmed all the same
     EXPECT_EQ("Rock  ", FrameTextOf(audio.get(), "TCON"));
     EXPECT_EQ("Nice", FrameTextOf(audio.get(), "COMM"));
     EXPECT_EQ("u", FrameTextOf(audio.get(), "WXXX"));
     EXPECT_EQ("2001", FrameTextOf(audio.get(), "TYER"));
-    // Characters of no code page, a second value and a text longer than the trim's buffer
-    // keep their bodies.
-    EXPECT_EQ(outsideTheCodePage, body("TENC"));
+    // Half of a surrogate pair (which no text can hold), a second value and a text longer than
+    // the trim's buffer keep their bodies.
+    EXPECT_EQ(halfAPair, body("TRCK"));
     EXPECT_EQ(twoValues, body("TCOP"));
     EXPECT_EQ(1u + longText.size(), body("TALB").size());
 }

@@ -226,12 +226,12 @@ TEST(SettingsRules, FavouritesNumberedFromZeroInListOrder) {
     EXPECT_EQ((std::vector<uint8_t>{'D', ':', '\\', 0}), values[1].data);
 }
 
-// An entry is a path of up to 511 characters. One that does not fit is left out, and those
-// after it still load: the key is rewritten from the loaded list at exit.
+// An entry is a path of up to kFavouriteSize - 1 bytes. One that does not fit is left out, and
+// those after it still load: the key is rewritten from the loaded list at exit.
 TEST(SettingsRules, FavouritesReadInStoredOrderSkippingWhatDoesNotFit) {
-    const std::string longest(511, 'p');
+    const std::string longest(kFavouriteSize - 1, 'p');
     const std::vector<StoreValue> stored = {Text("0", "C:\\Music"), Text("1", longest),
-                                            Text("2", std::string(512, 'q')),
+                                            Text("2", std::string(kFavouriteSize, 'q')),
                                             Text("3", "D:\\Jazz", false), Text("4", "E:\\")};
     EXPECT_EQ((std::vector<std::string>{"C:\\Music", longest, "D:\\Jazz", "E:\\"}),
               ReadFavourites(stored));

@@ -99,26 +99,32 @@ Bytes Utf16Be(const std::u16string& text) {
     return out;
 }
 
-// Texts as other programs write them; in the program's code page (1252 natively, and under
-// Wine's default locale) "Bj\xF6rk".
+// Texts as other programs write them, read into UTF-8: encoding 0 through the code page (1252
+// natively, and under Wine's default locale), the others whatever it is.
 INSTANTIATE_TEST_SUITE_P(
     Bodies, FrameTexts,
     ::testing::Values(
         TextCase{"title", "TIT2", Cat({Bytes{0}, Str("Hello")}), "Hello"},
-        TextCase{"ANSI bytes as they are", "TIT2", Cat({Bytes{0}, Str("Bj\xF6rk")}), "Bj\xF6rk"},
+        TextCase{"ANSI bytes through the code page", "TIT2", Cat({Bytes{0}, Str("Bj\xF6rk")}),
+                 "Bj\xC3\xB6rk"},
         TextCase{"UTF-16, little-endian mark", "TIT2",
-                 Cat({Bytes{1, 0xFF, 0xFE}, Utf16Le(u"Bj\u00F6rk")}), "Bj\xF6rk"},
+                 Cat({Bytes{1, 0xFF, 0xFE}, Utf16Le(u"Bj\u00F6rk")}), "Bj\xC3\xB6rk"},
         TextCase{"UTF-16, big-endian mark", "TIT2",
-                 Cat({Bytes{1, 0xFE, 0xFF}, Utf16Be(u"Bj\u00F6rk")}), "Bj\xF6rk"},
+                 Cat({Bytes{1, 0xFE, 0xFF}, Utf16Be(u"Bj\u00F6rk")}), "Bj\xC3\xB6rk"},
         TextCase{"UTF-16 without a mark is little-endian", "TIT2",
-                 Cat({Bytes{1}, Utf16Le(u"Caf\u00E9")}), "Caf\xE9"},
+                 Cat({Bytes{1}, Utf16Le(u"Caf\u00E9")}), "Caf\xC3\xA9"},
         TextCase{"UTF-16 up to its two-byte terminator", "TIT2",
                  Cat({Bytes{1, 0xFF, 0xFE}, Utf16Le(u"\u0100a"), Bytes{0, 0}, Utf16Le(u"b")}),
-                 "?a"},
-        TextCase{"UTF-16BE", "TIT2", Cat({Bytes{2}, Utf16Be(u"Caf\u00E9")}), "Caf\xE9"},
-        TextCase{"UTF-8", "TIT2", Cat({Bytes{3}, Str("Bj\xC3\xB6rk")}), "Bj\xF6rk"},
-        TextCase{"UTF-8 outside the code page and malformed", "TIT2",
-                 Cat({Bytes{3}, Str("\xE6\x9D\xB1\xF0\x9F\x8E\xB5x\xC3")}), "??x?"},
+                 "\xC4\x80"
+                 "a"},
+        TextCase{"UTF-16BE", "TIT2", Cat({Bytes{2}, Utf16Be(u"Caf\u00E9")}), "Caf\xC3\xA9"},
+        TextCase{"UTF-8", "TIT2", Cat({Bytes{3}, Str("Bj\xC3\xB6rk")}), "Bj\xC3\xB6rk"},
+        TextCase{"UTF-8 outside the code page, and malformed", "TIT2",
+                 Cat({Bytes{3}, Str("\xE6\x9D\xB1\xF0\x9F\x8E\xB5x\xC3")}),
+                 "\xE6\x9D\xB1\xF0\x9F\x8E\xB5x\xEF\xBF\xBD"},
+        TextCase{"UTF-16 beyond U+FFFF, and half a pair", "TIT2",
+                 Cat({Bytes{1, 0xFF, 0xFE}, Utf16Le(u"\U0001F3B5\xD800x")}),
+                 "\xF0\x9F\x8E\xB5\xEF\xBF\xBDx"},
         TextCase{"an unknown encoding reads as no text", "TIT2", Cat({Bytes{4}, Str("abc")}), ""},
         TextCase{"comment", "COMM", Cat({Bytes{0}, Str("eng"), Bytes{0}, Str("Nice")}), "Nice"},
         TextCase{"comment with a description: someone else's", "COMM",
@@ -126,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{
             "UTF-16 comment, empty description with its mark", "COMM",
             Cat({Bytes{1}, Str("eng"), Bytes{0xFF, 0xFE, 0, 0, 0xFF, 0xFE}, Utf16Le(u"Caf\u00E9")}),
-            "Caf\xE9"},
+            "Caf\xC3\xA9"},
         TextCase{"UTF-16 comment with a description", "COMM",
                  Cat({Bytes{1}, Str("eng"), Bytes{0xFF, 0xFE}, Utf16Le(u"iTunNORM"), Bytes{0, 0},
                       Bytes{0xFF, 0xFE}, Utf16Le(u" 0000")}),
@@ -140,11 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"body equal to the offset", "TPE1", Bytes{0}, ""},
         TextCase{"unknown frame, offset 1", "TXXX", Cat({Bytes{0}, Str("k")}), "k"}));
 
-TEST(Id3v2Read, TodaysTagsReadInTheCodePage) {
+TEST(Id3v2Read, TodaysTagsReadIntoUtf8) {
     for (bool v24 : {false, true}) {
         ReadTag t(UnicodeTag(v24));
-        EXPECT_EQ("Bj\xF6rk", FrameTextOf(t.f.get(), "TIT2")) << v24;
-        EXPECT_EQ("Caf\xE9", FrameTextOf(t.f.get(), "TPE1")) << v24;
+        EXPECT_EQ("Bj\xC3\xB6rk", FrameTextOf(t.f.get(), "TIT2")) << v24;
+        EXPECT_EQ("Caf\xC3\xA9", FrameTextOf(t.f.get(), "TPE1")) << v24;
         EXPECT_EQ("1997", FrameTextOf(t.f.get(), "TYER")) << v24;
         EXPECT_EQ("Nice", FrameTextOf(t.f.get(), "COMM")) << v24;
     }
@@ -385,6 +391,17 @@ INSTANTIATE_TEST_SUITE_P(Identifiers, InitialBodies,
                                            InitialCase{"TXXX", {}}));
 
 // ---- ID3v2.4 --------------------------------------------------------------
+
+// A 2.4 footer at a tag's end gives the whole tag's length; anything else is no footer.
+TEST(Id3v24, FooterGivesTheWholeTagsLength) {
+    uint64_t length = 0;
+    const uint8_t footer[] = {'3', 'D', 'I', 4, 0, 0x10, 0, 0, 0x02, 0x01};  // size 257
+    EXPECT_EQ(1, DecodeTagFoot(footer, sizeof footer, &length));
+    EXPECT_EQ(10u + 257u + 10u, length);
+    const uint8_t header[] = {'I', 'D', '3', 4, 0, 0x10, 0, 0, 0x02, 0x01};
+    EXPECT_EQ(0, DecodeTagFoot(header, sizeof header, &length));
+    EXPECT_EQ(0, DecodeTagFoot(footer, sizeof footer - 1, &length));  // cut short
+}
 
 TEST(Id3v24, SyncsafeFrameSizesAbove127ReadEveryFrame) {
     Bytes big = Cat({Bytes{0}, Str("image/png"), Bytes{0, 3, 0}, Noise(300, 9)});

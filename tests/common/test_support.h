@@ -93,9 +93,10 @@ std::vector<OverlongTagFile> OverlongTagFiles();
 // (TALB) and a comment with an unknown encoding; a save must keep them byte for byte.
 Bytes UninterpretableFrames();
 
-// A tag as today's taggers write it, with the title "Bj\xF6rk", the artist "Caf\xE9" (in code
-// page 1252), the year 1997 and a plain comment after a described one: ID3v2.3 in UTF-16 with
-// byte-order marks, or ID3v2.4 in UTF-8 with a recording time.
+// A tag as today's taggers write it, with the title Bjork and the artist Cafe (an o-umlaut and
+// an e-acute: "Bj\xC3\xB6rk" and "Caf\xC3\xA9" in UTF-8), the year 1997 and a plain comment
+// after a described one: ID3v2.3 in UTF-16 with byte-order marks, or ID3v2.4 in UTF-8 with a
+// recording time.
 Bytes UnicodeTag(bool v24Utf8);
 
 // An ID3v1 block.

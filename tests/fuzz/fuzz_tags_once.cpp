@@ -1,5 +1,6 @@
 // One pass of the tag engine over an arbitrary file image: every read, a write-back of what
-// was read, a tag that grows, and both removals, each checked against the bytes on disk.
+// was read, a tag that grows, and both removals, each checked against the bytes on disk; and
+// the text conversions over the same bytes taken as UTF-8, as UTF-16 and as ANSI text.
 // Shared by the libFuzzer target and the native suite's replay of the corpora; both include
 // this file, so it is never compiled on its own. The program reads files with the engine and no
 // guard around it: what keeps a damaged or crafted file from harming it is checked here.
@@ -13,9 +14,13 @@
 
 #include <unistd.h>
 
+#include "base/paths.h"
+#include "batch/make_tags_logic.h"
 #include "tags/audio_file.h"
+#include "tags/code_page.h"
 #include "tags/genres.h"
 #include "tags/id3v2_picture.h"
+#include "tags/text_convert.h"
 
 namespace fuzz_tags {
 
@@ -25,6 +30,7 @@ const uint32_t kTagHeaderSize = 10;
 const uint32_t kFrameHeaderSize = 10;
 const uint8_t kFooterFlag = 0x10;
 const uint32_t kTextCap = kPathSize;
+const int kUtf8PerAnsiByte = 3;
 
 // Miss limits the program really uses (list refresh, folder scan, info page) and the smallest.
 const int kMissLimits[] = {1, 128, 256, 10240};
@@ -321,6 +327,7 @@ static const char* CheckRead(AudioFile* audio, size_t inputSize) {
         int length = FrameText(audio, (int)i, text, sizeof text);
         if (length < 0 || (size_t)length >= sizeof text || strlen(text) != (size_t)length)
             return "read: FrameText length does not match its text";
+        if (!Utf8Valid(text, (size_t)length)) return "read: FrameText not UTF-8";
     }
     // Bodies come from the file: de-unsynchronising only shrinks them, and the texts of a 2.4
     // tag that go from UTF-8 into UTF-16 take at most four bytes for each byte they had (an
@@ -342,8 +349,11 @@ static const char* CheckRead(AudioFile* audio, size_t inputSize) {
     for (Id3v1Field field : kFields) {
         memset(text, 'x', sizeof text);
         int length = Id3v1Text(audio, field, text, sizeof text);
-        if (length < 0 || length > Id3v1FieldWidth(field) || strlen(text) != (size_t)length)
+        // Each byte of the code page is a character of at most three bytes of UTF-8.
+        if (length < 0 || length > kUtf8PerAnsiByte * Id3v1FieldWidth(field) ||
+            strlen(text) != (size_t)length)
             return "read: Id3v1Text longer than its field or not terminated";
+        if (!Utf8Valid(text, (size_t)length)) return "read: Id3v1Text not UTF-8";
     }
     int track = Id3v1Track(audio);
     if (track < -1 || track > 255) return "read: Id3v1Track out of range";
@@ -437,8 +447,134 @@ static const char* OpenAndRead(AudioFile* audio, const char* path, size_t size) 
     return CheckRead(audio, size);
 }
 
+// ---- the text conversions -------------------------------------------------------------------
+
+// How much of an input the text checks take: the conversions are linear, the matcher is not.
+const size_t kTextInputLimit = 2048;
+// Code pages checked: Western, Cyrillic and a double-byte one.
+const unsigned kCodePages[] = {1252, 1251, 932};
+
+static bool PairedSurrogates(const std::u16string& units) {
+    for (size_t i = 0; i < units.size(); ++i) {
+        if (units[i] < 0xD800 || units[i] > 0xDFFF) continue;
+        if (units[i] > 0xDBFF || i + 1 == units.size() || units[i + 1] < 0xDC00 ||
+            units[i + 1] > 0xDFFF)
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+// 1 when at is where a character starts (or the end), stepping as the converter does.
+static bool AtBoundary(const char* text, size_t length, size_t at) {
+    size_t i = 0;
+    while (i < at) i = Utf8Next(text, length, i);
+    return i == at;
+}
+
+struct MatchCheck {
+    const char* stem;
+    size_t length;
+    const char* fault;
+};
+
+// Every value the matcher delivers lies in the stem and starts and ends between characters.
+static void CheckValue(void* context, char, const char* value, size_t length) {
+    MatchCheck* check = (MatchCheck*)context;
+    if (value < check->stem || value + length > check->stem + check->length) {
+        check->fault = "text: a matched value outside the name";
+        return;
+    }
+    size_t start = (size_t)(value - check->stem);
+    if (!AtBoundary(check->stem, check->length, start) ||
+        !AtBoundary(check->stem, check->length, start + length))
+        check->fault = "text: a matched value cut inside a character";
+}
+
+static const char* CheckCodePages(const std::string& utf8, const std::string& raw) {
+    for (unsigned codePage : kCodePages) {
+        int lossless = 0;
+        std::string ansi = Utf8ToAnsi(codePage, utf8.data(), utf8.size(), &lossless);
+        std::string back = AnsiToUtf8(codePage, ansi.data(), ansi.size());
+        if (!Utf8Valid(back.data(), back.size())) return "text: code page gave malformed UTF-8";
+        if (lossless && back != utf8) return "text: a lossless code-page text did not come back";
+        std::string fromRaw = AnsiToUtf8(codePage, raw.data(), raw.size());
+        if (!Utf8Valid(fromRaw.data(), fromRaw.size()))
+            return "text: ANSI bytes gave malformed UTF-8";
+        for (size_t limit : {ansi.size() / 2, ansi.size() / 3 + 1, (size_t)30}) {
+            size_t fit = AnsiFit(codePage, ansi.data(), ansi.size(), limit);
+            if (fit > limit || fit > ansi.size()) return "text: AnsiFit beyond its limit";
+            size_t at = 0;  // the fit is a character boundary reached from the start
+            while (at < fit) at += IsAnsiLeadByte(codePage, (unsigned char)ansi[at]) ? 2 : 1;
+            if (at != fit && fit < ansi.size()) return "text: AnsiFit inside a character";
+        }
+    }
+    return nullptr;
+}
+
+// The input as UTF-8 text, as UTF-16 units and as ANSI bytes: both ways back, the fits, the
+// code pages, the case fold, the mask matcher and the name rules.
+static const char* CheckTexts(const uint8_t* data, size_t size) {
+    if (size > kTextInputLimit) size = kTextInputLimit;
+    const std::string raw((const char*)data, size);
+    const char* text = raw.data();
+    std::u16string wide = Utf8ToUtf16(text, size);
+    std::string utf8 = Utf16ToUtf8(wide.data(), wide.size());
+    if (!Utf8Valid(utf8.data(), utf8.size())) return "text: UTF-16 to UTF-8 gave malformed UTF-8";
+    if (Utf8Valid(text, size) && utf8 != raw) return "text: well-formed UTF-8 did not come back";
+    if (Utf8ToUtf16(utf8.data(), utf8.size()) != wide) return "text: UTF-16 did not come back";
+    std::string terminated = raw.c_str();  // up to the first NUL
+    if (Utf16Length(terminated.c_str()) != Utf8ToUtf16(terminated.c_str()).size())
+        return "text: Utf16Length differs from the conversion";
+
+    std::u16string units;
+    for (size_t i = 0; i + 1 < size; i += 2)
+        units.push_back((char16_t)(data[i] | data[i + 1] << 8));
+    std::string fromUnits = Utf16ToUtf8(units.data(), units.size());
+    if (!Utf8Valid(fromUnits.data(), fromUnits.size())) return "text: UTF-16 gave malformed UTF-8";
+    std::u16string unitsBack = Utf8ToUtf16(fromUnits.data(), fromUnits.size());
+    if (unitsBack.size() != units.size()) return "text: UTF-16 changed length on the way back";
+    if (PairedSurrogates(units) && unitsBack != units) return "text: UTF-16 did not come back";
+
+    for (size_t limit : {size / 2, size / 3 + 1, size}) {
+        size_t fit = Utf8Fit(text, size, limit);
+        if (fit > limit) return "text: Utf8Fit beyond its limit";
+        if (!AtBoundary(text, size, fit)) return "text: Utf8Fit ends inside a character";
+        if (fit + 3 < limit && limit <= size) return "text: Utf8Fit cut more than a character";
+        if (Utf8Valid(text, size) && !Utf8Valid(text, fit)) return "text: Utf8Fit cut a character";
+    }
+    if (const char* fault = CheckCodePages(utf8, raw)) return fault;
+
+    if (!FoldedEqualsNoCase(text, size, text, size)) return "text: a text differs from itself";
+    // A mask and a name: the text up to its first NUL and what follows it.
+    size_t split = terminated.size() < size ? terminated.size() + 1 : size;
+    std::string stem = std::string(text + split, size - split).c_str();
+    MatchCheck check = {stem.c_str(), stem.size(), nullptr};
+    MatchMask(terminated.c_str(), stem.c_str(), FoldedEqualsNoCase, CheckValue, &check);
+    if (check.fault) return check.fault;
+    NameRefusal refusal = FileNameRefusal(terminated.c_str());
+    if (refusal == kNameAccepted &&
+        (terminated.empty() || strpbrk(terminated.c_str(), "<>:\"|?*/\\")))
+        return "text: a name with a reserved character accepted";
+
+    // The ID3v1 block takes any text in the code page's form, cut between characters.
+    AudioFile audio;
+    Reset(&audio);
+    char shown[kTextCap];
+    for (unsigned codePage : kCodePages) {
+        SetTagCodePage(codePage);
+        SetId3v1Text(&audio, kFieldTitle, terminated.c_str());
+        int length = Id3v1Text(&audio, kFieldTitle, shown, sizeof shown);
+        SetTagCodePage(kSystemCodePage);
+        if (!Utf8Valid(shown, (size_t)length)) return "text: an ID3v1 field not UTF-8";
+        if (audio.id3v1[kV1Artist] != 0) return "text: an ID3v1 field ran into the next";
+    }
+    return nullptr;
+}
+
 // Runs the whole pass over one input; nullptr when every check held, else the broken one.
 static const char* RunOnce(const uint8_t* data, size_t size) {
+    if (const char* fault = CheckTexts(data, size)) return fault;
     const char* path = ScratchPath();
     if (!WriteWhole(path, data, size)) return "could not write the scratch file";
     if (const char* fault = CheckInfoHeader(data, size)) return fault;

@@ -78,7 +78,7 @@ def comm(encoding, description, body):
 def id3v1(title="Title", track=3, genre=17):
     block = bytearray(128)
     block[0:3] = b"TAG"
-    block[3:3 + len(title)] = title.encode()
+    block[3:3 + len(title)] = title.encode("latin-1")
     block[33:39] = b"Artist"
     block[93:97] = b"2001"
     block[97:104] = b"comment"
@@ -207,6 +207,16 @@ def seeds():
                              frame24("TPE1", b"\x02" + "A".encode("utf-16-be") + b"\x00\x00" +
                                      "B".encode("utf-16-be")) +
                              frame24("COMM", comm(2, b"", "x".encode("utf-16-be")))) + AUDIO
+    # Names and texts of every script: UTF-16 with pairs and a lone half, an ID3v1 block in a
+    # code page's upper half; and a mask, a NUL and a name for the text checks.
+    yield "v23_every_script", tag(3, frame23("TIT2", b"\x01" + utf16("\u041a\u0438\u043d\u043e \u03a9\u03b4\u03ae")) +
+                                  frame23("TPE1", b"\x01" + utf16("\u5742\u672c\u9f8d\u4e00 \U0001f3b5")) +
+                                  frame23("TALB", b"\x01\xff\xfe\x00\xd8x\x00")) + AUDIO + \
+        id3v1("\xca\xe8\xed\xee \x93\x8c\x8b\x9e \x81")
+    yield "text_mask_and_name", (">A - >T (\u0416\u0418\u0412\u042c\u0401\u041c)\x00"
+                                 "\u041a\u0438\u043d\u043e - \u0417\u0432\u0435\u0437\u0434\u0430 "
+                                 "(\u0436\u0438\u0432\u044c\u0451\u043c) \U0001f3b5").encode() + \
+        b"\xed\xa0\x80\xc3"
     # Empty UTF-8 values, each of which grows into a byte-order mark and a terminator.
     yield "v24_utf8_empty_values", tag(4, frame24("TPE1", b"\x03" + bytes(60)), padding=0)
     yield "v23_odd_encodings", tag(3, frame23("TIT2", b"\x01" + "no mark".encode("utf-16-le")) +

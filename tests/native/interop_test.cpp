@@ -130,7 +130,8 @@ std::string Unhex(const std::string& hex) {
     return out;
 }
 
-// Tag texts are ANSI bytes stored with encoding 0; readers hand them back as UTF-8.
+// The ID3v1 block holds code page 1252 bytes here, which the readers take as ISO-8859-1 and
+// hand back as UTF-8.
 std::string Latin1ToUtf8(const std::string& in) {
     std::string out;
     for (unsigned char c : in) {
@@ -296,15 +297,18 @@ void SetText(AudioFile* audio, uint32_t id, const char* text) {
     else SetTextFrame(audio, index, id, text);
 }
 
-// The texts the engine writes; "\xE9" is e-acute in the ANSI code page and in ISO-8859-1.
+// The texts the engine writes, UTF-8 as every text of the program: plain ASCII goes into
+// encoding 0, the others (a title in three scripts and an emoji, an accented artist) into UTF-16.
 struct Written {
     uint32_t id;
     const char* key;
     const char* text;
 };
 const Written kWritten[] = {
-    {FrameId("TIT2"), "title", "Caf\xE9 del Mar"},
-    {FrameId("TPE1"), "artist", "The Engine Band"},
+    {FrameId("TIT2"), "title",
+     "\xE5\x9D\x82\xE6\x9C\xAC\xE9\xBE\x8D\xE4\xB8\x80 \xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE "
+     "\xF0\x9F\x8E\xB5"},
+    {FrameId("TPE1"), "artist", "Sigur R\xC3\xB3s"},
     {FrameId("TALB"), "album", "First Light"},
     {FrameId("TYER"), "year", "1999"},
     {FrameId("TRCK"), "track", "3/12"},
@@ -328,8 +332,9 @@ void WriteEngineTags(const std::string& path) {
     char genre[64];
     GenreNumberedText(kGenre, genre, sizeof genre);
     SetText(&audio, FrameId("TCON"), genre);
-    SetId3v1Text(&audio, kFieldTitle, "Caf\xE9 del Mar");
-    SetId3v1Text(&audio, kFieldArtist, "The Engine Band");
+    SetId3v1Text(&audio, kFieldTitle, "Caf\xC3\xA9 del Mar");
+    // Beyond the code page: the block holds "?" for each character, and only the block.
+    SetId3v1Text(&audio, kFieldArtist, "The \xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE Band");
     SetId3v1Text(&audio, kFieldAlbum, "First Light");
     SetId3v1Text(&audio, kFieldYear, "1999");
     SetId3v1Text(&audio, kFieldComment, "Twenty-eight bytes of text!!");
@@ -357,14 +362,14 @@ TEST_P(ReaderTest, ReadsWhatTheEngineWrote) {
         {"bitrate", "128"},
         {"samplerate", "44100"},
         {"v1.title", Latin1ToUtf8("Caf\xE9 del Mar")},
-        {"v1.artist", "The Engine Band"},
+        {"v1.artist", "The ???? Band"},
         {"v1.album", "First Light"},
         {"v1.year", "1999"},
         {"v1.comment", "Twenty-eight bytes of text!!"},
         {"v1.track", "7"},
         {"v1.genre", "Rock"},
     };
-    for (const Written& w : kWritten) expected[w.key] = Latin1ToUtf8(w.text);
+    for (const Written& w : kWritten) expected[w.key] = w.text;
     for (const auto& e : expected) {
         EXPECT_EQ(fields.count(e.first) ? fields[e.first] : "<absent>", e.second)
             << GetParam().name << " field " << e.first;
@@ -637,7 +642,7 @@ void SaveAlbum(const std::string& path, const char* album) {
 
 class TextSourceTest : public ::testing::TestWithParam<TextSource> {};
 
-// In the program's code page (1252 here, as under Wine's default locale).
+// Into UTF-8 whatever the source's encodings.
 TEST_P(TextSourceTest, EngineReadsTheTextsYearAndPlainComment) {
     vt::TempDir folder;
     std::string path = folder.Path("song.mp3");
@@ -646,13 +651,13 @@ TEST_P(TextSourceTest, EngineReadsTheTextsYearAndPlainComment) {
     Reset(&audio);
     ASSERT_EQ(Open(&audio, path.c_str(), 0), 1);
     ASSERT_EQ(ReadId3v2(&audio), 1);
-    EXPECT_EQ(Shown(&audio, kFrameTIT2), "Bj\xF6rk");
-    EXPECT_EQ(Shown(&audio, kFrameTPE1), "Caf\xE9 Tacvba");
+    EXPECT_EQ(Shown(&audio, kFrameTIT2), "Bj\xC3\xB6rk");
+    EXPECT_EQ(Shown(&audio, kFrameTPE1), "Caf\xC3\xA9 Tacvba");
     EXPECT_EQ(Shown(&audio, kFrameTALB), "Homogenic");
     EXPECT_EQ(Shown(&audio, kFrameTCON), "Electronic");
     EXPECT_EQ(Shown(&audio, kFrameTRCK), "3/10");
     EXPECT_EQ(Shown(&audio, kFrameTYER), "1997");
-    EXPECT_EQ(Shown(&audio, kFrameCOMM), "Caf\xE9 comment");
+    EXPECT_EQ(Shown(&audio, kFrameCOMM), "Caf\xC3\xA9 comment");
     EXPECT_EQ(Shown(&audio, kFrameWXXX), "http://example.org/");
     Release(&audio);
 }
@@ -700,9 +705,9 @@ TEST_P(TextInteropTest, OneChangedFieldKeepsEveryOtherText) {
     }
 }
 
-// Under the Russian code page: Cyrillic read and saved stays Cyrillic for every reader; a
-// character outside the code page shows "?" and its frame, untouched, keeps it.
-TEST_P(ReaderTextTest, CyrillicUnderCodePage1251) {
+// Under the Russian code page: Cyrillic read and saved stays Cyrillic for every reader, and so
+// does a character outside that code page, which the engine reads whole too.
+TEST_P(ReaderTextTest, EveryScriptUnderCodePage1251) {
     vt::TempDir folder;
     std::string path = folder.Path("song.mp3");
     vt::WriteBytes(path, Utf16TagFile(u"\u041A\u0438\u043D\u043E", u"Bj\u00F6rk"));
@@ -714,13 +719,15 @@ TEST_P(ReaderTextTest, CyrillicUnderCodePage1251) {
     Reset(&audio);
     ASSERT_EQ(Open(&audio, path.c_str(), 1), 1);
     ASSERT_EQ(ReadId3v2(&audio), 1);
-    std::string title = Shown(&audio, kFrameTIT2);
-    EXPECT_EQ(title, "\xCA\xE8\xED\xEE");
-    EXPECT_EQ(Shown(&audio, kFrameTPE1), "Bj?rk");
-    // The title goes back from its ANSI text, the album gets a Cyrillic one.
+    std::string title = Shown(&audio, kFrameTIT2), artist = Shown(&audio, kFrameTPE1);
+    EXPECT_EQ(title, "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE");
+    EXPECT_EQ(artist, "Bj\xC3\xB6rk");
+    // Title and artist go back from the texts read, the album gets a Cyrillic one.
     SetFrameText(&audio, FindFrame(&audio, kFrameTIT2, 1), kFrameTIT2, title.c_str());
+    SetFrameText(&audio, FindFrame(&audio, kFrameTPE1, 1), kFrameTPE1, artist.c_str());
     SetFrameText(&audio, FindFrame(&audio, kFrameTALB, 1), kFrameTALB,
-                 "\xC3\xF0\xF3\xEF\xEF\xE0 \xEA\xF0\xEE\xE2\xE8");
+                 "\xD0\x93\xD1\x80\xD1\x83\xD0\xBF\xD0\xBF\xD0\xB0 "
+                 "\xD0\xBA\xD1\x80\xD0\xBE\xD0\xB2\xD0\xB8");
     EXPECT_EQ(WriteId3v2(&audio), 1);
     Release(&audio);
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "tags/text_convert.h"
+
 namespace vp {
 
 namespace {
@@ -89,9 +91,8 @@ Out_Module g_captureModule = {
 
 Plugins LoadPlugins() {
     Plugins p = {};
-    std::string dir = VELMORA_PLUGIN_DIR;
-    p.inputLibrary = LoadLibraryA((dir + "\\in_velmora.dll").c_str());
-    p.outputLibrary = LoadLibraryA((dir + "\\out_velmora.dll").c_str());
+    p.inputLibrary = LoadLibraryW(L"" VELMORA_PLUGIN_DIR L"\\in_velmora.dll");
+    p.outputLibrary = LoadLibraryW(L"" VELMORA_PLUGIN_DIR L"\\out_velmora.dll");
     if (!p.inputLibrary || !p.outputLibrary) return p;
     auto getIn = (InModuleGetter)(void*)GetProcAddress(p.inputLibrary, kInModuleExport);
     auto getOut = (OutModuleGetter)(void*)GetProcAddress(p.outputLibrary, kOutModuleExport);
@@ -210,8 +211,8 @@ int ThreadCount() {
 }
 
 bool FileIsFree(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                              0, nullptr);
+    HANDLE file = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     CloseHandle(file);
     return true;

@@ -12,6 +12,7 @@
 
 #include "decode_files.h"
 #include "plugin_harness.h"
+#include "tags/text_convert.h"
 
 using namespace vp;
 
@@ -448,6 +449,97 @@ TEST_F(PluginPlayback, PlayRefusesWhatItCannotPlay) {
     int length = -1;
     in_->GetFileInfo(&text[0], nullptr, &length);
     EXPECT_EQ(0, length);
+}
+
+// A whole file's bytes at a UTF-8 path, or nothing.
+std::vector<uint8_t> ReadAll(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    HANDLE file = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    LARGE_INTEGER size = {};
+    DWORD got = 0;
+    if (GetFileSizeEx(file, &size)) bytes.resize((size_t)size.QuadPart);
+    if (!bytes.empty() &&
+        (!ReadFile(file, bytes.data(), (DWORD)bytes.size(), &got, nullptr) || got != bytes.size()))
+        bytes.clear();
+    CloseHandle(file);
+    return bytes;
+}
+
+bool WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
+    HANDLE file =
+        CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD wrote = 0;
+    bool whole = WriteFile(file, bytes.data(), (DWORD)bytes.size(), &wrote, nullptr) &&
+                 wrote == bytes.size();
+    CloseHandle(file);
+    return whole;
+}
+
+// An ID3v2.3 tag of TPE1 and TIT2 in UTF-16 with byte-order marks.
+std::vector<uint8_t> Utf16Tag(const std::string& artist, const std::string& title) {
+    std::vector<uint8_t> frames;
+    for (const auto& frame : {std::make_pair("TPE1", artist), std::make_pair("TIT2", title)}) {
+        std::vector<uint8_t> body = {1, 0xFF, 0xFE};
+        for (char16_t unit : Utf8ToUtf16(frame.second.c_str())) {
+            body.push_back((uint8_t)(unit & 0xFF));
+            body.push_back((uint8_t)(unit >> 8));
+        }
+        const uint32_t size = (uint32_t)body.size();
+        frames.insert(frames.end(), frame.first, frame.first + 4);
+        for (int shift = 24; shift >= 0; shift -= 8) frames.push_back((uint8_t)(size >> shift));
+        frames.insert(frames.end(), {0, 0});
+        frames.insert(frames.end(), body.begin(), body.end());
+    }
+    const uint32_t size = (uint32_t)frames.size();
+    std::vector<uint8_t> tag = {'I', 'D', '3', 3, 0, 0};
+    for (int shift = 21; shift >= 0; shift -= 7) tag.push_back((uint8_t)((size >> shift) & 0x7F));
+    tag.insert(tag.end(), frames.begin(), frames.end());
+    return tag;
+}
+
+// The host hands the library UTF-8 paths: a file named in Cyrillic or Japanese gives its length
+// and its title (from a UTF-16 tag, or its name), and plays to its end.
+TEST_F(PluginPlayback, FilesNamedInAnyScriptPlayWithTheirTitles) {
+    wchar_t temp[MAX_PATH] = L"";
+    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+    const std::string folder = WideToUtf8(temp) + "velmora plug-in Ünïcödé";
+    CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr);
+    const std::vector<uint8_t> chirp = ReadAll(Fixture("chirp.mp2"));
+    ASSERT_FALSE(chirp.empty());
+    std::vector<uint8_t> tagged = Utf16Tag("Кино", "Группа крови");
+    tagged.insert(tagged.end(), chirp.begin(), chirp.end());
+    const struct {
+        const char* name;
+        const std::vector<uint8_t>* bytes;
+        const char* title;
+    } files[] = {
+        {"坂本龍一 - Energy Flow.mp2", &chirp, "坂本龍一 - Energy Flow"},
+        {"Кино.mp2", &tagged, "Кино - Группа крови"},
+    };
+    std::string plain = Fixture("chirp.mp2");
+    int plainLength = -1;
+    in_->GetFileInfo(&plain[0], nullptr, &plainLength);
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        std::string path = folder + "\\" + f.name;
+        ASSERT_TRUE(WriteAll(path, *f.bytes));
+        char title[2048] = "";
+        int length = -1;
+        in_->GetFileInfo(&path[0], title, &length);
+        EXPECT_STREQ(f.title, title);
+        EXPECT_EQ(plainLength, length);
+        PlayThrough(CaptureOutput());
+        ResetCapture();
+        EXPECT_EQ(0, in_->Play(&path[0]));
+        EXPECT_TRUE(WaitFor([] { return Captured().closes > 0; }, 10000));
+        in_->Stop();
+        EXPECT_NEAR(plainLength, CapturedFrames() * 1000.0 / 44100, kFrameMs);
+        DeleteFileW(Utf8ToWide(path).c_str());
+    }
+    RemoveDirectoryW(Utf8ToWide(folder).c_str());
 }
 
 }  // namespace

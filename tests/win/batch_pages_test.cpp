@@ -355,6 +355,30 @@ TEST_F(BatchPagesRename, RefusedNamesArePromptedAndNothingLeavesTheFolder) {
     EXPECT_EQ((std::vector<std::string>{"Same.mp3", "b.mp3", "c.mp3", "d.mp3"}), dir.Names());
 }
 
+// Names Windows refuses, some of which Wine would take: a reserved character, a control
+// character, a device name before the extension, a folder part ending in a dot. Each is
+// refused through the failure prompt with the path it would have had; no file moves.
+TEST_F(BatchPagesRename, NamesWindowsRefusesAreRefusedOnEverySystem) {
+    const char* const titles[] = {"a|b", "Tab\tName", "CON", "NUL", "Folder.\\Song"};
+    for (size_t i = 0; i < sizeof titles / sizeof titles[0]; i++)
+        Put(std::to_string(i) + ".mp3", Cat({V2Tag({{"TIT2", titles[i]}}), kAudio}));
+    CreateDirectoryW(Utf8ToWide(dir.Path("Folder.")).c_str(), nullptr);
+    const std::vector<std::string> before = dir.Names();
+    SelectAllRows();
+    Type(IDC_RENAME_MASK, ">t");
+    Click(IDC_RENAME_RUN);
+    EXPECT_EQ(before, dir.Names());
+    ASSERT_EQ(5u, g_prompts.size());
+    for (size_t i = 0; i < g_prompts.size(); i++) {
+        SCOPED_TRACE(titles[i]);
+        EXPECT_TRUE(Contains(g_prompts[i].text,
+                             "Failed to rename file.\r\nFrom: \"" +
+                                 dir.Path(std::to_string(i) + ".mp3") + "\"\r\nTo: \"" +
+                                 dir.Path(std::string(titles[i]) + ".mp3") + "\"\r\nContinue?"));
+        EXPECT_EQ(std::to_string(i) + ".mp3", RowText((int)i));
+    }
+}
+
 // A '/' from a tag would move the file into a folder of that name, and a title of 251
 // characters makes a path longer than the program can open again: both are refused through the
 // failure prompt, showing where the file would have gone, and the files stay as they were.
@@ -362,7 +386,7 @@ TEST_F(BatchPagesRename, SlashFromATagAndOverlongPathsAreRefused) {
     const Bytes slash = Cat({V2Tag({{"TIT2", "AC/DC"}}), kAudio});
     const std::string title(251, 't');
     const Bytes overlong = Cat({V2Tag({{"TIT2", title}}), kAudio});
-    CreateDirectoryA(dir.Path("AC").c_str(), nullptr);
+    CreateDirectoryW(Utf8ToWide(dir.Path("AC")).c_str(), nullptr);
     Put("a.mp3", slash);
     Put("b.mp3", overlong);
     SelectAllRows();
@@ -391,9 +415,9 @@ TEST_F(BatchPagesRename, TooLongNameIsShownWithItsFolder) {
     EXPECT_EQ((std::vector<std::string>{"e.mp3"}), dir.Names());
 }
 
-// A size in a name carries the unit of the interface language, in the file name's own code
-// page: never the program's UTF-8 bytes. A unit the code page cannot hold is refused.
-TEST_F(BatchPagesRename, SizeUnitGoesIntoTheNameInItsCodePage) {
+// A size in a name carries the unit of the interface language, whatever the system's code
+// page: the Russian unit is a name like any other.
+TEST_F(BatchPagesRename, SizeUnitGoesIntoTheNameInTheInterfaceLanguage) {
     Put("s.mp3", Cat({V2Tag({{"TIT2", "x"}}), Repeat(0, 5000)}));
     Select({0});
     Type(IDC_RENAME_MASK, ">i");
@@ -404,20 +428,16 @@ TEST_F(BatchPagesRename, SizeUnitGoesIntoTheNameInItsCodePage) {
     Select({0});
     Type(IDC_RENAME_MASK, ">i");
     Click(IDC_RENAME_RUN);
-    if (GetACP() == 1251) {
-        EXPECT_EQ("4 \xCA\xC1.mp3", RowText(0));  // the Cyrillic unit in code page 1251
-        EXPECT_TRUE(g_prompts.empty());
-    } else {
-        EXPECT_EQ(1u, g_prompts.size());
-        EXPECT_EQ((std::vector<std::string>{"4 KB.mp3"}), dir.Names());
-    }
+    EXPECT_EQ("4 КБ.mp3", RowText(0));
+    EXPECT_TRUE(g_prompts.empty());
+    EXPECT_EQ((std::vector<std::string>{"4 КБ.mp3"}), NamesIn(dir.Dir().u8string()));
     SendMessageW(g_main.hwnd, WM_COMMAND, CMD_LANGUAGE_ENGLISH, 0);
 }
 
 // A file found in a subfolder is renamed within it; a backslash in a tag moves a file into an
 // existing subfolder, and its row then leads to where the file now is.
 TEST_F(BatchPagesRename, SubfoldersAreKept) {
-    CreateDirectoryA(dir.Path("CD1").c_str(), nullptr);
+    CreateDirectoryW(Utf8ToWide(dir.Path("CD1")).c_str(), nullptr);
     WriteBytes(dir.Path("CD1\\x.mp3"), Cat({V2Tag({{"TIT2", "Inner"}}), kAudio}));
     WriteBytes(dir.Path("top.mp3"), Cat({V2Tag({{"TIT2", "CD1\\Moved"}}), kAudio}));
     ShowTestFolder();
@@ -440,7 +460,7 @@ TEST_F(BatchPagesRename, SubfoldersAreKept) {
 // it, the row's subfolder is "CD", as the scan gives it, not "CD\".
 TEST_F(BatchPagesRename, ShortSubfolderNamesStayFolderNames) {
     for (const char* folder : {"CD", "1"}) {
-        CreateDirectoryA(dir.Path(folder).c_str(), nullptr);
+        CreateDirectoryW(Utf8ToWide(dir.Path(folder)).c_str(), nullptr);
         WriteBytes(dir.Path(std::string(folder) + "\\x.mp3"),
                    Cat({V2Tag({{"TIT2", std::string("In ") + folder}}), kAudio}));
     }

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,10 @@
 #include "base/messages.h"
 #include "base/prompt.h"
 #include "base/status_bar.h"
+#include "base/subclass.h"
 #include "shell/app_settings.h"
 #include "resources/resource_ids.h"
+#include "tags/text_convert.h"
 #include "test_support.h"
 #include "window_test_support.h"
 
@@ -37,15 +40,11 @@ std::vector<std::wstring> Names() {
     return names;
 }
 
-std::string PathText() {
-    char text[kPathSize] = {};
-    GetWindowTextA(g_main.pathEdit, text, kPathSize);
-    return text;
-}
+std::string PathText() { return WideToUtf8(WindowText(g_main.pathEdit).c_str()); }
 
 void TypePath(const std::string& path) {
-    SetWindowTextA(g_main.pathEdit, path.c_str());
-    SendMessageA(g_main.pathEdit, WM_KEYDOWN, VK_RETURN, 0);
+    SetWindowTextW(g_main.pathEdit, Utf8ToWide(path).c_str());
+    SendMessageW(g_main.pathEdit, WM_KEYDOWN, VK_RETURN, 0);
 }
 
 // The test folder's path as the tree gives it, without a trailing backslash.
@@ -90,13 +89,12 @@ int RecordPrompt(HWND, const std::wstring& text, const std::wstring&, UINT) {
 
 // Records the commands the playback panel receives.
 std::vector<int> g_panelCommands;
-WNDPROC g_savedPanelProc;
-LRESULT CALLBACK RecordingPanelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT RecordPanelCommands(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_COMMAND) {
         g_panelCommands.push_back(LOWORD(wParam));
         return 0;
     }
-    return CallWindowProcW(g_savedPanelProc, hwnd, msg, wParam, lParam);
+    return CallNextSubclass(hwnd, msg, wParam, lParam);
 }
 
 class BrowserTest : public ::testing::Test {
@@ -348,15 +346,14 @@ TEST_F(BrowserTest, EnterSendsStopAndPlayForEachSelectedRow) {
     for (int row : {0, 2, 3}) SetSelected(row, true);
     g_settings.openOnKey = 0;
     g_panelCommands.clear();
-    g_savedPanelProc =
-        (WNDPROC)SetWindowLongPtrW(g_main.panel, GWLP_WNDPROC, (LONG_PTR)RecordingPanelProc);
+    SubclassWindow(g_main.panel, RecordPanelCommands);
     NMLVKEYDOWN key = {};
     key.hdr.hwndFrom = g_main.list;
     key.hdr.idFrom = IDC_FILE_LIST;
     key.hdr.code = LVN_KEYDOWN;
     key.wVKey = VK_RETURN;
     SendMessageW(g_main.hwnd, WM_NOTIFY, IDC_FILE_LIST, (LPARAM)&key);
-    SetWindowLongPtrW(g_main.panel, GWLP_WNDPROC, (LONG_PTR)g_savedPanelProc);
+    RemoveSubclass(g_main.panel, RecordPanelCommands);
     EXPECT_EQ(g_panelCommands,
               (std::vector<int>{IDC_STOP, IDC_PLAY, IDC_STOP, IDC_PLAY, IDC_STOP, IDC_PLAY}));
 }
@@ -399,7 +396,7 @@ TEST_F(BrowserTest, RenamingKeepsTheFileInItsSubfolderAndReportsFailures) {
     EXPECT_TRUE(vt::PathExists(dir.Path("other.mp3")));
 
     // A name too long for any path: the message shows the path as far as it goes.
-    RenameRow(0, std::wstring(600, L'n').c_str());
+    RenameRow(0, std::wstring(kPathSize + 100, L'n').c_str());
     ASSERT_EQ(g_prompts.size(), 2u);
     const std::string path = Folder(dir);
     const std::wstring folder(path.begin(), path.end());
@@ -412,15 +409,15 @@ TEST_F(BrowserTest, FavouritesIgnoreLetterCaseAndMinusRestoresThePath) {
     vt::TempDir dir;
     Show(Folder(dir));
     int before = (int)SendMessageW(g_main.pathBox, CB_GETCOUNT, 0, 0);
-    std::string lower = Folder(dir);
-    CharLowerBuffA(&lower[0], (DWORD)lower.size());
-    SetWindowTextA(g_main.pathEdit, Folder(dir).c_str());
+    std::wstring lower = Utf8ToWide(Folder(dir));
+    CharLowerBuffW(&lower[0], (DWORD)lower.size());
+    SetWindowTextW(g_main.pathEdit, Utf8ToWide(Folder(dir)).c_str());
     Command(IDC_FAVOURITE_ADD);
-    SetWindowTextA(g_main.pathEdit, lower.c_str());
+    SetWindowTextW(g_main.pathEdit, lower.c_str());
     Command(IDC_FAVOURITE_ADD);
     EXPECT_EQ(SendMessageW(g_main.pathBox, CB_GETCOUNT, 0, 0), before + 1);
     SendMessageW(g_main.pathBox, CB_SETCURSEL, before, 0);
-    SetWindowTextA(g_main.pathEdit, "typed elsewhere");
+    SetWindowTextW(g_main.pathEdit, L"typed elsewhere");
     Command(IDC_FAVOURITE_DELETE);
     EXPECT_EQ(SendMessageW(g_main.pathBox, CB_GETCOUNT, 0, 0), before);
     EXPECT_EQ(PathText(), Folder(dir));
@@ -432,9 +429,9 @@ void CALLBACK AnswerShellDialog(HWND, UINT, UINT_PTR, DWORD) {
     EnumThreadWindows(
         GetCurrentThreadId(),
         [](HWND hwnd, LPARAM) -> BOOL {
-            char cls[16] = {};
-            GetClassNameA(hwnd, cls, sizeof(cls));
-            if (strcmp(cls, "#32770") != 0 || !IsWindowVisible(hwnd)) return TRUE;
+            wchar_t cls[16] = {};
+            GetClassNameW(hwnd, cls, 16);
+            if (wcscmp(cls, L"#32770") != 0 || !IsWindowVisible(hwnd)) return TRUE;
             int id = g_shellAnswer;
             if (!GetDlgItem(hwnd, id)) id = id == IDYES ? IDOK : IDCANCEL;
             PostMessageW(hwnd, WM_COMMAND, id, (LPARAM)GetDlgItem(hwnd, id));
@@ -487,32 +484,257 @@ TEST_F(BrowserTest, TreeFolderRenameRefusesDrivesAndReportsClashes) {
     CreateDirectoryA(dir.Path("two").c_str(), nullptr);
     Show(dir.Path("one"));
     HTREEITEM node = CurrentNode();
-    NMTVDISPINFOA info = {};
+    NMTVDISPINFOW info = {};
     info.hdr.hwndFrom = g_main.tree;
     info.hdr.idFrom = IDC_FOLDER_TREE;
-    info.hdr.code = TVN_BEGINLABELEDITA;
+    info.hdr.code = TVN_BEGINLABELEDITW;
     info.item.hItem = node;
-    EXPECT_EQ(SendMessageA(g_main.hwnd, WM_NOTIFY, IDC_FOLDER_TREE, (LPARAM)&info), 0);
-    char taken[] = "two";
-    info.hdr.code = TVN_ENDLABELEDITA;
+    EXPECT_EQ(SendMessageW(g_main.hwnd, WM_NOTIFY, IDC_FOLDER_TREE, (LPARAM)&info), 0);
+    wchar_t taken[] = L"two";
+    info.hdr.code = TVN_ENDLABELEDITW;
     info.item.pszText = taken;
-    SendMessageA(g_main.hwnd, WM_NOTIFY, IDC_FOLDER_TREE, (LPARAM)&info);
+    SendMessageW(g_main.hwnd, WM_NOTIFY, IDC_FOLDER_TREE, (LPARAM)&info);
     ASSERT_EQ(g_prompts.size(), 1u);
     char path[kPathSize];
     NodePath(node, path);
     EXPECT_EQ(std::string(path), dir.Path("one"));
-    char fresh[] = "three";
+    wchar_t fresh[] = L"three";
     info.item.pszText = fresh;
-    SendMessageA(g_main.hwnd, WM_NOTIFY, IDC_FOLDER_TREE, (LPARAM)&info);
+    SendMessageW(g_main.hwnd, WM_NOTIFY, IDC_FOLDER_TREE, (LPARAM)&info);
     NodePath(node, path);
     EXPECT_EQ(std::string(path), dir.Path("three"));
     EXPECT_TRUE(vt::PathExists(dir.Path("three")));
 
     HTREEITEM root = (HTREEITEM)SendMessageW(g_main.tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
-    info.hdr.code = TVN_BEGINLABELEDITA;
+    info.hdr.code = TVN_BEGINLABELEDITW;
     info.item.hItem = root;
-    EXPECT_EQ(SendMessageA(g_main.hwnd, WM_NOTIFY, IDC_FOLDER_TREE, (LPARAM)&info), 1);
+    EXPECT_EQ(SendMessageW(g_main.hwnd, WM_NOTIFY, IDC_FOLDER_TREE, (LPARAM)&info), 1);
     TypePath(Folder(dir));  // leave the renamed folder so the temporary folder can go
+}
+
+// --- names and texts in any script ---------------------------------------------------------
+// These suites run on a Western (1252) and on a Russian (1251) system: nothing here may depend
+// on the ANSI code page.
+
+// An ID3v2.3 text frame in UTF-16 with its byte-order mark, as today's taggers write it.
+vt::Bytes Utf16Frame(const char* id, const std::string& text) {
+    vt::Bytes body = {1, 0xFF, 0xFE};
+    for (char16_t unit : Utf8ToUtf16(text.c_str())) {
+        body.push_back((uint8_t)(unit & 0xFF));
+        body.push_back((uint8_t)(unit >> 8));
+    }
+    return vt::Frame23(id, body);
+}
+
+const int kPaddedTagSize = 1024;
+const int kAudioFrames = 100;  // 2.6 s at 128 kbit/s
+const size_t kPaddedFileSize = 10 + kPaddedTagSize + kAudioFrames * 417;
+
+// A file whose size is the same whatever its texts: a tag padded to a fixed size, then frames.
+vt::Bytes TaggedAudio(const std::string& artist, const std::string& title) {
+    const vt::Bytes frames = vt::Cat({Utf16Frame("TPE1", artist), Utf16Frame("TIT2", title)});
+    return vt::Cat({vt::Tag(3, 0, frames, kPaddedTagSize),
+                    vt::MpegFrames(vt::kMp3Header128, kAudioFrames)});
+}
+
+struct ScriptFile {
+    const char* name;
+    const char* artist;
+    const char* title;
+};
+const ScriptFile kScriptFiles[] = {
+    {"plain - Song.mp3", "plain", "Song"},
+    {"Sigur Rós - Hoppípolla.mp3", "Sigur Rós", "Hoppípolla"},
+    {"Кино - Группа крови.mp3", "Кино", "Группа крови"},
+    {"坂本龍一 - Energy Flow.mp3", "坂本龍一", "Energy Flow"},
+    {"Emoji 🎵 - Note.mp3", "Emoji 🎵", "Note 🎶"},
+};
+
+std::wstring Wide(const std::string& utf8) { return Utf8ToWide(utf8); }
+
+class UnicodeBrowserTest : public BrowserTest {};
+
+TEST_F(UnicodeBrowserTest, EveryFileIsListedWithItsSizeLengthAndTags) {
+    vt::TempDir dir;
+    for (const ScriptFile& file : kScriptFiles)
+        WriteFileAt(PathIn(dir, file.name), TaggedAudio(file.artist, file.title));
+    lstrcpyA(g_settings.columnsMask, "iHAT");
+    BuildColumns();
+    Show(Folder(dir));
+    // Latin, then Cyrillic, then CJK: the user's string order.
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{
+                           L"Emoji 🎵 - Note.mp3", L"plain - Song.mp3",
+                           L"Sigur Rós - Hoppípolla.mp3", L"Кино - Группа крови.mp3",
+                           L"坂本龍一 - Energy Flow.mp3"}));
+    for (const ScriptFile& file : kScriptFiles) {
+        int row = 0;
+        while (row < RowCount() && Cell(row, 0) != Wide(file.name)) row++;
+        ASSERT_LT(row, RowCount()) << file.name;
+        EXPECT_EQ(RowText(row), file.name);
+        // A size and a length: the file was opened and its first frame found.
+        EXPECT_EQ(Cell(row, 1), std::to_wstring(kPaddedFileSize / 1024) + L" KB") << file.name;
+        EXPECT_EQ(Cell(row, 2), L"00:02") << file.name;
+        EXPECT_EQ(Cell(row, 3), Wide(file.artist)) << file.name;
+        EXPECT_EQ(Cell(row, 4), Wide(file.title)) << file.name;
+    }
+    EXPECT_EQ(StatusText(kStatusListSummary), L"5 Files - 208,66 KB");
+}
+
+// The sort and the scan's own name order compare Cyrillic texts as Windows' string order does,
+// without regard to case, never by the codes of the characters (which put every capital before
+// every small letter, and Ё before А).
+TEST_F(UnicodeBrowserTest, CyrillicNamesAndTitlesSortInTheUsersStringOrder) {
+    vt::TempDir dir;
+    const std::vector<std::string> names = {"Борис.mp3", "алла.mp3", "Ёж.mp3", "жук.mp3",
+                                            "Вера.mp3"};
+    for (size_t i = 0; i < names.size(); i++)
+        WriteFileAt(PathIn(dir, names[i]), TaggedAudio("", names[(i + 1) % names.size()]));
+    std::vector<std::wstring> expected;
+    for (const std::string& name : names) expected.push_back(Wide(name));
+    const auto windowsOrder = [](const std::wstring& a, const std::wstring& b) {
+        return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(),
+                              -1) == CSTR_LESS_THAN;
+    };
+    std::sort(expected.begin(), expected.end(), windowsOrder);
+    ASSERT_EQ(expected.front(), L"алла.mp3");  // a small letter before the capitals
+    ASSERT_FALSE(std::is_sorted(expected.begin(), expected.end()));  // not the codes' order
+
+    lstrcpyA(g_settings.columnsMask, "T");
+    BuildColumns();
+    Show(Folder(dir));
+    EXPECT_EQ(Names(), expected);
+    ClickHeading(1);  // by title: each file carries the next file's name as its title
+    std::vector<std::wstring> titles;
+    for (int row = 0; row < RowCount(); row++) titles.push_back(Cell(row, 1));
+    EXPECT_EQ(titles, expected);
+    ClickHeading(0);
+    EXPECT_EQ(Names(), expected);
+}
+
+// The node of a child of the current node, by its text (UTF-8), once the node is open.
+HTREEITEM ChildNode(const std::string& text) {
+    SendMessageW(g_main.tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)CurrentNode());
+    HTREEITEM child =
+        (HTREEITEM)SendMessageW(g_main.tree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)CurrentNode());
+    for (; child;
+         child = (HTREEITEM)SendMessageW(g_main.tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)child))
+        if (NodeText(child) == text) return child;
+    return nullptr;
+}
+
+TEST_F(UnicodeBrowserTest, TreeAndPathBoxReachAFolderNamedInJapanese) {
+    vt::TempDir dir;
+    const std::string folder = PathIn(dir, "坂本龍一");
+    ASSERT_TRUE(MakeFolderAt(folder));
+    ASSERT_TRUE(WriteFileAt(folder + "\\Energy Flow.mp3", TaggedAudio("坂本龍一", "Energy Flow")));
+
+    Show(folder);  // typed into the path box
+    EXPECT_EQ(CurrentPath(), folder);
+    EXPECT_EQ(Names(), std::vector<std::wstring>{L"Energy Flow.mp3"});
+
+    TypePath(Folder(dir));
+    ASSERT_EQ(CurrentPath(), Folder(dir));
+    HTREEITEM node = ChildNode("坂本龍一");  // the node the folder search made
+    ASSERT_NE(node, nullptr);
+    SendMessageW(g_main.tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)node);
+    EXPECT_EQ(CurrentNode(), node);
+    EXPECT_EQ(PathText(), folder);
+    EXPECT_EQ(Names(), std::vector<std::wstring>{L"Energy Flow.mp3"});
+    TypePath(Folder(dir));
+}
+
+// The Favourites are stored when the window closes and read when it opens again.
+TEST_F(UnicodeBrowserTest, FavouritesKeepAFolderNamedInJapaneseAcrossARestart) {
+    vt::TempDir dir;
+    const std::string folder = PathIn(dir, "音楽 - 坂本龍一");
+    ASSERT_TRUE(MakeFolderAt(folder));
+    Show(folder);
+    Command(IDC_FAVOURITE_ADD);
+    const auto find = [&] {
+        return SendMessageW(g_main.pathBox, CB_FINDSTRINGEXACT, (WPARAM)-1,
+                            (LPARAM)Wide(folder).c_str());
+    };
+    ASSERT_NE(find(), CB_ERR);
+    SendMessageW(g_main.hwnd, WM_CLOSE, 0, 0);
+    Pump();
+    ASSERT_TRUE(OpenMainWindow(true));
+    const LRESULT index = find();
+    ASSERT_NE(index, CB_ERR);
+    wchar_t entry[MAX_PATH] = {};
+    SendMessageW(g_main.pathBox, CB_GETLBTEXT, (WPARAM)index, (LPARAM)entry);
+    EXPECT_EQ(std::wstring(entry), Wide(folder));
+
+    // Put the store back as it was.
+    SendMessageW(g_main.pathBox, CB_SETCURSEL, (WPARAM)index, 0);
+    Command(IDC_FAVOURITE_DELETE);
+    SendMessageW(g_main.hwnd, WM_CLOSE, 0, 0);
+    Pump();
+    ASSERT_TRUE(OpenMainWindow(true));
+    EXPECT_EQ(find(), CB_ERR);
+}
+
+// Label editing as the tree reports it: begin on a node, end with a new text.
+void RenameNode(HTREEITEM node, const wchar_t* newName) {
+    NMTVDISPINFOW info = {};
+    info.hdr.hwndFrom = g_main.tree;
+    info.hdr.idFrom = IDC_FOLDER_TREE;
+    info.hdr.code = TVN_BEGINLABELEDITW;
+    info.item.hItem = node;
+    SendMessageW(g_main.hwnd, WM_NOTIFY, IDC_FOLDER_TREE, (LPARAM)&info);
+    std::wstring text = newName;
+    info.hdr.code = TVN_ENDLABELEDITW;
+    info.item.pszText = &text[0];
+    SendMessageW(g_main.hwnd, WM_NOTIFY, IDC_FOLDER_TREE, (LPARAM)&info);
+}
+
+// Names Windows refuses, which some file systems (and Wine) would take: each is refused with
+// the rename prompt, and nothing on disk changes.
+const wchar_t* const kRefusedNames[] = {
+    L"CON.mp3", L"nul", L"COM1.tar.mp3", L"a?.mp3", L"a<b>.mp3", L"a:b.mp3", L"a|b.mp3",
+    L"a\"b.mp3", L"a*.mp3", L"a/b.mp3", L"sub\\x.mp3", L"dot.", L"space.mp3 ", L"tab\t.mp3",
+};
+
+TEST_F(UnicodeBrowserTest, LabelEditsRenameToAnyScriptAndRefuseWhatWindowsRefuses) {
+    vt::TempDir dir;
+    ASSERT_TRUE(MakeFolderAt(PathIn(dir, "sub")));
+    ASSERT_TRUE(WriteFileAt(PathIn(dir, "old.mp3"), TaggedAudio("a", "b")));
+    Show(Folder(dir));
+    ASSERT_EQ(Names(), std::vector<std::wstring>{L"old.mp3"});
+    for (const wchar_t* name : {L"Кино - Звезда по имени Солнце.mp3", L"Ā.mp3", L"坂本龍一.mp3"}) {
+        const std::wstring before = Cell(0, 0);
+        RenameRow(0, name);
+        EXPECT_EQ(Cell(0, 0), name);
+        EXPECT_TRUE(ExistsAt(PathIn(dir, WideToUtf8(name)))) << WideToUtf8(name);
+        EXPECT_FALSE(ExistsAt(PathIn(dir, WideToUtf8(before.c_str()))));
+    }
+    EXPECT_TRUE(g_prompts.empty());
+
+    const std::vector<std::string> onDisk = NamesIn(Folder(dir));
+    for (const wchar_t* name : kRefusedNames) {
+        g_prompts.clear();
+        RenameRow(0, name);
+        ASSERT_EQ(g_prompts.size(), 1u) << WideToUtf8(name);
+        EXPECT_NE(g_prompts[0].find(L"Failed to rename file."), std::wstring::npos);
+        EXPECT_EQ(Cell(0, 0), L"坂本龍一.mp3");
+        EXPECT_EQ(NamesIn(Folder(dir)), onDisk) << WideToUtf8(name);
+    }
+
+    // A folder of the tree likewise.
+    g_prompts.clear();
+    HTREEITEM node = ChildNode("sub");
+    ASSERT_NE(node, nullptr);
+    RenameNode(node, L"Музыка 音楽");
+    EXPECT_TRUE(g_prompts.empty());
+    EXPECT_TRUE(ExistsAt(PathIn(dir, "Музыка 音楽")));
+    for (const wchar_t* name : {L"CON", L"a?b", L"dot.", L"a\\b"}) {
+        g_prompts.clear();
+        RenameNode(node, name);
+        EXPECT_EQ(g_prompts.size(), 1u) << WideToUtf8(name);
+    }
+    char path[kPathSize];
+    NodePath(node, path);
+    EXPECT_EQ(std::string(path), PathIn(dir, "Музыка 音楽"));
+    EXPECT_TRUE(ExistsAt(PathIn(dir, "Музыка 音楽")));
 }
 
 }  // namespace

@@ -123,7 +123,9 @@ TEST_F(MainWindowTest, ChildrenExistWithTheirClassesAndIdentifiers) {
     EXPECT_TRUE(filtered == expected || filtered == reversed);
 
     EXPECT_EQ(GetParent(g_main.pageHost), g_main.tabs.hwnd);
-    EXPECT_EQ(ClassOf(g_main.pageHost), kPageHostClass);
+    wchar_t hostClass[64] = {};
+    GetClassNameW(g_main.pageHost, hostClass, 64);
+    EXPECT_STREQ(hostClass, kPageHostClass);
     EXPECT_EQ(HostedPage(g_main.pageHost), g_main.page);
     EXPECT_EQ(SendMessageW(g_main.tabs.hwnd, TCM_GETITEMCOUNT, 0, 0), kTabCount);
     EXPECT_EQ(SendMessageW(g_main.statusBar, SB_GETPARTS, 0, 0), kStatusParts);

@@ -11,6 +11,7 @@
 
 #include "base/messages.h"
 #include "base/settings.h"
+#include "base/subclass.h"
 #include "resources/resource_ids.h"
 #include "shell/main_window.h"
 #include "shell/options.h"
@@ -94,10 +95,9 @@ int InkWidthOfRow(int row) {
 }
 
 int g_erases = 0;
-WNDPROC g_savedListProc = nullptr;
-LRESULT CALLBACK CountingListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CountErases(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_ERASEBKGND) g_erases++;
-    return CallWindowProcW(g_savedListProc, hwnd, msg, wParam, lParam);
+    return CallNextSubclass(hwnd, msg, wParam, lParam);
 }
 
 class OptionsTest : public ::testing::Test {
@@ -195,10 +195,9 @@ TEST_F(OptionsTest, BoldAloneThenOkRepaintsTheListWithBoldSelectedRows) {
     GetClientRect(g_main.list, &client);
     EXPECT_TRUE(EqualRect(&update, &client));
     g_erases = 0;
-    g_savedListProc =
-        (WNDPROC)SetWindowLongPtrW(g_main.list, GWLP_WNDPROC, (LONG_PTR)CountingListProc);
+    SubclassWindow(g_main.list, CountErases);
     UpdateWindow(g_main.list);
-    SetWindowLongPtrW(g_main.list, GWLP_WNDPROC, (LONG_PTR)g_savedListProc);
+    RemoveSubclass(g_main.list, CountErases);
     EXPECT_GT(g_erases, 0);
     const int bold = InkWidthOfRow(0);
     EXPECT_GT(bold, regular + 5) << regular;  // bold letters are wider

@@ -15,6 +15,7 @@
 #include "base/messages.h"
 #include "base/prompt.h"
 #include "resources/resource_ids.h"
+#include "tags/text_convert.h"
 #include "test_support.h"
 #include "window_test_support.h"
 
@@ -286,7 +287,7 @@ TEST_F(Id3v1PageTest, FilesThatCannotBeOpenedNameTheCause) {
     EXPECT_EQ(ReadBytes(good), Cat({kAudio, Id3v1Block("T", "", "X")}));
     EXPECT_FALSE(PathExists(gone));
     EXPECT_EQ(FILE_ATTRIBUTE_DIRECTORY,
-              GetFileAttributesA(folder.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+              GetFileAttributesW(Utf8ToWide(folder).c_str()) & FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_EQ((std::vector<std::string>{"folder.mp3", "good.mp3"}), dir.Names());
     const char* names[] = {"gone.mp3", "folder.mp3", "bad?.mp3", "long.mp3"};
     ASSERT_EQ(4u, g_prompts.size());

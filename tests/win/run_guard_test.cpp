@@ -54,17 +54,6 @@ HTREEITEM TreeCaret() {
     return (HTREEITEM)SendMessageA(g_main.tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
 }
 
-std::string NodeText(HTREEITEM node) {
-    char text[kPathSize] = {};
-    TVITEMA item = {};
-    item.mask = TVIF_TEXT;
-    item.hItem = node;
-    item.pszText = text;
-    item.cchTextMax = kPathSize;
-    SendMessageA(g_main.tree, TVM_GETITEMA, 0, (LPARAM)&item);
-    return text;
-}
-
 // The sibling of the current node named name, or nullptr.
 HTREEITEM SiblingNamed(const std::string& name) {
     HTREEITEM parent =

@@ -12,6 +12,7 @@
 #include "base/messages.h"
 #include "base/settings.h"
 #include "shell/settings_store_win.h"
+#include "tags/text_convert.h"
 
 namespace {
 
@@ -33,10 +34,10 @@ void RecordEq(In_Module*, int on, const uint8_t bands[kEqualizerBands], int prea
 char gInput, gOutput;
 
 LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
-const char kWindowClass[] = "VelmoraSettingsTestWindow";
+const wchar_t kWindowClass[] = L"VelmoraSettingsTestWindow";
 
 // A main window as it stands when the settings are read: at 0, 0 in the default size, with a
 // path box and a file list.
@@ -45,36 +46,39 @@ struct TestWindows {
     SettingsWindows windows{};
 
     TestWindows() {
-        WNDCLASSA windowClass{};
+        WNDCLASSW windowClass{};
         windowClass.lpfnWndProc = PlainProc;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.hInstance = GetModuleHandleW(nullptr);
         windowClass.lpszClassName = kWindowClass;
-        RegisterClassA(&windowClass);
-        main = CreateWindowExA(0, kWindowClass, "Velmora 1.2", WS_OVERLAPPEDWINDOW, 0, 0,
+        RegisterClassW(&windowClass);
+        main = CreateWindowExW(0, kWindowClass, L"Velmora 1.2", WS_OVERLAPPEDWINDOW, 0, 0,
                                CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                               GetModuleHandleA(nullptr), nullptr);
+                               GetModuleHandleW(nullptr), nullptr);
         windows.mainWindow = main;
-        windows.pathBox =
-            CreateWindowExA(WS_EX_CLIENTEDGE, "combobox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN,
-                            0, 0, 0, 200, main, nullptr, GetModuleHandleA(nullptr), nullptr);
+        windows.pathBox = CreateWindowExW(WS_EX_CLIENTEDGE, WC_COMBOBOXW, L"",
+                                          WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, 0, 0, 0, 200, main,
+                                          nullptr, GetModuleHandleW(nullptr), nullptr);
         windows.fileList =
-            CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT,
-                            0, 0, 0, 0, main, nullptr, GetModuleHandleA(nullptr), nullptr);
+            CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT,
+                            0, 0, 0, 0, main, nullptr, GetModuleHandleW(nullptr), nullptr);
     }
     ~TestWindows() { DestroyWindow(main); }
 
+    // The path box's entries in UTF-8.
     std::vector<std::string> Favourites() const {
         std::vector<std::string> entries;
-        const LRESULT count = SendMessageA(windows.pathBox, CB_GETCOUNT, 0, 0);
+        const LRESULT count = SendMessageW(windows.pathBox, CB_GETCOUNT, 0, 0);
         for (LRESULT i = 0; i < count; ++i) {
-            char text[kFavouriteSize] = {};
-            SendMessageA(windows.pathBox, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
-            entries.push_back(text);
+            wchar_t text[kFavouriteSize] = {};
+            SendMessageW(windows.pathBox, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+            entries.push_back(WideToUtf8(text));
         }
         return entries;
     }
+    // Appends a UTF-8 entry to the path box.
     void AddFavourite(const char* text) {
-        SendMessageA(windows.pathBox, CB_INSERTSTRING, WPARAM(-1), LPARAM(text));
+        SendMessageW(windows.pathBox, CB_INSERTSTRING, WPARAM(-1),
+                     LPARAM(Utf8ToWide(text).c_str()));
     }
 };
 
@@ -189,7 +193,7 @@ TEST_F(SettingsRegistryTest, RoundTripWithFirstRunClearedAndFavouritesRenumbered
         EXPECT_EQ((std::vector<std::string>{"0=C:\\Music", "1=D:\\Jazz", "2=E:\\Rock"}),
                   RawFavourites(HKEY_LOCAL_MACHINE));
 
-        SendMessageA(test.windows.pathBox, CB_DELETESTRING, 1, 0);
+        SendMessageW(test.windows.pathBox, CB_DELETESTRING, 1, 0);
         EXPECT_EQ(1, SaveSettings(keys, test.windows, &settings, player));
         EXPECT_EQ((std::vector<std::string>{"0=C:\\Music", "1=E:\\Rock"}),
                   RawFavourites(HKEY_LOCAL_MACHINE));
@@ -303,6 +307,65 @@ TEST_F(SettingsRegistryTest, NothingIsStoredWhenNoRootTakesTheProgramKey) {
     HKEY key;
     EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProgramKey, 0, KEY_READ, &key));
     EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, kProgramKey, 0, KEY_READ, &key));
+}
+
+// --- texts in any script ---------------------------------------------------------------------
+// Runs on a Western (1252) and on a Russian (1251) system.
+
+class UnicodeSettingsStore : public SettingsRegistryTest {};
+
+// A REG_SZ value as the registry holds it, in UTF-16.
+std::wstring RawText(HKEY root, const char* path, const wchar_t* name) {
+    wchar_t text[kFavouriteSize] = {};
+    DWORD size = sizeof text;
+    if (RegGetValueW(root, Utf8ToWide(path).c_str(), name, RRF_RT_REG_SZ, nullptr, text, &size) !=
+        ERROR_SUCCESS)
+        return L"(missing)";
+    return text;
+}
+
+TEST_F(UnicodeSettingsStore, FavouritesInEveryScriptAreStoredAsUtf16AndReadBack) {
+    const std::vector<std::string> favourites = {"D:\\Музыка\\Кино", "E:\\音楽\\坂本龍一",
+                                                 "F:\\Sigur Rós 🎵", "C:\\Music"};
+    {
+        TestWindows test;
+        LoadSettings(keys, test.windows, &settings, &player);
+        for (const std::string& entry : favourites) test.AddFavourite(entry.c_str());
+        ASSERT_EQ(1, SaveSettings(keys, test.windows, &settings, player));
+    }
+    EXPECT_EQ(L"D:\\Музыка\\Кино", RawText(HKEY_LOCAL_MACHINE, kFavouritesKey, L"0"));
+    EXPECT_EQ(L"E:\\音楽\\坂本龍一", RawText(HKEY_LOCAL_MACHINE, kFavouritesKey, L"1"));
+    EXPECT_EQ(L"F:\\Sigur Rós 🎵", RawText(HKEY_LOCAL_MACHINE, kFavouritesKey, L"2"));
+    EXPECT_EQ(L"fiHAT", RawText(HKEY_LOCAL_MACHINE, kSettingsKey, L"ColumnsMask"));
+
+    TestWindows test;
+    Settings loaded{};
+    LoadSettings(keys, test.windows, &loaded, &player);
+    EXPECT_EQ(favourites, test.Favourites());
+}
+
+// An older version wrote its Favourites through the ANSI functions, in the system's code page;
+// the registry turned them into UTF-16 then, so they read right now.
+TEST_F(UnicodeSettingsStore, AFavouriteStoredInTheCodePageReadsRight) {
+    const std::wstring folder = GetACP() == 1251 ? L"C:\\Музыка\\Кино" : L"C:\\Musique\\Café";
+    char ansi[kFavouriteSize] = {};
+    BOOL lost = FALSE;
+    ASSERT_GT(WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, folder.c_str(), -1, ansi,
+                                  sizeof ansi, nullptr, &lost),
+              0);
+    ASSERT_FALSE(lost) << "the code page holds the folder's name";
+    for (const char* path : {kSettingsKey, kFavouritesKey}) {
+        HKEY key;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0,
+                                                 KEY_SET_VALUE, nullptr, &key, nullptr));
+        if (path == kFavouritesKey)
+            RegSetValueExA(key, "0", 0, REG_SZ, reinterpret_cast<const BYTE*>(ansi),
+                           DWORD(strlen(ansi) + 1));
+        RegCloseKey(key);
+    }
+    TestWindows test;
+    LoadSettings(keys, test.windows, &settings, &player);
+    EXPECT_EQ(std::vector<std::string>{WideToUtf8(folder.c_str())}, test.Favourites());
 }
 
 }  // namespace

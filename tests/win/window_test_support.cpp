@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/messages.h"
@@ -12,6 +13,7 @@
 #include "browser/file_list.h"
 #include "resources/resource_ids.h"
 #include "shell/main_window.h"
+#include "tags/text_convert.h"
 
 void Pump() {
     MSG msg;
@@ -42,32 +44,30 @@ void CloseMainWindow() {
 
 // Selects the rows (all others deselected), focuses the first, and tells the page.
 void Select(std::initializer_list<int> rows) {
-    LVITEMA state = {};
+    LVITEMW state = {};
     state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageA(g_main.list, LVM_SETITEMSTATE, (WPARAM)-1, (LPARAM)&state);
+    SendMessageW(g_main.list, LVM_SETITEMSTATE, (WPARAM)-1, (LPARAM)&state);
     bool first = true;
     for (int row : rows) {
         state.state = LVIS_SELECTED | (first ? LVIS_FOCUSED : 0);
-        SendMessageA(g_main.list, LVM_SETITEMSTATE, row, (LPARAM)&state);
+        SendMessageW(g_main.list, LVM_SETITEMSTATE, row, (LPARAM)&state);
         first = false;
     }
-    SendMessageA(g_main.page, WM_COMMAND, CMD_REFRESH, 0);
+    SendMessageW(g_main.page, WM_COMMAND, CMD_REFRESH, 0);
 }
 
 void ShowTab(int tab) {
-    SendMessageA(g_main.tabs.hwnd, TCM_SETCURSEL, tab, 0);
+    SendMessageW(g_main.tabs.hwnd, TCM_SETCURSEL, tab, 0);
     NMHDR header = {g_main.tabs.hwnd, IDC_PAGE_TABS, (UINT)TCN_SELCHANGE};
-    SendMessageA(g_main.hwnd, WM_NOTIFY, IDC_PAGE_TABS, (LPARAM)&header);
+    SendMessageW(g_main.hwnd, WM_NOTIFY, IDC_PAGE_TABS, (LPARAM)&header);
     Pump();
 }
 
-std::string Text(int id) {
-    char text[1024] = {};
-    GetDlgItemTextA(g_main.page, id, text, sizeof text);
-    return text;
-}
+std::string Text(int id) { return WideToUtf8(WindowText(GetDlgItem(g_main.page, id)).c_str()); }
 
-void Type(int id, const std::string& text) { SetDlgItemTextA(g_main.page, id, text.c_str()); }
+void Type(int id, const std::string& text) {
+    SetDlgItemTextW(g_main.page, id, Utf8ToWide(text).c_str());
+}
 
 namespace {
 
@@ -79,9 +79,9 @@ struct DialogScript {
 DialogScript* g_dialogScript = nullptr;
 
 BOOL CALLBACK FindScriptDialog(HWND window, LPARAM found) {
-    char cls[16] = {};
-    GetClassNameA(window, cls, sizeof(cls));
-    if (strcmp(cls, "#32770") != 0 || !IsWindowVisible(window)) return TRUE;
+    wchar_t cls[16] = {};
+    GetClassNameW(window, cls, 16);
+    if (wcscmp(cls, L"#32770") != 0 || !IsWindowVisible(window)) return TRUE;
     if (g_dialogScript->owner && GetWindow(window, GW_OWNER) != g_dialogScript->owner) return TRUE;
     *(HWND*)found = window;
     return FALSE;
@@ -111,42 +111,43 @@ bool WithDialog(HWND owner, const std::function<void()>& action,
 }
 
 std::wstring WindowText(HWND window) {
-    wchar_t text[2048] = {};
-    GetWindowTextW(window, text, 2048);
+    std::wstring text((size_t)GetWindowTextLengthW(window) + 1, L'\0');
+    text.resize((size_t)GetWindowTextW(window, &text[0], (int)text.size()));
     return text;
 }
 
-int RowCount() { return (int)SendMessageA(g_main.list, LVM_GETITEMCOUNT, 0, 0); }
+int RowCount() { return (int)SendMessageW(g_main.list, LVM_GETITEMCOUNT, 0, 0); }
 
 std::string RowText(int row) {
-    char text[kPathSize] = {};
-    LVITEMA item = {};
+    wchar_t text[MAX_PATH] = {};
+    LVITEMW item = {};
     item.pszText = text;
-    item.cchTextMax = kPathSize;
-    SendMessageA(g_main.list, LVM_GETITEMTEXTA, row, (LPARAM)&item);
-    return text;
+    item.cchTextMax = MAX_PATH;
+    SendMessageW(g_main.list, LVM_GETITEMTEXTW, row, (LPARAM)&item);
+    return WideToUtf8(text);
 }
 
 void ClearRows() {
     for (int row = RowCount() - 1; row >= 0; row--) {
         FileRow* record = RowData(row);
-        SendMessageA(g_main.list, LVM_DELETEITEM, row, 0);
+        SendMessageW(g_main.list, LVM_DELETEITEM, row, 0);
         if (record) ReleaseRowRecord(record);
     }
 }
 
 void AddRow(const std::string& path) {
     size_t slash = path.find_last_of('\\');
-    std::string folder = path.substr(0, slash), name = path.substr(slash + 1);
+    std::string folder = path.substr(0, slash);
+    std::wstring name = Utf8ToWide(path.substr(slash + 1));
     FileRow* record = (FileRow*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(FileRow));
-    lstrcpynA(record->subfolder, folder.c_str(), kPathSize);
+    CopyUtf8(record->subfolder, kPathSize, folder.c_str());
     Reset(&record->audio);
-    LVITEMA item = {};
+    LVITEMW item = {};
     item.mask = LVIF_TEXT | LVIF_PARAM;
     item.iItem = RowCount();
-    item.pszText = (char*)name.c_str();
+    item.pszText = &name[0];
     item.lParam = (LPARAM)record;
-    SendMessageA(g_main.list, LVM_INSERTITEMA, 0, (LPARAM)&item);
+    SendMessageW(g_main.list, LVM_INSERTITEMW, 0, (LPARAM)&item);
     RefreshRow(item.iItem);
 }
 
@@ -191,9 +192,10 @@ void PageTest::SetUp() {
 void PageTest::TearDown() { ClearRows(); }
 
 std::string PageTest::Put(const std::string& name, const vt::Bytes& bytes) {
-    vt::WriteBytes(dir.Path(name), bytes);
-    AddRow(dir.Path(name));
-    return dir.Path(name);
+    const std::string path = PathIn(dir, name);
+    if (!WriteFileAt(path, bytes)) ADD_FAILURE() << "cannot write " << path;
+    AddRow(path);
+    return path;
 }
 
 void CollapseDriveOf(const std::string& path) {
@@ -202,21 +204,38 @@ void CollapseDriveOf(const std::string& path) {
         char root[kPathSize];
         NodePath(node, root);
         if (_strnicmp(root, path.c_str(), 2) != 0) continue;
-        NMTREEVIEWA info = {};
+        NMTREEVIEWW info = {};
         info.hdr.hwndFrom = g_main.tree;
         info.hdr.idFrom = IDC_FOLDER_TREE;
-        info.hdr.code = TVN_ITEMEXPANDINGA;
+        info.hdr.code = TVN_ITEMEXPANDINGW;
         info.action = TVE_COLLAPSE;
         info.itemNew.hItem = node;
-        SendMessageA(g_main.hwnd, WM_NOTIFY, IDC_FOLDER_TREE, (LPARAM)&info);
+        SendMessageW(g_main.hwnd, WM_NOTIFY, IDC_FOLDER_TREE, (LPARAM)&info);
     }
 }
 
 void ShowFolderOf(const std::string& folder) {
     CollapseDriveOf(folder);
-    SetWindowTextA(g_main.pathEdit, folder.c_str());
-    SendMessageA(g_main.pathEdit, WM_KEYDOWN, VK_RETURN, 0);
+    SetWindowTextW(g_main.pathEdit, Utf8ToWide(folder).c_str());
+    SendMessageW(g_main.pathEdit, WM_KEYDOWN, VK_RETURN, 0);
     Pump();
+}
+
+std::string CurrentPath() {
+    char path[kPathSize] = "";
+    if (CurrentNode()) NodePath(CurrentNode(), path);
+    return path;
+}
+
+std::string NodeText(HTREEITEM node) {
+    wchar_t text[MAX_PATH] = {};
+    TVITEMW item = {};
+    item.mask = TVIF_TEXT;
+    item.hItem = node;
+    item.pszText = text;
+    item.cchTextMax = MAX_PATH;
+    SendMessageW(g_main.tree, TVM_GETITEMW, 0, (LPARAM)&item);
+    return WideToUtf8(text);
 }
 
 void ClickHeading(int column) {
@@ -227,4 +246,57 @@ void ClickHeading(int column) {
     click.iItem = -1;
     click.iSubItem = column;
     SendMessageW(g_main.hwnd, WM_NOTIFY, IDC_FILE_LIST, (LPARAM)&click);
+}
+
+std::string PathIn(const vt::TempDir& dir, const std::string& name) {
+    return dir.Dir().u8string() + "\\" + name;
+}
+
+bool WriteFileAt(const std::string& path, const vt::Bytes& bytes) {
+    HANDLE file = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    BOOL ok = WriteFile(file, bytes.data(), (DWORD)bytes.size(), &written, nullptr);
+    CloseHandle(file);
+    return ok && written == bytes.size();
+}
+
+bool ExistsAt(const std::string& path) {
+    return GetFileAttributesW(Utf8ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool MakeFolderAt(const std::string& path) {
+    return CreateDirectoryW(Utf8ToWide(path).c_str(), nullptr) != 0;
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(Utf8ToWide(folder + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = WideToUtf8(found.cFileName);
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+vt::Bytes ReadFileAt(const std::string& path) {
+    vt::Bytes bytes;
+    HANDLE file = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    LARGE_INTEGER size = {};
+    DWORD got = 0;
+    if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
+        bytes.resize((size_t)size.QuadPart);
+        if (!ReadFile(file, bytes.data(), (DWORD)bytes.size(), &got, nullptr) ||
+            got != bytes.size())
+            bytes.clear();
+    }
+    CloseHandle(file);
+    return bytes;
 }
