@@ -1,6 +1,5 @@
 #include "browser/row_record.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -22,9 +21,9 @@ const int kMostKeptFrames = kKnownFrameCount + 1;
 const int kFramesWanted = 1;
 const uint8_t kNoGenre = 255;
 
-// Indices of the frames a row keeps, ascending: for each known frame the one FindFrame finds
+// The frames a row keeps, by index in the tag: for each known frame the one FindFrame finds
 // (for COMM and WXXX the first readable one with an empty description, which is all a column
-// shows), and the recording time when there is no year.
+// shows), and the recording time when there is no year. Their number.
 int KeptFrames(const AudioFile* audio, int* kept) {
     // FindFrame without create only looks.
     AudioFile* tag = const_cast<AudioFile*>(audio);
@@ -37,9 +36,13 @@ int KeptFrames(const AudioFile* audio, int* kept) {
         int index = FindFrame(tag, kFrameRecordingTime, 0);
         if (index >= 0) kept[count++] = index;
     }
-    // FindFrameText picks the first frame of an identifier, so the kept ones stay in tag order.
-    std::sort(kept, kept + count);
     return count;
+}
+
+bool Among(const int* indices, int count, int index) {
+    for (int k = 0; k < count; ++k)
+        if (indices[k] == index) return true;
+    return false;
 }
 
 void FreeFrameBlock(RowRecord* record) {
@@ -127,18 +130,25 @@ int TakeRowContent(RowRecord* record, const AudioFile* audio) {
     memcpy(record->id3v1, audio->id3v1, kId3v1Size);
     record->cover = SummariseCover(audio);
 
-    // One block: the frame array, then the bodies it points at.
+    // One block: the frame array, then the bodies it points at; the frames in tag order.
     FreeFrameBlock(record);
-    int kept[kMostKeptFrames];
-    int count = KeptFrames(audio, kept);
-    size_t arrayBytes = (size_t)count * sizeof(Id3v2Frame), bytes = arrayBytes;
-    for (int k = 0; k < count; ++k) bytes += audio->frames[kept[k]].size;
+    int wanted[kMostKeptFrames];
+    int wantedCount = KeptFrames(audio, wanted);
+    uint32_t kept[kMostKeptFrames];
+    uint32_t count = 0;
+    size_t bytes = 0;
+    for (uint32_t i = 0; i < audio->frameCount && count < (uint32_t)wantedCount; ++i) {
+        if (!Among(wanted, wantedCount, (int)i)) continue;
+        kept[count++] = i;
+        bytes += audio->frames[i].size;
+    }
     if (count == 0) return 1;
-    uint8_t* block = (uint8_t*)malloc(bytes);
+    size_t arrayBytes = count * sizeof(Id3v2Frame);
+    uint8_t* block = (uint8_t*)malloc(arrayBytes + bytes);
     if (!block) return 0;
     Id3v2Frame* frames = (Id3v2Frame*)block;
     uint8_t* body = block + arrayBytes;
-    for (int k = 0; k < count; ++k) {
+    for (uint32_t k = 0; k < count; ++k) {
         const Id3v2Frame& from = audio->frames[kept[k]];
         frames[k] = from;
         frames[k].data = from.size ? body : nullptr;
@@ -146,7 +156,7 @@ int TakeRowContent(RowRecord* record, const AudioFile* audio) {
         body += from.size;
     }
     record->frames = frames;
-    record->frameCount = (uint32_t)count;
+    record->frameCount = count;
     return 1;
 }
 
