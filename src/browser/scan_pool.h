@@ -17,7 +17,9 @@ const int kScanMostWorkers = 16;
 // Reads one file into record for the pool, on a worker thread; ReadRowRecord's contract.
 typedef int (*ScanReader)(RowRecord* record, const char* path, int missLimit, AudioFile* work,
                           void* context);
-// Told on a worker thread that rows wait to be taken; once until the next TakeScanRows.
+// Told on a worker thread that rows wait to be taken; once until the next TakeScanRows. It
+// must not wait for the taker's thread (post a message, never send one): the taker may be
+// stopping the pool, which waits for the workers.
 typedef void (*ScanRowsReady)(void* context);
 
 struct ScanPoolOptions {
@@ -51,7 +53,8 @@ ScanPool* StartScanPool(const ScanPoolOptions& options);
 // when memory ran out, the file then not queued.
 int GiveScanFile(ScanPool* pool, const char* path, RowFolder* folder);
 // Moves up to most finished rows, in the order their files were given, into rows without
-// waiting for any; how many. Taking rows lets the workers read further.
+// waiting for any; how many. Taking rows lets the workers read further. A taker that adds
+// rows within a time budget takes small batches and looks at its clock between them.
 int TakeScanRows(ScanPool* pool, ScanRow* rows, int most);
 // Waits up to milliseconds for the next row in order to be finished; 1 when it is, 0 on
 // timeout or when nothing given is left to take.
