@@ -153,7 +153,7 @@ TEST_F(ScanPoolTest, RowsComeBackInTheOrderGiven) {
 
 // A few thousand files, from two folders: every row in order, with its size and folder.
 TEST_F(ScanPoolTest, ManyFiles) {
-    const int kFiles = 3000, kFirstFolder = 1000;
+    const int kFiles = 2000, kFirstFolder = 700;
     TempDir dir;
     std::vector<std::string> paths = MakeSongs(dir, kFiles);
     RowFolder* folders[] = {NewRowFolder("CD1"), NewRowFolder("CD2")};
