@@ -429,13 +429,15 @@ void MemoryPerRow(const std::string& root, int audioFrames) {
     double before = HeapInUse();
     for (int n = 0; n < kMemoryRows; ++n) {
         RowRecord* row = NewRowRecord(nullptr);
-        if (!row || !ReadRowRecord(row, path.c_str(), kScanMissLimit, work)) Failed("row read", path);
+        if (!row || !ReadRowRecord(row, path.c_str(), kScanMissLimit, work))
+            Failed("row read", path);
         if (row) rows.push_back(row);
     }
     double perRow = (HeapInUse() - before) / kMemoryRows;
     const RowRecord* row = rows.empty() ? nullptr : rows[0];
     size_t texts = RowRecordTextBytes(row);
-    if (!row || row->cover.bytes != kCoverBytes || row->frameCount != 10) Failed("row record", path);
+    if (!row || row->cover.bytes != kCoverBytes || row->frameCount != 10)
+        Failed("row record", path);
     printf("(d) a file list's row for a file with a %u KB cover and ten text frames\n",
            kCoverBytes / 1024);
     printf("memory per row: %.1f KB\n", (perRow - texts) / kKilobyte);

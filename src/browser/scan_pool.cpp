@@ -49,8 +49,7 @@ namespace {
 // A worker may start the next file when one waits and the rows in hand or finished ahead of
 // the taker stay within the read-ahead.
 bool CanStart(const ScanPool* pool) {
-    return pool->started < pool->entries.size() &&
-           pool->started < (size_t)pool->options.readAhead;
+    return pool->started < pool->entries.size() && pool->started < (size_t)pool->options.readAhead;
 }
 
 bool NextFinished(const ScanPool* pool) {
@@ -104,8 +103,7 @@ ScanPool* StartScanPool(const ScanPoolOptions& options) {
     try {
         pool->threads.reserve((size_t)workers);
         for (int i = 0; i < workers; ++i) pool->threads.emplace_back(Work, pool);
-    } catch (...) {
-    }
+    } catch (...) {}
     if (pool->threads.empty()) {
         delete pool;
         return nullptr;

@@ -17,8 +17,7 @@ std::atomic<int> g_allocCalls{0};
 
 int AllocFaulted(size_t size) {
     size_t largest = g_largestAllocation.load();
-    while (size > largest && !g_largestAllocation.compare_exchange_weak(largest, size)) {
-    }
+    while (size > largest && !g_largestAllocation.compare_exchange_weak(largest, size)) {}
     int call = ++g_allocCalls;
     int at = g_allocFaultAt.load();
     return at != 0 && call == at && g_allocFaultAt.compare_exchange_strong(at, 0);

@@ -46,8 +46,9 @@ std::string EveryCode() {
 // A JPEG of the given pixel size, size bytes long: start of image, a baseline frame header,
 // then filler.
 Bytes Jpeg(uint16_t width, uint16_t height, size_t size) {
-    Bytes out = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, (uint8_t)(height >> 8), (uint8_t)height,
-                 (uint8_t)(width >> 8), (uint8_t)width, 0x03, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1};
+    auto be16 = [](uint16_t n) { return Bytes{(uint8_t)(n >> 8), (uint8_t)n}; };
+    Bytes out = Cat({Bytes{0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08}, be16(height), be16(width),
+                     Bytes{0x03, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1}});
     Bytes filler = Noise(size - out.size(), 7);
     out.insert(out.end(), filler.begin(), filler.end());
     return out;
@@ -71,15 +72,16 @@ Bytes SongFile(const Bytes& tag, const Bytes& v1 = Bytes()) {
 
 // A tag as a tagger of a large collection leaves it: the usual texts and a 300 KB front cover.
 Bytes CoveredFile() {
-    return SongFile(Tag(3, 0,
-                     Cat({Frame23("TIT2", TextBody("A song of ordinary length")),
-                          Frame23("TPE1", TextBody("Some Artist")),
-                          Frame23("TALB", TextBody("Some Album")), Frame23("TYER", TextBody("2003")),
-                          Frame23("TRCK", TextBody("3/12")), Frame23("TCON", TextBody("(17)Rock")),
-                          Frame23("COMM", Comment("", "A comment of ordinary length")),
-                          Frame23("APIC", Apic(3, Jpeg(600, 600, kCoverBytes)))}),
-                     (int64_t)kCoverBytes + 4096),
-                 Id3v1Block("A song", "Some Artist", "Some Album", "2003", "", 3, 17));
+    return SongFile(
+        Tag(3, 0,
+            Cat({Frame23("TIT2", TextBody("A song of ordinary length")),
+                 Frame23("TPE1", TextBody("Some Artist")), Frame23("TALB", TextBody("Some Album")),
+                 Frame23("TYER", TextBody("2003")), Frame23("TRCK", TextBody("3/12")),
+                 Frame23("TCON", TextBody("(17)Rock")),
+                 Frame23("COMM", Comment("", "A comment of ordinary length")),
+                 Frame23("APIC", Apic(3, Jpeg(600, 600, kCoverBytes)))}),
+            (int64_t)kCoverBytes + 4096),
+        Id3v1Block("A song", "Some Artist", "Some Album", "2003", "", 3, 17));
 }
 
 struct Sample {
@@ -99,34 +101,38 @@ std::vector<Sample> Samples() {
         {"cover and texts", CoveredFile()},
         {"repeated frames: the first counts",
          SongFile(Tag(3, 0,
-                   Cat({Frame23("TIT2", TextBody("First")), Frame23("TIT2", TextBody("Second")),
-                        Frame23("TPE1", TextBody("")), Frame23("TPE1", TextBody("Later"))})))},
+                      Cat({Frame23("TIT2", TextBody("First")), Frame23("TIT2", TextBody("Second")),
+                           Frame23("TPE1", TextBody("")), Frame23("TPE1", TextBody("Later"))})))},
         {"described comment and address before the plain ones",
-         SongFile(Tag(3, 0,
-                   Cat({Frame23("COMM", Comment("iTunNORM", " 0000")),
-                        Frame23("WXXX", Url("shop", "http://shop")),
-                        Frame23("COMM", Comment("", "Plain")),
-                        Frame23("WXXX", Url("", "http://plain")),
-                        Frame23("COMM", Comment("", "Another"))})))},
-        {"only described comments",
-         SongFile(Tag(3, 0, Frame23("COMM", Comment("iTunSMPB", "x"))),
-               Id3v1Block("t", "a", "b", "1990", "v1 comment"))},
+         SongFile(Tag(
+             3, 0,
+             Cat({Frame23("COMM", Comment("iTunNORM", " 0000")),
+                  Frame23("WXXX", Url("shop", "http://shop")),
+                  Frame23("COMM", Comment("", "Plain")), Frame23("WXXX", Url("", "http://plain")),
+                  Frame23("COMM", Comment("", "Another"))})))},
+        {"only described comments", SongFile(Tag(3, 0, Frame23("COMM", Comment("iTunSMPB", "x"))),
+                                             Id3v1Block("t", "a", "b", "1990", "v1 comment"))},
         {"recording time and no year (2.3)",
-         SongFile(Tag(3, 0, Cat({Frame23("TDRC", TextBody("2001-05-01")),
-                              Frame23("TDRC", TextBody("1999"))})))},
+         SongFile(Tag(
+             3, 0,
+             Cat({Frame23("TDRC", TextBody("2001-05-01")), Frame23("TDRC", TextBody("1999"))})))},
         {"recording time without four digits (2.4)",
          SongFile(Tag(4, 0, Frame24("TDRC", TextBody("19"))))},
-        {"year and recording time", SongFile(Tag(3, 0, Cat({Frame23("TDRC", TextBody("2001")),
-                                                         Frame23("TYER", TextBody("1988"))})))},
+        {"year and recording time",
+         SongFile(Tag(
+             3, 0, Cat({Frame23("TDRC", TextBody("2001")), Frame23("TYER", TextBody("1988"))})))},
         {"pictures: a back cover first, an unreadable front cover",
-         SongFile(Tag(3, 0, Cat({Frame23("APIC", Apic(4, Jpeg(20, 10, 4000))),
-                              Frame23("APIC", Bytes{0, 'i', 'm'}),
-                              Frame23("TIT2", TextBody("Pictures"))})))},
+         SongFile(Tag(
+             3, 0,
+             Cat({Frame23("APIC", Apic(4, Jpeg(20, 10, 4000))), Frame23("APIC", Bytes{0, 'i', 'm'}),
+                  Frame23("TIT2", TextBody("Pictures"))})))},
         {"unreadable picture only", SongFile(Tag(3, 0, Frame23("APIC", Bytes(5000, 0x41))))},
-        {"frames of other programs", SongFile(Tag(3, 0, Cat({many, Frame23("PRIV", Noise(20000, 3)),
-                                                          Frame23("TCON", TextBody("(13)")),
-                                                          Frame23("GEOB", Noise(9000, 4))})))},
-        {"ID3v1 only", SongFile(Bytes(), Id3v1Block("Title", "Artist", "Album", "1977", "c", 9, 2))},
+        {"frames of other programs",
+         SongFile(Tag(3, 0,
+                      Cat({many, Frame23("PRIV", Noise(20000, 3)),
+                           Frame23("TCON", TextBody("(13)")), Frame23("GEOB", Noise(9000, 4))})))},
+        {"ID3v1 only",
+         SongFile(Bytes(), Id3v1Block("Title", "Artist", "Album", "1977", "c", 9, 2))},
         {"UTF-16 tag", SongFile(UnicodeTag(false))},
         {"2.4 UTF-8 tag", SongFile(UnicodeTag(true))},
         {"no tag, no frames", Noise(3000, 9)},
@@ -215,11 +221,11 @@ TEST_F(RowRecordTest, HoldsTextsNotTheCover) {
     long long grown = LiveHeapBytes() - before;
     size_t held = RowRecordHeapBytes(record) - recordBytes;
 
-    const uint32_t kept[] = {FrameId("TIT2"), FrameId("TPE1"), FrameId("TALB"),
-                             FrameId("TYER"), FrameId("TRCK"), FrameId("TCON"),
-                             FrameId("COMM")};
+    const uint32_t kept[] = {FrameId("TIT2"), FrameId("TPE1"), FrameId("TALB"), FrameId("TYER"),
+                             FrameId("TRCK"), FrameId("TCON"), FrameId("COMM")};
     ASSERT_EQ(sizeof kept / sizeof kept[0], record->frameCount);
-    for (uint32_t i = 0; i < record->frameCount; ++i) EXPECT_EQ(kept[i], record->frames[i].identifier);
+    for (uint32_t i = 0; i < record->frameCount; ++i)
+        EXPECT_EQ(kept[i], record->frames[i].identifier);
     EXPECT_EQ(1, record->cover.present);
     EXPECT_EQ(600u, record->cover.width);
     EXPECT_EQ(kCoverBytes, record->cover.bytes);
