@@ -1,10 +1,12 @@
 // Tag engine benchmark: the folder-scan read, an in-place tag rewrite and a first tag, each
 // timed over a generated corpus next to TagLib doing the same work (and, for the read, next to
-// the least any reader must do). Prints one "ratio ..." line per comparison.
+// the least any reader must do). Prints one "ratio ..." line per comparison, and the heap a
+// file list's row holds for a file with a large cover ("memory per row").
 //
 // usage: velmora_bench [files] [--reps N] [--audio-frames N] [--dir PARENT] [--keep]
 #include <fcntl.h>
 #include <ftw.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 
+#include "browser/row_record.h"
 #include "tags/audio_file.h"
 
 namespace {
@@ -42,6 +45,11 @@ const uint32_t kXingFlags = 0x7;  // frame count, byte count, table of contents
 const int kXingTocSize = 100;
 const int kFloorHead = 4096;
 const int kId3v1Bytes = 128;
+const int kFloorCalls = 5;  // open, size, the head, the tail, close
+const uint32_t kCoverBytes = 300 * 1024;  // a front cover as collections carry them
+const int kMemoryRows = 2000;
+const int kWholeTagRows = 50;  // rows as they were, each holding the whole tag
+const double kKilobyte = 1024;
 
 struct Options {
     int files = kDefaultFiles;
@@ -68,8 +76,19 @@ void PutFrame(Bytes* out, const char* id, const std::string& body) {
 
 std::string TextBody(const std::string& text) { return std::string(1, '\0') + text; }
 
-// The usual ten frames of a tagged collection, texts varying with n.
-Bytes Id3v2Tag(int n) {
+// A front cover's APIC body: a JPEG of 600x600 pixels, size bytes of picture.
+std::string CoverBody(uint32_t size) {
+    const uint8_t jpeg[] = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x02, 0x58, 0x02, 0x58,
+                            0x03, 1,    0x22, 0,    2,    0x11, 1,    3,    0x11, 1};
+    std::string body = std::string("\0image/jpeg\0\3\0", 14);
+    body.append((const char*)jpeg, sizeof jpeg);
+    for (uint32_t i = sizeof jpeg; i < size; ++i) body += (char)(i * 7 % 251);
+    return body;
+}
+
+// The usual ten frames of a tagged collection, texts varying with n; with a cover (an APIC
+// body) after them when one is given.
+Bytes Id3v2Tag(int n, const std::string& cover = std::string()) {
     char title[64], track[16];
     snprintf(title, sizeof title, "Title of song %05d a", n);
     snprintf(track, sizeof track, "%d/%d", n % 20 + 1, 20);
@@ -84,10 +103,12 @@ Bytes Id3v2Tag(int n) {
     PutFrame(&frames, "TCOM", TextBody("Some Composer"));
     PutFrame(&frames, "TENC", TextBody("Some Encoder 1.0"));
     PutFrame(&frames, "TCOP", TextBody("(c) 2003 Somebody"));
+    if (!cover.empty()) PutFrame(&frames, "APIC", cover);
+    uint32_t tagSize = cover.empty() ? kTagSize : (uint32_t)frames.size() + kTagSize;
     Bytes tag = {'I', 'D', '3', 3, 0, 0};
-    PutSyncsafe(&tag, kTagSize);
+    PutSyncsafe(&tag, tagSize);
     tag.insert(tag.end(), frames.begin(), frames.end());
-    tag.resize(10 + kTagSize, 0);
+    tag.resize(10 + tagSize, 0);
     return tag;
 }
 
@@ -244,13 +265,14 @@ void ReadTaglib() {
     }
 }
 
+// The least any reader must do: kFloorCalls calls per file.
 void ReadFloor() {
     char head[kFloorHead], tail[kId3v1Bytes];
     for (const std::string& path : g_paths) {
         int fd = open(path.c_str(), O_RDONLY);
-        if (fd < 0 || read(fd, head, sizeof head) != (ssize_t)sizeof head ||
-            lseek(fd, -kId3v1Bytes, SEEK_END) < 0 ||
-            read(fd, tail, sizeof tail) != (ssize_t)sizeof tail)
+        struct stat st;
+        if (fd < 0 || fstat(fd, &st) != 0 || read(fd, head, sizeof head) != (ssize_t)sizeof head ||
+            pread(fd, tail, sizeof tail, st.st_size - kId3v1Bytes) != (ssize_t)sizeof tail)
             Failed("floor read", path);
         if (fd >= 0) close(fd);
     }
@@ -351,6 +373,106 @@ double CallsPerFile(const std::function<void()>& run) {
     return (double)FileFaultCalls() / g_paths.size();
 }
 
+// File-layer calls of each step of the folder scan's read, per file.
+void PrintCallsByStep() {
+    const char* const kSteps[] = {"open and size", "ID3v1", "ID3v2", "first frame", "close"};
+    const int kStepCount = 5;
+    double calls[kStepCount] = {};
+    for (const std::string& path : g_paths) {
+        AudioFile audio;
+        Reset(&audio);
+        FileFaultArm(0);
+        Open(&audio, path.c_str(), 0);
+        calls[0] += FileFaultCalls();
+        FileFaultArm(0);
+        ReadId3v1(&audio);
+        calls[1] += FileFaultCalls();
+        FileFaultArm(0);
+        ReadId3v2(&audio);
+        calls[2] += FileFaultCalls();
+        FileFaultArm(0);
+        ScanFrames(&audio, 1, kScanMissLimit);
+        calls[3] += FileFaultCalls();
+        FileFaultArm(0);
+        Close(&audio);
+        calls[4] += FileFaultCalls();
+        Release(&audio);
+    }
+    printf("  file-layer calls by step:");
+    for (int step = 0; step < kStepCount; ++step)
+        printf("%s %s %.1f", step ? "," : "", kSteps[step], calls[step] / g_paths.size());
+    printf("; the floor makes %d (open, size, one read of the head, one of the tail, close)\n",
+           kFloorCalls);
+}
+
+// Heap bytes in use (glibc's count), mapped blocks included.
+double HeapInUse() {
+    struct mallinfo2 info = mallinfo2();
+    return (double)info.uordblks + (double)info.hblkhd;
+}
+
+// The heap a file list's row holds for a file with a 300 KB cover and the usual texts: many
+// rows read from it and kept, the heap's growth divided among them; the tag texts are what
+// the row must hold, the rest is its cost. Rows holding the whole tag, as before, beside it.
+void MemoryPerRow(const std::string& root, int audioFrames) {
+    std::string path = root + "/covered.mp3";
+    if (!WriteFile(path, Id3v2Tag(0, CoverBody(kCoverBytes)), AudioPart(1, audioFrames))) {
+        Failed("writing", path);
+        return;
+    }
+    AudioFile* work = (AudioFile*)calloc(1, sizeof(AudioFile));
+    std::vector<RowRecord*> rows;
+    rows.reserve(kMemoryRows);
+    RowRecord* first = NewRowRecord(nullptr);  // whatever a first read sets up, before the count
+    ReadRowRecord(first, path.c_str(), kScanMissLimit, work);
+    FreeRowRecord(first);
+    double before = HeapInUse();
+    for (int n = 0; n < kMemoryRows; ++n) {
+        RowRecord* row = NewRowRecord(nullptr);
+        if (!row || !ReadRowRecord(row, path.c_str(), kScanMissLimit, work))
+            Failed("row read", path);
+        if (row) rows.push_back(row);
+    }
+    double perRow = (HeapInUse() - before) / kMemoryRows;
+    const RowRecord* row = rows.empty() ? nullptr : rows[0];
+    size_t texts = RowRecordTextBytes(row);
+    if (!row || row->cover.bytes != kCoverBytes || row->frameCount != 10)
+        Failed("row record", path);
+    printf("(d) a file list's row for a file with a %u KB cover and ten text frames\n",
+           kCoverBytes / 1024);
+    printf("memory per row: %.1f KB\n", (perRow - texts) / kKilobyte);
+    printf(
+        "  heap per row %.0f bytes over %d rows: tag texts %zu, beyond them %.0f (the record %zu,"
+        " its frame array %zu, the allocator's own)\n",
+        perRow, kMemoryRows, texts, perRow - texts, sizeof(RowRecord),
+        row ? row->frameCount * sizeof(Id3v2Frame) : 0);
+    for (RowRecord* kept : rows) FreeRowRecord(kept);
+    free(work);
+
+    // As before: the row's own block (sort index, a path-sized subfolder, the whole AudioFile,
+    // the size) and every frame of the tag.
+    const size_t kOldRowBytes = sizeof(int) + kPathSize + sizeof(AudioFile) + sizeof(uint32_t);
+    std::vector<AudioFile*> whole;
+    before = HeapInUse();
+    for (int n = 0; n < kWholeTagRows; ++n) {
+        AudioFile* audio = (AudioFile*)calloc(1, kOldRowBytes);
+        Reset(audio);
+        if (Open(audio, path.c_str(), 0)) {
+            ReadId3v1(audio);
+            ReadId3v2(audio);
+            ScanFrames(audio, 1, kScanMissLimit);
+            Close(audio);
+        }
+        whole.push_back(audio);
+    }
+    printf("  a row holding the whole tag, as before: %.1f KB\n",
+           (HeapInUse() - before) / kWholeTagRows / kKilobyte);
+    for (AudioFile* audio : whole) {
+        Release(audio);
+        free(audio);
+    }
+}
+
 Options ParseOptions(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
@@ -407,6 +529,7 @@ int main(int argc, char** argv) {
     Report(taglib, o.files, 0);
     Report(floor, o.files, 0);
     printf("  file-layer calls per file: %.1f\n", CallsPerFile(ReadOurs));
+    PrintCallsByStep();
     Ratio("read ours/taglib", ours, taglib);
     Ratio("read ours/floor", ours, floor);
     Ratio("read taglib/floor", taglib, floor);
@@ -445,6 +568,8 @@ int main(int argc, char** argv) {
     printf("first-tag ours: %.0f files/s, %.1f MB/s\n", o.files / fOurs.best,
            bareBytes / fOurs.best / 1e6);
     Ratio("first-tag ours/taglib+sync", fOurs, fTaglib);
+
+    MemoryPerRow(root, o.audioFrames);
 
     if (!o.keep) nftw(root.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
     if (g_failures) {

@@ -1,6 +1,7 @@
 // The AudioFile life cycle and the ID3v1 block; the engine's heap helpers.
 #include "tags/audio_file.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -12,18 +13,17 @@
 // ---- heap -------------------------------------------------------------------------------
 
 namespace {
-size_t g_largestAllocation = 0;
-int g_allocFaultAt = 0;
-int g_allocCalls = 0;
+// Atomic: the folder scan's readers allocate from several threads at once.
+std::atomic<size_t> g_largestAllocation{0};
+std::atomic<int> g_allocFaultAt{0};
+std::atomic<int> g_allocCalls{0};
 
 int AllocFaulted(size_t size) {
-    if (size > g_largestAllocation) g_largestAllocation = size;
-    ++g_allocCalls;
-    if (g_allocFaultAt != 0 && g_allocCalls == g_allocFaultAt) {
-        g_allocFaultAt = 0;
-        return 1;
-    }
-    return 0;
+    size_t largest = g_largestAllocation.load();
+    while (size > largest && !g_largestAllocation.compare_exchange_weak(largest, size)) {}
+    int call = ++g_allocCalls;
+    int at = g_allocFaultAt.load();
+    return at != 0 && call == at && g_allocFaultAt.compare_exchange_strong(at, 0);
 }
 }  // namespace
 

@@ -7,19 +7,19 @@
 #include "tags/file_io.h"
 #include "tags/file_io_platform.h"
 
+#include <atomic>
+
 namespace {
 
-int g_faultAt = 0;  // 1-based number of the call that fails; 0 = disarmed
-int g_calls = 0;  // calls since the last FileFaultArm
+// Atomic: the folder scan's readers call the layer from several threads at once.
+std::atomic<int> g_faultAt{0};  // 1-based number of the call that fails; 0 = disarmed
+std::atomic<int> g_calls{0};  // calls since the last FileFaultArm
 
 // Counts one call; 1 when this call is the one that must fail.
 int Faulted() {
-    ++g_calls;
-    if (g_faultAt != 0 && g_calls == g_faultAt) {
-        g_faultAt = 0;
-        return 1;
-    }
-    return 0;
+    int call = ++g_calls;
+    int at = g_faultAt.load();
+    return at != 0 && call == at && g_faultAt.compare_exchange_strong(at, 0);
 }
 
 }  // namespace
