@@ -290,7 +290,7 @@ void TitleOf(const char* path, char* title, size_t cap) {
 void Config(HWND) {}
 
 void About(HWND parent) {
-    MessageBoxA(parent, "Velmora MPEG audio input", "About", MB_OK | MB_ICONINFORMATION);
+    MessageBoxW(parent, L"Velmora MPEG audio input", L"About", MB_OK | MB_ICONINFORMATION);
 }
 
 void Init() {}

@@ -99,7 +99,7 @@ BOOL OnAboutInit(HWND dialog, HWND, LPARAM param) {
                     FormatText(Msg(kMsgAboutText), VELMORA_VERSION).c_str());
     if (box->picture) {
         SetWindowLongPtrW(box->picture, GWLP_USERDATA, (LONG_PTR)box);
-        SubclassWindow(box->picture, PictureSubclass);
+        SubclassControl(box->picture, PictureSubclass);
     }
     return TRUE;
 }

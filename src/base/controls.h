@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+
 #include "base/status_bar.h"
 
 enum ToolTipMode { kToolTipsAdd, kToolTipsUpdate };
@@ -21,3 +23,7 @@ HBITMAP IconToBitmap(HINSTANCE instance, int iconId);
 HBITMAP IconToBitmapOn(HINSTANCE instance, int iconId, COLORREF background);
 // Sets a status-bar part's text (UTF-8, like every text); nothing without a bar.
 void SetStatusTextUtf8(HWND bar, StatusPart part, const char* text);
+// The whole text of a window (an edit, a static, a dialog item) in UTF-8; "" for no window.
+std::string WindowTextUtf8(HWND window);
+// The same in UTF-16, as the control holds it.
+std::wstring WindowTextWide(HWND window);

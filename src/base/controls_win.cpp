@@ -71,3 +71,13 @@ void SetStatusTextUtf8(HWND bar, StatusPart part, const char* text) {
     SendMessageW(bar, SB_SETTEXTW, (WPARAM)part, (LPARAM)wide.c_str());
 }
 
+std::wstring WindowTextWide(HWND window) {
+    int length = window ? GetWindowTextLengthW(window) : 0;
+    if (length <= 0) return std::wstring();
+    std::wstring text((size_t)length + 1, L'\0');
+    int got = GetWindowTextW(window, &text[0], length + 1);
+    text.resize(got > 0 ? (size_t)got : 0);
+    return text;
+}
+
+std::string WindowTextUtf8(HWND window) { return WideToUtf8(WindowTextWide(window).c_str()); }

@@ -10,7 +10,7 @@ typedef LRESULT (*SubclassHandler)(HWND window, UINT message, WPARAM wParam, LPA
 
 // Routes window's messages through handler; it removes itself when the window is destroyed.
 // 1 on success (also when handler already subclasses window).
-int SubclassWindow(HWND window, SubclassHandler handler);
+int SubclassControl(HWND window, SubclassHandler handler);
 // Takes handler off window again (nothing when it is not on).
 void RemoveSubclass(HWND window, SubclassHandler handler);
 // The window's handling of a message below the subclass that is running now.

@@ -19,7 +19,7 @@ LRESULT CALLBACK Trampoline(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-int SubclassWindow(HWND window, SubclassHandler handler) {
+int SubclassControl(HWND window, SubclassHandler handler) {
     if (!window || !handler) return 0;
     return SetWindowSubclass(window, Trampoline, reinterpret_cast<UINT_PTR>(handler), 0) ? 1 : 0;
 }

@@ -12,6 +12,7 @@
 #include "base/messages.h"
 #include "base/paths.h"
 #include "base/prompt.h"
+#include "base/controls.h"
 #include "base/subclass.h"
 #include "batch/progress.h"
 #include "browser/file_list.h"
@@ -211,13 +212,6 @@ void DrawPathIcon(HWND edit) {
     ReleaseDC(edit, dc);
 }
 
-// The whole text of a window in UTF-8.
-std::string WindowTextUtf8(HWND window) {
-    std::wstring text((size_t)GetWindowTextLengthW(window) + 1, L'\0');
-    text.resize((size_t)GetWindowTextW(window, &text[0], (int)text.size()));
-    return WideToUtf8(text.c_str());
-}
-
 void GoToEditText() { GoToTypedPath(WindowTextUtf8(Windows().pathEdit).c_str()); }
 
 LRESULT PathEdit(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -363,7 +357,7 @@ HICON FileTypeIcon() {
     return ExtractIconW(GetModuleHandleW(nullptr), location, (UINT)index);
 }
 
-int SubclassPathEdit(HWND edit) { return SubclassWindow(edit, PathEdit); }
+int SubclassPathEdit(HWND edit) { return SubclassControl(edit, PathEdit); }
 
 void BuildFolderTree(const char* startFolder) {
     ForgetCurrentNode();  // a node of an earlier main window is no node of this tree
@@ -483,7 +477,7 @@ void OnTreeEndLabelEdit(const NMTVDISPINFOW* info) {
 }
 
 void AddFavourite() {
-    const std::wstring text = Utf8ToWide(WindowTextUtf8(Windows().pathEdit));
+    const std::wstring text = WindowTextWide(Windows().pathEdit);
     const LRESULT count = SendMessageW(Windows().pathBox, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; i++)
         if (!CompareNoCase(FavouriteAt(i).c_str(), text.c_str())) return;

@@ -140,7 +140,7 @@ LRESULT FileList(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-int SubclassFileList(HWND list) { return SubclassWindow(list, FileList); }
+int SubclassFileList(HWND list) { return SubclassControl(list, FileList); }
 
 LRESULT ControlRequest(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
     // The class's procedure is the control's own, below every subclass.

@@ -30,18 +30,11 @@ std::wstring FirstUnits(std::wstring text, size_t maxUnits) {
     return text;
 }
 
-std::wstring ControlWideText(HWND page, int id) {
-    HWND control = GetDlgItem(page, id);
-    int length = control ? GetWindowTextLengthW(control) : 0;
-    if (length <= 0) return std::wstring();
-    std::wstring text((size_t)length + 1, L'\0');
-    text.resize((size_t)std::max(0, GetWindowTextW(control, &text[0], length + 1)));
-    return text;
-}
+std::wstring ControlWideText(HWND page, int id) { return WindowTextWide(GetDlgItem(page, id)); }
 
 }  // namespace
 
-std::string ControlText(HWND page, int id) { return WideToUtf8(ControlWideText(page, id).c_str()); }
+std::string ControlText(HWND page, int id) { return WindowTextUtf8(GetDlgItem(page, id)); }
 
 void ControlTextInto(HWND page, int id, char* out, size_t cap, size_t maxUnits) {
     const std::wstring text = FirstUnits(ControlWideText(page, id), maxUnits);

@@ -4,6 +4,7 @@
 #include "playback/playback_panel.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include "base/controls.h"
 #include "base/subclass.h"
@@ -164,9 +165,7 @@ void OnHScroll(HWND panel, HWND control, UINT code) {
 // The slider seeks straight to a click in its channel, where a trackbar would only page.
 LRESULT SliderSubclass(HWND slider, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_LBUTTONDOWN) {
-        // The click's coordinates are signed 16-bit values (<windowsx.h> would name them, but
-        // its SubclassWindow macro would take the place of the subclass helper's).
-        POINT click = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+        POINT click = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         RECT thumb = {};
         SendMessageW(slider, TBM_GETTHUMBRECT, 0, (LPARAM)&thumb);
         if (!PtInRect(&thumb, click)) {
@@ -200,7 +199,7 @@ BOOL OnInitDialog(HWND panel) {
     GetWindowRect(slider, &bounds);
     MapWindowPoints(nullptr, panel, (POINT*)&bounds, 2);
     g_panel.sliderMargin = client.right - bounds.right;
-    SubclassWindow(slider, SliderSubclass);
+    SubclassControl(slider, SliderSubclass);
     SendMessageW(slider, TBM_SETRANGEMIN, FALSE, 0);
     SetSliderPosition(panel, 0);
     Refresh(panel);

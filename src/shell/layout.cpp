@@ -27,8 +27,8 @@ LayoutResult ComputeLayout(const LayoutInput& in) {
     const int top = in.showPath ? panelHeight + in.pathRowHeight : panelHeight;
     const int split = H - in.lowerBand;
     if (in.showPath) {
-        const int buttonX[3] = {W - 85, W - 60, W - 30};
-        for (int i = 0; i < 3; i++)
+        const int buttonX[kPathButtons] = {W - 85, W - 60, W - 30};
+        for (int i = 0; i < kPathButtons; i++)
             r.buttons[i] = {buttonX[i], panelHeight, kPathButtonWidth, in.pathRowHeight - 4};
         r.pathBox = {0, panelHeight, W - kPathBoxRightGap, 0};
     } else {

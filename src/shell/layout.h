@@ -8,6 +8,7 @@ const int kSplitterGap = 4;  // pixels between tree and list, and between the ba
 const int kMinTreeWidth = 40;  // the tree keeps at least this width while dragging
 const int kMinLowerBand = 100;  // the lower band and the band above stay higher than this
 const int kPathButtonWidth = 25;
+const int kPathButtons = 3;  // "+", "-", "0" at the right of the path row
 const int kPathBoxRightGap = 90;  // path box width = client width - this
 const int kStatusParts = kStatusPartCount;
 
@@ -29,7 +30,7 @@ struct LayoutInput {
 struct LayoutResult {
     int statusRightEdges[kStatusParts];  // only meaningful with the status bar shown
     PaneRect panel;  // width 0 when hidden
-    PaneRect buttons[3];  // "+", "-", "0"; all zero when the path row is hidden
+    PaneRect buttons[kPathButtons];  // "+", "-", "0"; all zero when the path row is hidden
     PaneRect pathBox;  // height is left to the control (the closed height)
     PaneRect tree, list, tabs;
 };

@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <type_traits>
 
 #include "about/gesture.h"
 #include "base/controls.h"
@@ -12,8 +11,6 @@
 
 const int kPathBoxDropHeight = 200;  // height of the path box's drop-down list
 const int kFileColumnWidth = 200;
-// The path row's buttons "+", "-", "0": as many as the layout places.
-const int kPathButtons = int(std::extent<decltype(LayoutResult::buttons)>::value);
 
 // Process-wide state of the main window, created once in a fixed order and never re-created.
 struct MainWindowState {

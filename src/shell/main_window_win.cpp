@@ -3,8 +3,8 @@
 #include "shell/main_window.h"
 
 #include <windowsx.h>
-// windowsx.h names a macro SubclassWindow; the program's own is base/subclass.h's.
-#undef SubclassWindow
+
+#include <iterator>
 
 #include "about/about.h"
 #include "base/messages.h"
@@ -133,7 +133,7 @@ void CreateTreeAndList() {
 void SubclassChildren() {
     SubclassPathEdit(g_main.pathEdit);
     SubclassFileList(g_main.list);
-    SubclassWindow(g_main.tree, TreeKeys);
+    SubclassControl(g_main.tree, TreeKeys);
 }
 
 void CreateTabsAndPage() {
@@ -516,9 +516,9 @@ void SwitchLanguage(int command) {
 }
 
 int InstallToolTips(ToolTipMode mode) {
-    HWND panelButton[3] = {};
-    const int panelIds[3] = {IDC_PLAY, IDC_PAUSE, IDC_STOP};
-    for (int i = 0; i < 3; i++)
+    const int panelIds[] = {IDC_PLAY, IDC_PAUSE, IDC_STOP};
+    HWND panelButton[std::size(panelIds)] = {};
+    for (size_t i = 0; i < std::size(panelIds); i++)
         panelButton[i] = g_main.panel ? GetDlgItem(g_main.panel, panelIds[i]) : nullptr;
     const struct {
         HWND control;

@@ -2,8 +2,6 @@
 #include "shell/options.h"
 
 #include <windowsx.h>
-// windowsx.h names a macro SubclassWindow; the program's own is base/subclass.h's.
-#undef SubclassWindow
 
 #include "base/messages.h"
 #include "base/settings.h"
@@ -98,7 +96,7 @@ BOOL OnOptionsInit(HWND dialog, HWND, LPARAM param) {
     SetWindowLongPtrW(dialog, DWLP_USER, (LONG_PTR)state);
     for (int i = 0; i < kSwatchCount; i++) {
         state->colours[i] = (COLORREF)*SettingOfSwatch(i);
-        SubclassWindow(GetDlgItem(dialog, IDC_OPT_FIRST_SWATCH + i), ColourSwatch);
+        SubclassControl(GetDlgItem(dialog, IDC_OPT_FIRST_SWATCH + i), ColourSwatch);
     }
     CheckDlgButton(dialog, IDC_OPT_SEL_BOLD, g_settings.selTextBold ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(dialog, IDC_OPT_SEL_ITALIC,

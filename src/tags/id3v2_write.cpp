@@ -23,18 +23,37 @@ const uint32_t kCopyBlock = 256 * 1024;  // the audio moves through a buffer thi
 
 // ---- the setters' bodies ----------------------------------------------------------------
 
+// A WXXX address has no encoding of its own: it goes in the code page, like encoding 0, when
+// the code page holds every character of it; otherwise each byte of its UTF-8 form beyond
+// ASCII goes in percent-escaped, as an address carries it on the wire, so no character typed
+// becomes a "?".
+std::string UrlBytes(const char* text) {
+    int lossless = 0;
+    std::string ansi = Utf8ToAnsi(TagCodePage(), text, strlen(text), &lossless);
+    if (lossless) return ansi;
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char* p = (const unsigned char*)text; *p; ++p) {
+        if (*p < 0x80) {
+            out += (char)*p;
+        } else {
+            out += '%';
+            out += kHex[*p >> 4];
+            out += kHex[*p & 0x0F];
+        }
+    }
+    return out;
+}
+
 // Gives frame index the body of its kind holding text, in the encoding the text needs: the
 // encoding byte, for COMM the language and for COMM and WXXX an empty description, then the
-// text (a WXXX address in the code page).
+// text (a WXXX address as UrlBytes gives it).
 void SetBody(AudioFile* audio, int index, uint32_t identifier, FrameKind kind, const char* text) {
     if (!audio || index < 0 || (uint32_t)index >= audio->frameCount) return;
     if (!text) text = "";
     if (strlen(text) > 0x7FFFFFF0u) return;
     uint8_t encoding = kEncodingAnsi;
-    // A WXXX address has no encoding of its own: it goes in the code page, like encoding 0.
-    std::string encoded = kind == kFrameKindUrl
-                              ? Utf8ToAnsi(TagCodePage(), text, strlen(text), nullptr)
-                              : EncodedText(text, &encoding);
+    std::string encoded = kind == kFrameKindUrl ? UrlBytes(text) : EncodedText(text, &encoding);
     std::string head(1, (char)encoding);
     if (kind == kFrameKindComment)
         head.append((const char*)PrefixOf(kind).bytes + kCommentLanguage, kLanguageSize);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "tags/audio_file.h"
+#include "tags/code_page.h"
 #include "tags/tag_internal.h"
 #include "test_support.h"
 
@@ -64,6 +65,24 @@ TEST(Setters, Bodies) {
     SetTextFrame(f.get(), t, FrameId("TIT2"), "");
     EXPECT_EQ(Bytes{0}, Body(f->frames[t]));
     EXPECT_EQ(FrameId("TIT2"), f->frames[t].identifier);
+}
+
+TEST(Setters, AddressTheCodePageCannotHoldIsPercentEscapedNotLost) {
+    // A WXXX address is code-page bytes; one with characters the code page lacks goes in as the
+    // escaped bytes of its UTF-8 form, which reads back as the same address everywhere.
+    SetTagCodePage(1252);
+    Audio f;
+    int u = AddFrame(f.get());
+    SetUrlFrame(f.get(), u, "http://кино.example/Björk?q=a b");
+    EXPECT_EQ(Cat({Bytes{0, 0},
+                   Str("http://%D0%BA%D0%B8%D0%BD%D0%BE.example/Bj%C3%B6rk?q=a b")}),
+              Body(f->frames[u]));
+    char text[kPathSize];
+    ASSERT_GT(FrameTextRoundTrips(f.get(), u, text, sizeof text), 0);
+    EXPECT_STREQ("http://%D0%BA%D0%B8%D0%BD%D0%BE.example/Bj%C3%B6rk?q=a b", text);
+    SetUrlFrame(f.get(), u, "http://Björk.example/");  // all in 1252: its bytes, as before
+    EXPECT_EQ(Cat({Bytes{0, 0}, Str("http://Bj\xF6rk.example/")}), Body(f->frames[u]));
+    SetTagCodePage(kSystemCodePage);
 }
 
 TEST(Setters, IndexPastTheListChangesNothing) {

@@ -36,12 +36,16 @@ TempDir::~TempDir() {
     fs::remove_all(dir_, error);
 }
 
-std::string TempDir::Path(const std::string& name) const { return (dir_ / name).string(); }
+// Paths in the tests are UTF-8 like the program's: a narrow std::filesystem path is not, on
+// Windows, so every conversion goes through u8path and u8string.
+std::string TempDir::Path(const std::string& name) const {
+    return (dir_ / fs::u8path(name)).u8string();
+}
 
 std::vector<std::string> TempDir::Names() const {
     std::vector<std::string> names;
     for (auto& entry : fs::directory_iterator(dir_))
-        names.push_back(entry.path().filename().string());
+        names.push_back(entry.path().filename().u8string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -54,30 +58,30 @@ std::string FixturePath(const std::string& relative) {
 #else
     fs::path dir = "tests/fixtures";
 #endif
-    return (dir / fs::path(relative)).make_preferred().string();
+    return (dir / fs::u8path(relative)).make_preferred().u8string();
 }
 
 void WriteBytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(fs::path(path), std::ios::binary | std::ios::trunc);
+    std::ofstream out(fs::u8path(path), std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("cannot write " + path);
     out.write((const char*)bytes.data(), (std::streamsize)bytes.size());
 }
 
 Bytes ReadBytes(const std::string& path) {
-    std::ifstream in(fs::path(path), std::ios::binary);
+    std::ifstream in(fs::u8path(path), std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool PathExists(const std::string& path) {
     std::error_code error;
-    return fs::exists(fs::path(path), error);
+    return fs::exists(fs::u8path(path), error);
 }
 
 void SetReadOnly(const std::string& path, bool readOnly) {
     const fs::perms writes =
         fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    fs::permissions(fs::path(path), readOnly ? writes : fs::perms::owner_write,
+    fs::permissions(fs::u8path(path), readOnly ? writes : fs::perms::owner_write,
                     readOnly ? fs::perm_options::remove : fs::perm_options::add);
 }
 

@@ -346,7 +346,7 @@ TEST_F(BrowserTest, EnterSendsStopAndPlayForEachSelectedRow) {
     for (int row : {0, 2, 3}) SetSelected(row, true);
     g_settings.openOnKey = 0;
     g_panelCommands.clear();
-    SubclassWindow(g_main.panel, RecordPanelCommands);
+    SubclassControl(g_main.panel, RecordPanelCommands);
     NMLVKEYDOWN key = {};
     key.hdr.hwndFrom = g_main.list;
     key.hdr.idFrom = IDC_FILE_LIST;

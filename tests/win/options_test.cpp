@@ -195,7 +195,7 @@ TEST_F(OptionsTest, BoldAloneThenOkRepaintsTheListWithBoldSelectedRows) {
     GetClientRect(g_main.list, &client);
     EXPECT_TRUE(EqualRect(&update, &client));
     g_erases = 0;
-    SubclassWindow(g_main.list, CountErases);
+    SubclassControl(g_main.list, CountErases);
     UpdateWindow(g_main.list);
     RemoveSubclass(g_main.list, CountErases);
     EXPECT_GT(g_erases, 0);
