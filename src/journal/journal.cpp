@@ -9,6 +9,7 @@
 #include "journal/journal_internal.h"
 #include "tags/audio_file.h"
 #include "tags/id3v2_format.h"
+#include "tags/tag_internal.h"
 #include "tags/text_convert.h"
 
 namespace {

@@ -5,64 +5,16 @@
 #include <cstring>
 #include <string>
 
+#include "tags/byte_order.h"
 #include "tags/id3v2_format.h"
+#include "tags/tag_internal.h"
+#include "tags/text_convert.h"
 
 namespace {
 
 // The fields that follow the encoding byte in every readable body: the MIME type's terminator,
 // the type byte and the description's terminator, before at least one byte of picture.
 const uint32_t kFixedFieldBytes = 4;
-
-// ---- texts -----------------------------------------------------------------------------------
-
-// Appends a code point as UTF-8.
-void PutUtf8(std::string* out, uint32_t point) {
-    if (point < 0x80) {
-        *out += (char)point;
-    } else if (point < 0x800) {
-        *out += (char)(0xC0 | point >> 6);
-        *out += (char)(0x80 | (point & 0x3F));
-    } else if (point < 0x10000) {
-        *out += (char)(0xE0 | point >> 12);
-        *out += (char)(0x80 | (point >> 6 & 0x3F));
-        *out += (char)(0x80 | (point & 0x3F));
-    } else {
-        *out += (char)(0xF0 | point >> 18);
-        *out += (char)(0x80 | (point >> 12 & 0x3F));
-        *out += (char)(0x80 | (point >> 6 & 0x3F));
-        *out += (char)(0x80 | (point & 0x3F));
-    }
-}
-
-// UTF-16 as UTF-8; half of a surrogate pair becomes U+FFFD.
-std::string Utf16ToUtf8(const std::u16string& text) {
-    const uint32_t kReplacement = 0xFFFD;
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t unit = text[i];
-        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            PutUtf8(&out, 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00u));
-            ++i;
-        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-            PutUtf8(&out, kReplacement);
-        } else {
-            PutUtf8(&out, unit);
-        }
-    }
-    return out;
-}
-
-// Copies UTF-8 text into out, cut before a character that does not fit whole; its length.
-int CopyUtf8(const std::string& text, char* out, size_t cap) {
-    if (!out || cap == 0) return 0;
-    size_t n = text.size() < cap - 1 ? text.size() : cap - 1;
-    if (n < text.size())
-        while (n > 0 && ((uint8_t)text[n] & 0xC0) == 0x80) --n;  // a continuation byte
-    memcpy(out, text.data(), n);
-    out[n] = 0;
-    return (int)n;
-}
 
 // ---- picture bytes ---------------------------------------------------------------------------
 
@@ -74,10 +26,6 @@ const size_t kGifSignatureSize = 6;
 const char kBmpSignature[] = "BM";
 const size_t kBmpSignatureSize = 2;
 
-inline uint16_t Le16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
-inline uint32_t Le32(const uint8_t* p) {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
 
 // JPEG: segments of FF, a marker byte and (for most markers) a two-byte length that counts
 // itself; the pixel size is in the first frame header (SOFn), which comes before the first scan.
@@ -282,20 +230,19 @@ int ParsePictureFrame(const Id3v2Frame& frame, PictureFields* out) {
 }
 
 int PictureMime(const Id3v2Frame& frame, const PictureFields& fields, char* out, size_t cap) {
-    std::string text;
+    std::u16string latin1;  // each byte is the character of that number
     if (frame.data && (uint64_t)fields.mimeStart + fields.mimeLength <= frame.size)
-        for (uint32_t i = 0; i < fields.mimeLength; ++i)
-            PutUtf8(&text, frame.data[fields.mimeStart + i]);  // Latin-1
-    return CopyUtf8(text, out, cap);
+        latin1.assign(frame.data + fields.mimeStart, frame.data + fields.mimeStart + fields.mimeLength);
+    return (int)CopyUtf8(out, cap, Utf16ToUtf8(latin1.data(), latin1.size()).c_str());
 }
 
 int PictureDescription(const Id3v2Frame& frame, const PictureFields& fields, char* out,
                        size_t cap) {
-    std::string text;
+    std::u16string text;
     if (frame.data && (uint64_t)fields.descriptionStart + fields.descriptionLength <= frame.size)
-        text = Utf16ToUtf8(DecodeString(frame.data + fields.descriptionStart,
-                                        fields.descriptionLength, fields.encoding));
-    return CopyUtf8(text, out, cap);
+        text = DecodeString(frame.data + fields.descriptionStart, fields.descriptionLength,
+                            fields.encoding);
+    return (int)CopyUtf8(out, cap, Utf16ToUtf8(text.data(), text.size()).c_str());
 }
 
 // ---- the pictures of a file ------------------------------------------------------------------
