@@ -145,7 +145,7 @@ TEST_F(AboutTest, Command102ShowsTheCreditsAndThePictureKeysSwapThePicture) {
         EXPECT_EQ(captions[language], caption);
         EXPECT_EQ(FormatText(Msg(kMsgAboutText), VELMORA_VERSION), text) << language;
         EXPECT_EQ(0u, text.find(Utf8ToWide(kProductTitle) + L"\r\n"));  // "Velmora 1.2"
-        EXPECT_EQ(LoadIconA(nullptr, IDI_QUESTION), icon);
+        EXPECT_EQ(LoadIconW(nullptr, IDI_QUESTION), icon);
         EXPECT_EQ(g_main.hwnd, owner);
         EXPECT_EQ((GetSystemMetrics(SM_CXFULLSCREEN) - (rc.right - rc.left)) / 2, rc.left);
         EXPECT_EQ((GetSystemMetrics(SM_CYFULLSCREEN) - (rc.bottom - rc.top)) / 2, rc.top);
