@@ -274,6 +274,15 @@ constexpr MessageEntry kMessages[] = {
       "\r\n"
       "Сделано разработчиками Velmora.\r\n"
       "Спасибо, что доверили нам свою музыку."}},
+    {kMsgPluginsNotWritten,
+     {"Cannot write the playback libraries into \"%s\".\r\n"
+      "\r\n"
+      "The disk may be full, or your quota reached. Free some space there and start Velmora "
+      "again.",
+      "Не удается записать библиотеки воспроизведения в \"%s\".\r\n"
+      "\r\n"
+      "Возможно, диск заполнен или исчерпана ваша квота. Освободите на нем место и запустите "
+      "Velmora снова."}},
 };
 
 constexpr bool TableFollowsEnum() {

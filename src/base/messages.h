@@ -110,6 +110,9 @@ enum MessageId {
     // The authors' text of the About box, "%s" = VELMORA_VERSION ("1.2").
     kMsgAboutText,
 
+    // Start-up stopped: the playback libraries could not be written whole, %s = their folder.
+    kMsgPluginsNotWritten,
+
     kMsgCount
 };
 

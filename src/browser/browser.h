@@ -94,8 +94,14 @@ void SetNodeBold(HTREEITEM node, int bold);
 // child.
 HTREEITEM InsertFolderNode(HTREEITEM parent, const char* name);
 // Follows a typed path through the tree (open branches first, then expanding by name) and
-// shows the folder reached; 0 when no node matched.
+// shows the folder reached; a folder made on disk after its parent's branch was read is found
+// by reading that branch again. 0 when no node matched: the path box then names the current
+// folder again.
 int GoToTypedPath(const char* text);
+// Reads node's branch again from disk, as far down as it was read: a node for each folder made
+// since, none for a folder gone (unless the current folder or the selection lies in it).
+// Nothing for a branch not read yet.
+void RereadBranch(HTREEITEM node);
 
 // Tree notifications, routed by the main window.
 void OnTreeItemExpanding(const NMTREEVIEWW* info);

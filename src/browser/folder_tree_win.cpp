@@ -186,13 +186,23 @@ HTREEITEM FindOpenNode(const std::vector<std::wstring>& parts) {
     return nullptr;
 }
 
-// Step two: by names, opening each node on the way.
-HTREEITEM FindNodeByNames(const std::vector<std::wstring>& parts) {
+HTREEITEM ChildNamed(HTREEITEM parent, const std::wstring& name) {
+    HTREEITEM node = parent ? NextNode(parent, TVGN_CHILD) : NextNode(nullptr, TVGN_ROOT);
+    for (; node; node = NextNode(node, TVGN_NEXT))
+        if (!CompareNoCase(NodeName(node).c_str(), name.c_str())) break;
+    return node;
+}
+
+// Step two: by names, opening each node on the way. With reread, a branch that lacks the
+// next name is read again from disk first: the folder may have been made after it was read.
+HTREEITEM FindNodeByNames(const std::vector<std::wstring>& parts, bool reread) {
     HTREEITEM parent = nullptr;
     for (size_t index = 0; index < parts.size(); index++) {
-        HTREEITEM node = parent ? NextNode(parent, TVGN_CHILD) : NextNode(nullptr, TVGN_ROOT);
-        for (; node; node = NextNode(node, TVGN_NEXT))
-            if (!CompareNoCase(NodeName(node).c_str(), parts[index].c_str())) break;
+        HTREEITEM node = ChildNamed(parent, parts[index]);
+        if (!node && reread && parent) {
+            RereadBranch(parent);
+            node = ChildNamed(parent, parts[index]);
+        }
         if (!node) return nullptr;
         if (index + 1 < parts.size())
             ControlRequest(Windows().tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)node);
@@ -281,6 +291,32 @@ int AddFolderNode(const char*, const char*, const char*, uint64_t, const FolderE
 
 int IsPlaceholder(HTREEITEM node) {
     return node && NodeTextWide(node).empty() && !NodeRecord(node);
+}
+
+// A node whose subfolders have been read: its first child is no placeholder.
+bool BranchRead(HTREEITEM node) {
+    HTREEITEM first = NextNode(node, TVGN_CHILD);
+    return first && !IsPlaceholder(first);
+}
+
+int CollectFolderName(const char*, const char*, const char*, uint64_t, const FolderEntry* entry,
+                      void* names) {
+    if (IsFolderEntry(entry) && strcmp(entry->name, ".") && strcmp(entry->name, ".."))
+        ((std::vector<std::wstring>*)names)->push_back(Utf8ToWide(entry->name));
+    return 1;
+}
+
+bool ContainsName(const std::vector<std::wstring>& names, const std::wstring& name) {
+    for (const std::wstring& each : names)
+        if (!CompareNoCase(each.c_str(), name.c_str())) return true;
+    return false;
+}
+
+// 1 when the current folder or the tree's selection is node or lies below it.
+int HoldsShownFolder(HTREEITEM node) {
+    const HTREEITEM caret = NextNode(nullptr, TVGN_CARET);
+    return node == CurrentNode() || node == caret || IsInside(CurrentNode(), node) ||
+           IsInside(caret, node);
 }
 
 // The path box's drop-down entry at index.
@@ -409,10 +445,43 @@ HTREEITEM InsertFolderNode(HTREEITEM parent, const char* name) {
 int GoToTypedPath(const char* text) {
     const std::vector<std::wstring> parts = PathComponents(text);
     HTREEITEM node = FindOpenNode(parts);
-    if (!node) node = FindNodeByNames(parts);
-    if (!node) return 0;
+    if (!node) node = FindNodeByNames(parts, false);
+    if (!node) {
+        const DWORD attributes = GetFileAttributesW(Utf8ToWide(text).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            node = FindNodeByNames(parts, true);
+    }
+    if (!node) {
+        // The box names the folder the list shows, or a save would land elsewhere than shown.
+        char path[kPathSize] = "";
+        if (CurrentNode()) NodePath(CurrentNode(), path);
+        PutPathInBox(path);
+        return 0;
+    }
     SelectAndShow(node);
     return 1;
+}
+
+void RereadBranch(HTREEITEM node) {
+    if (!node || !BranchRead(node)) return;
+    char path[kPathSize];
+    if (!NodePath(node, path)) return;
+    std::vector<std::wstring> onDisk;
+    EnumFolder(path, nullptr, kAllEntries, kNoSizeLimit, CollectFolderName, &onDisk);
+    std::vector<std::wstring> inTree;
+    for (HTREEITEM child = NextNode(node, TVGN_CHILD); child;) {
+        const HTREEITEM next = NextNode(child, TVGN_NEXT);
+        const std::wstring name = NodeTextWide(child);
+        if (!ContainsName(onDisk, name) && !HoldsShownFolder(child)) {
+            ControlRequest(Windows().tree, TVM_DELETEITEM, 0, (LPARAM)child);
+        } else {
+            inTree.push_back(name);
+            if (BranchRead(child)) RereadBranch(child);
+        }
+        child = next;
+    }
+    for (const std::wstring& name : onDisk)
+        if (!ContainsName(inTree, name)) InsertFolderNode(node, WideToUtf8(name.c_str()).c_str());
 }
 
 void OnTreeItemExpanding(const NMTREEVIEWW* info) {

@@ -1,8 +1,9 @@
 // The plug-in host: the Player's calls into the published records of the two libraries that
 // plugin_install.h wrote. Paths are handed to the input library in UTF-8 (plugin_records.h), and
-// the libraries are loaded by their full wide paths.
+// the libraries are loaded by their full paths, their own imports from the system folder.
 #include "playback/plugin_host.h"
 
+#include "base/library_search.h"
 #include "plugin_api/plugin_records.h"
 #include "resources/resource_ids.h"
 #include "tags/text_convert.h"
@@ -85,7 +86,7 @@ int PlayerSetMainWindow(Player* player, HWND window) {
 
 int PlayerLoadInput(Player* player, const char* path) {
     PlayerUnloadInput(player);
-    HMODULE library = LoadLibraryW(Utf8ToWide(path).c_str());
+    HMODULE library = LoadLibraryAt(path);
     if (!library) return 0;
     player->inputLibrary = library;
     auto getter = (InModuleGetter)(void*)GetProcAddress(library, kInModuleExport);
@@ -110,7 +111,7 @@ int PlayerLoadInput(Player* player, const char* path) {
 
 int PlayerLoadOutput(Player* player, const char* path) {
     PlayerUnloadOutput(player);
-    HMODULE library = LoadLibraryW(Utf8ToWide(path).c_str());
+    HMODULE library = LoadLibraryAt(path);
     if (!library) return 0;
     player->outputLibrary = library;
     auto getter = (OutModuleGetter)(void*)GetProcAddress(library, kOutModuleExport);

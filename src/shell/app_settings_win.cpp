@@ -1,6 +1,7 @@
 // The main window's side of the settings: which keys, which windows, which player.
 #include "shell/app_settings.h"
 
+#include "base/messages.h"
 #include "base/scramble.h"
 #include "playback/plugin_host.h"
 #include "shell/main_window.h"
@@ -22,6 +23,8 @@ SettingsWindows MainWindows(HWND mainWindow) {
 int LoadSettings(HWND mainWindow) {
     return LoadSettings(ProgramKeys(), MainWindows(mainWindow), &g_settings, &g_player);
 }
+
+void ApplyStoredLanguage() { SetLanguageIndex(StoredLanguage(ProgramKeys())); }
 
 int SaveSettings(HWND mainWindow) {
     return SaveSettings(ProgramKeys(), MainWindows(mainWindow), &g_settings, g_player);

@@ -324,7 +324,10 @@ void HandleCommand(HWND hwnd, int command) {
         case CMD_OPEN: OnOpen(); break;
         case CMD_RENAME: OnRename(); break;
         case CMD_DELETE: OnDelete(hwnd); break;
-        case CMD_UPDATE: RefreshAll(); break;
+        case CMD_UPDATE:
+            RereadBranch(CurrentNode());  // folders made or removed since it was read
+            RefreshAll();
+            break;
         case CMD_SELECT_ALL: OnSelectAll(); break;
         case CMD_INVERT_SELECTION: OnInvertSelection(); break;
         case CMD_REMOVE_SELECTION: OnRemoveSelection(); break;

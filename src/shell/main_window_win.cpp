@@ -190,9 +190,17 @@ void HandOverWindows() {
 
 BOOL OnCreate(HWND hwnd, LPCREATESTRUCT create) {
     g_main.hwnd = hwnd;
-    if (!InstallPlugins()) {
+    const InstallResult installed = InstallPlugins();
+    if (installed == kInstallModified) {
         ShowPrompt(hwnd, "CRC Check Failed\r\n\r\nProgram code has been modified...",
                    "Program terminating", MB_ICONERROR);
+        return FALSE;
+    }
+    if (installed == kInstallNotWritten) {
+        // The settings are not loaded yet; the message still speaks the user's language.
+        ApplyStoredLanguage();
+        ShowPromptW(hwnd, FormatText(Msg(kMsgPluginsNotWritten), InstalledFolder()), kProductTitle,
+                    MB_ICONERROR);
         return FALSE;
     }
     InitCommonControls();

@@ -79,9 +79,7 @@ LRESULT ColourSwatch(HWND swatch, UINT msg, WPARAM wParam, LPARAM lParam) {
         // the mouse and wait for a button-up that never reaches it.
         case WM_LBUTTONDBLCLK:
         case WM_RBUTTONDBLCLK:
-            // The colour dialog runs inside this command, so the swatch repaints after it.
-            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, 0), (LPARAM)swatch);
-            InvalidateRect(swatch, nullptr, TRUE);
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)swatch);
             return 0;
         case WM_MOUSEMOVE:
         case WM_LBUTTONUP: return 0;
@@ -129,6 +127,10 @@ void OnOptionsCommand(HWND dialog, int id, HWND, UINT code) {
     } else if (IsSwatch(id) && code == BN_CLICKED) {
         OptionsDialog* state = DialogState(dialog);
         ChooseColour(dialog, nullptr, &state->colours[id - IDC_OPT_FIRST_SWATCH], 0, TRUE);
+        // The colour dialog runs inside this command, after the button drew its released
+        // state (the space bar's click): the swatch repaints with the colour picked, however
+        // it was clicked.
+        InvalidateRect(GetDlgItem(dialog, id), nullptr, TRUE);
     }
 }
 

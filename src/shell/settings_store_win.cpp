@@ -50,23 +50,6 @@ std::vector<uint8_t> TextOfStored(const uint8_t* data, DWORD size) {
     return std::vector<uint8_t>(text.c_str(), text.c_str() + text.size() + 1);
 }
 
-// The root SaveSettings writes under: the first, in the order of preference, where the program
-// key can be created. Settings already kept for this user stay with the user, or the next
-// load (which prefers them) would not see what this save wrote.
-HKEY SettingsSaveRoot(const SettingsKeys& keys) {
-    const bool userFirst = KeyExists(keys.userRoot, keys.settingsKey);
-    const HKEY order[2] = {userFirst ? keys.userRoot : keys.machineRoot,
-                           userFirst ? keys.machineRoot : keys.userRoot};
-    for (HKEY root : order) {
-        HKEY program = CreateKeyForWriting(root, keys.programKey);
-        if (program) {
-            RegCloseKey(program);
-            return root;
-        }
-    }
-    return nullptr;
-}
-
 void WriteValues(HKEY key, const std::vector<StoreValue>& values) {
     for (const StoreValue& value : values) {
         const std::vector<uint8_t> data =
@@ -132,6 +115,15 @@ SettingsKeys MakeSettingsKeys(const char* programKey, const char* settingsKey,
 
 HKEY SettingsLoadRoot(const SettingsKeys& keys) {
     return KeyExists(keys.userRoot, keys.settingsKey) ? keys.userRoot : keys.machineRoot;
+}
+
+int StoredLanguage(const SettingsKeys& keys) {
+    std::vector<StoreValue> values;
+    Settings stored{};
+    PlayerSettings sound = DefaultPlayerSettings();
+    if (ReadStoreKey(SettingsLoadRoot(keys), keys.settingsKey, &values))
+        ReadSettingsValues(values, &stored, &sound);
+    return (int)stored.language;
 }
 
 int ReadStoreKey(HKEY root, const char* path, std::vector<StoreValue>* values) {
@@ -214,8 +206,11 @@ int SaveSettings(const SettingsKeys& keys, const SettingsWindows& windows, Setti
     }
     settings->language = LanguageIndex();
 
-    const HKEY root = SettingsSaveRoot(keys);
-    if (!root) return 0;
+    // The machine's keys, defaults for a user without settings, are never written.
+    const HKEY root = keys.userRoot;
+    HKEY program = CreateKeyForWriting(root, keys.programKey);
+    if (!program) return 0;
+    RegCloseKey(program);
 
     // A settings key that refuses writing still leaves the Favourites to be stored.
     if (HKEY key = CreateKeyForWriting(root, keys.settingsKey)) {

@@ -297,19 +297,21 @@ TEST_F(ReleaseTest, SilentSetupInstallsAProgramThatStartsOnAFolderAndUninstallsC
     Shown shown = StartAndClose("\"" + exe + "\" \"" + music.Path("Album One") + "\\\"");
     EXPECT_EQ(shown.path, music.Path("Album One"));
     EXPECT_EQ(shown.rows, 3);
-    // Closing stored its settings, which the uninstaller keeps unless asked.
-    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, ProgramKeyPath()));
+    // Closing stored its settings, the user's own, which the uninstaller keeps unless asked.
+    // The installer runs elevated, and the machine's key stays untouched all the same.
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, ProgramKeyPath()));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, ProgramKeyPath()));
 
     Uninstall("");
     EXPECT_FALSE(Exists(dir));
     EXPECT_FALSE(Exists(ShortcutPath()));
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
-    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, ProgramKeyPath()));
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, ProgramKeyPath()));
 }
 
 TEST_F(ReleaseTest, UninstallerRemovesTheSettingsOnlyWhenAsked) {
     ASSERT_EQ(RunToEnd("\"" VELMORA_SETUP_FILE "\" /S", kSetupTimeout), 0u);
-    // Settings under both roots: HKCU holds them where HKLM was not writable.
+    // Settings under both roots: the user's, and machine-wide defaults an administrator put.
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
         HKEY key;
         ASSERT_EQ(RegCreateKeyExA(root, SettingsKeyPath(), 0, nullptr, 0,

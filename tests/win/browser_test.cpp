@@ -204,6 +204,53 @@ TEST_F(BrowserTest, PathBoxFollowsTypedPaths) {
     EXPECT_EQ(Names(), std::vector<std::wstring>{L"song.mp3"});
 }
 
+// The names of the current folder's subfolders as the tree shows them.
+std::vector<std::string> CurrentSubfolderNodes() {
+    std::vector<std::string> names;
+    for (HTREEITEM node = TreeView_GetChild(g_main.tree, CurrentNode()); node;
+         node = TreeView_GetNextSibling(g_main.tree, node))
+        names.push_back(NodeText(node));
+    return names;
+}
+
+// Folders made or removed on disk after their parent's branch was read: F5 shows them in the
+// tree, a typed path goes to one, and a path that exists nowhere leaves the box naming the
+// folder the list shows.
+TEST_F(BrowserTest, PathBoxAndTreeFollowFoldersMadeAfterTheirBranchWasRead) {
+    vt::TempDir dir;
+    ASSERT_TRUE(MakeFolderAt(dir.Path("Old")));
+    WriteAudio(dir.Path("Old\\old.mp3"), 800);
+    Show(dir.Path("Old"));  // reads the branch of dir: Old alone
+    TypePath(Folder(dir));
+    ASSERT_EQ(CurrentPath(), Folder(dir));
+    ASSERT_EQ(CurrentSubfolderNodes(), std::vector<std::string>{"Old"});
+
+    ASSERT_TRUE(MakeFolderAt(dir.Path("Later")));
+    Command(CMD_UPDATE);
+    EXPECT_EQ(CurrentSubfolderNodes(), (std::vector<std::string>{"Later", "Old"}));
+
+    TypePath(dir.Path("Old"));
+    for (const std::string& missing : {dir.Path("Missing"), dir.Path("Old\\Missing\\Deeper")}) {
+        TypePath(missing);
+        EXPECT_EQ(PathText(), dir.Path("Old")) << missing;
+        EXPECT_EQ(Names(), std::vector<std::wstring>{L"old.mp3"}) << missing;
+    }
+
+    ASSERT_TRUE(MakeFolderAt(dir.Path("New")));
+    WriteAudio(dir.Path("New\\new.mp3"), 800);
+    TypePath(dir.Path("New"));
+    EXPECT_EQ(PathText(), dir.Path("New"));
+    EXPECT_EQ(CurrentPath(), dir.Path("New"));
+    EXPECT_EQ(Names(), std::vector<std::wstring>{L"new.mp3"});
+
+    TypePath(Folder(dir));
+    DeleteFileW(Utf8ToWide(dir.Path("Old\\old.mp3")).c_str());
+    ASSERT_TRUE(RemoveDirectoryW(Utf8ToWide(dir.Path("Old")).c_str()));
+    Command(CMD_UPDATE);
+    EXPECT_EQ(CurrentSubfolderNodes(), (std::vector<std::string>{"Later", "New"}));
+    EXPECT_EQ(PathText(), Folder(dir));
+}
+
 TEST_F(BrowserTest, DefaultMaskGivesSixColumnsWithSizesRightAligned) {
     const wchar_t* titles[] = {L"File", L"Subfolder", L"Size", L"Length", L"Artist", L"Title"};
     const int formats[] = {LVCFMT_LEFT,  LVCFMT_LEFT, LVCFMT_RIGHT,

@@ -42,6 +42,9 @@ BOOL AnswerColour(CHOOSECOLORW* request) {
         seen.customColours.assign(request->lpCustColors,
                                   request->lpCustColors + kCustomColourCount);
     g_requests.push_back(seen);
+    // The system's dialog runs a message loop of its own: what waits to be painted in its
+    // owner is painted while it is open, before the colour is picked.
+    RedrawWindow(request->hwndOwner, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     if (g_confirm) request->rgbResult = g_answer;
     return g_confirm;
 }
@@ -246,6 +249,7 @@ TEST_F(OptionsTest, SwatchesOpenTheColourDialogByRightClickLeftClickAndSpace) {
         SendMessageW(text, WM_KEYDOWN, VK_SPACE, 0);
         SendMessageW(text, WM_KEYUP, VK_SPACE, 0xC0000001);
         Pump();
+        EXPECT_EQ(0x804020u, SwatchColour(dialog, IDC_OPT_COLOR_TEXT));  // repainted as picked
         g_confirm = FALSE;  // declined: the selected text keeps its working colour
         SendDlgItemMessageW(dialog, IDC_OPT_COLOR_TEXTSEL, WM_RBUTTONDOWN, MK_RBUTTON, 0);
         EXPECT_EQ(0xAABBCCu, SwatchColour(dialog, IDC_OPT_COLOR_TEXTSEL));

@@ -191,14 +191,19 @@ TEST_F(SettingsRegistryTest, RoundTripWithFirstRunClearedAndFavouritesRenumbered
         test.AddFavourite("E:\\Rock");
         EXPECT_EQ(1, SaveSettings(keys, test.windows, &settings, player));
         EXPECT_EQ((std::vector<std::string>{"0=C:\\Music", "1=D:\\Jazz", "2=E:\\Rock"}),
-                  RawFavourites(HKEY_LOCAL_MACHINE));
+                  RawFavourites(HKEY_CURRENT_USER));
 
         SendMessageW(test.windows.pathBox, CB_DELETESTRING, 1, 0);
         EXPECT_EQ(1, SaveSettings(keys, test.windows, &settings, player));
         EXPECT_EQ((std::vector<std::string>{"0=C:\\Music", "1=E:\\Rock"}),
-                  RawFavourites(HKEY_LOCAL_MACHINE));
-        EXPECT_EQ(0u, RawDword(HKEY_LOCAL_MACHINE, "FirstRun"));
-        EXPECT_EQ(uint32_t(-30), RawDword(HKEY_LOCAL_MACHINE, "Pan"));
+                  RawFavourites(HKEY_CURRENT_USER));
+        EXPECT_EQ(0u, RawDword(HKEY_CURRENT_USER, "FirstRun"));
+        EXPECT_EQ(uint32_t(-30), RawDword(HKEY_CURRENT_USER, "Pan"));
+        // The test runs with the machine's keys writable, as an elevated start would: they
+        // are still not written, or every other account would start with these settings.
+        HKEY machine;
+        EXPECT_NE(ERROR_SUCCESS,
+                  RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProgramKey, 0, KEY_READ, &machine));
     }
 
     SetLanguageIndex(kLanguageEnglish);
@@ -231,7 +236,7 @@ TEST_F(SettingsRegistryTest, OversizedColumnsMaskIsIgnored) {
     std::strcpy(settings.columnsMask, "TA");
     ASSERT_EQ(1, SaveSettings(keys, test.windows, &settings, player));
     const std::string tooLong(256, 'A');
-    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueA(HKEY_LOCAL_MACHINE, kSettingsKey, "ColumnsMask",
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueA(HKEY_CURRENT_USER, kSettingsKey, "ColumnsMask",
                                              REG_SZ, tooLong.c_str(), DWORD(tooLong.size() + 1)));
 
     Settings loaded{};
@@ -257,56 +262,57 @@ TEST_F(SettingsRegistryTest, MaximisedWindowIsStoredWithItsRestoredRectangle) {
     EXPECT_EQ(400, loaded.cy);
 }
 
-// An unelevated user cannot create the program key under HKEY_LOCAL_MACHINE.
-TEST_F(SettingsRegistryTest, UserKeysServeWhereTheMachineRefuses) {
-    TestWindows test;
-    SettingsKeys unelevated = keys;
-    unelevated.machineRoot = RefusingRoot();
-    ASSERT_NE(nullptr, unelevated.machineRoot);
-
-    LoadSettings(unelevated, test.windows, &settings, &player);
-    settings.firstRun = 0;
-    test.AddFavourite("C:\\Music");
-    EXPECT_EQ(1, SaveSettings(unelevated, test.windows, &settings, player));
-    EXPECT_EQ(0u, RawDword(HKEY_CURRENT_USER, "FirstRun"));
-    EXPECT_EQ((std::vector<std::string>{"0=C:\\Music"}), RawFavourites(HKEY_CURRENT_USER));
-
-    // The user's settings are read first, even where the machine's keys can be read too.
-    Settings machine = settings;
-    machine.showPath = 0;
-    EXPECT_EQ(1, SaveSettings(keys, test.windows, &machine, player));
-    EXPECT_EQ(0u, RawDword(HKEY_CURRENT_USER, "ShowPath"));
-    EXPECT_EQ(0xDEADBEEF, RawDword(HKEY_LOCAL_MACHINE, "ShowPath"))
-        << "saved where the next load would not look";
-
-    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueA(HKEY_CURRENT_USER, kSettingsKey, "ShowPath", REG_DWORD,
-                                             "\1\0\0\0", 4));
-    HKEY machineSettings;
+// Settings and Favourites an administrator put under the machine's keys: the defaults of a user
+// who has none, never written; once the user has saved, the user's own are read.
+TEST_F(SettingsRegistryTest, TheMachineKeysAreOnlyDefaultsForAUserWithoutSettings) {
+    HKEY machineKey;
     ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr, 0,
-                                             KEY_SET_VALUE, nullptr, &machineSettings, nullptr));
+                                             KEY_SET_VALUE, nullptr, &machineKey, nullptr));
     const DWORD hidden = 0;
-    RegSetValueExA(machineSettings, "ShowPath", 0, REG_DWORD,
-                   reinterpret_cast<const BYTE*>(&hidden), sizeof hidden);
-    RegCloseKey(machineSettings);
+    RegSetValueExA(machineKey, "ShowPath", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&hidden),
+                   sizeof hidden);
+    RegCloseKey(machineKey);
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueA(HKEY_LOCAL_MACHINE, kFavouritesKey, "0", REG_SZ,
+                                             "C:\\Shared", 10));
+    {
+        TestWindows test;
+        LoadSettings(keys, test.windows, &settings, &player);
+        EXPECT_EQ(0u, settings.showPath);
+        EXPECT_EQ((std::vector<std::string>{"C:\\Shared"}), test.Favourites());
+        settings.showGrid = 0;
+        test.AddFavourite("C:\\Mine");
+        EXPECT_EQ(1, SaveSettings(keys, test.windows, &settings, player));
+    }
+    EXPECT_EQ((std::vector<std::string>{"0=C:\\Shared", "1=C:\\Mine"}),
+              RawFavourites(HKEY_CURRENT_USER));
+    EXPECT_EQ(0u, RawDword(HKEY_CURRENT_USER, "ShowGrid"));
+    EXPECT_EQ((std::vector<std::string>{"0=C:\\Shared"}), RawFavourites(HKEY_LOCAL_MACHINE));
+    EXPECT_EQ(0xDEADBEEF, RawDword(HKEY_LOCAL_MACHINE, "ShowGrid")) << "the machine's key written";
+
+    // The user's own now, whatever the machine's keys say.
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueA(HKEY_CURRENT_USER, kSettingsKey, "ShowPath",
+                                             REG_DWORD, "\1\0\0\0", 4));
     Settings loaded{};
     TestWindows fresh;
     LoadSettings(keys, fresh.windows, &loaded, &player);
     EXPECT_EQ(1u, loaded.showPath);
-    EXPECT_EQ(0u, loaded.firstRun);
-    EXPECT_EQ((std::vector<std::string>{"C:\\Music"}), fresh.Favourites());
+    EXPECT_EQ(0u, loaded.showGrid);
+    EXPECT_EQ((std::vector<std::string>{"C:\\Shared", "C:\\Mine"}), fresh.Favourites());
 }
 
-TEST_F(SettingsRegistryTest, NothingIsStoredWhenNoRootTakesTheProgramKey) {
+// A user key that refuses the program key: nothing is stored, under neither root, even where
+// the machine's could be written.
+TEST_F(SettingsRegistryTest, NothingIsStoredWhenTheUserKeyRefusesTheProgramKey) {
     TestWindows test;
-    SettingsKeys nowhere = keys;
-    nowhere.machineRoot = RefusingRoot();
-    nowhere.userRoot = RefusingRoot();
-    LoadSettings(nowhere, test.windows, &settings, &player);
+    SettingsKeys refused = keys;
+    refused.userRoot = RefusingRoot();
+    ASSERT_NE(nullptr, refused.userRoot);
+    LoadSettings(refused, test.windows, &settings, &player);
     test.AddFavourite("C:\\Music");
-    EXPECT_EQ(0, SaveSettings(nowhere, test.windows, &settings, player));
+    EXPECT_EQ(0, SaveSettings(refused, test.windows, &settings, player));
     HKEY key;
     EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProgramKey, 0, KEY_READ, &key));
-    EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, kProgramKey, 0, KEY_READ, &key));
+    EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExA(refused.userRoot, kProgramKey, 0, KEY_READ, &key));
 }
 
 // --- texts in any script ---------------------------------------------------------------------
@@ -333,10 +339,10 @@ TEST_F(UnicodeSettingsStore, FavouritesInEveryScriptAreStoredAsUtf16AndReadBack)
         for (const std::string& entry : favourites) test.AddFavourite(entry.c_str());
         ASSERT_EQ(1, SaveSettings(keys, test.windows, &settings, player));
     }
-    EXPECT_EQ(L"D:\\Музыка\\Кино", RawText(HKEY_LOCAL_MACHINE, kFavouritesKey, L"0"));
-    EXPECT_EQ(L"E:\\音楽\\坂本龍一", RawText(HKEY_LOCAL_MACHINE, kFavouritesKey, L"1"));
-    EXPECT_EQ(L"F:\\Sigur Rós 🎵", RawText(HKEY_LOCAL_MACHINE, kFavouritesKey, L"2"));
-    EXPECT_EQ(L"fiHAT", RawText(HKEY_LOCAL_MACHINE, kSettingsKey, L"ColumnsMask"));
+    EXPECT_EQ(L"D:\\Музыка\\Кино", RawText(HKEY_CURRENT_USER, kFavouritesKey, L"0"));
+    EXPECT_EQ(L"E:\\音楽\\坂本龍一", RawText(HKEY_CURRENT_USER, kFavouritesKey, L"1"));
+    EXPECT_EQ(L"F:\\Sigur Rós 🎵", RawText(HKEY_CURRENT_USER, kFavouritesKey, L"2"));
+    EXPECT_EQ(L"fiHAT", RawText(HKEY_CURRENT_USER, kSettingsKey, L"ColumnsMask"));
 
     TestWindows test;
     Settings loaded{};
