@@ -5,10 +5,17 @@
 // equalizer (equalizer) and hands it to the output record in pieces of at most
 // kMaxOutputWrite bytes. The host's window thread talks to the thread only through a seek
 // request and the equalizer settings, both under one lock, and a stop flag.
+//
+// Stop waits for the thread a bounded time (kInputStopWaitMs): a read from a dead network share
+// may not come back for minutes, and the host's window must not hang with it. Everything such a
+// thread uses is its own (a Decoding record it shares with the host by reference count, and a
+// reference to this library), and it reaches the output only under a lock that Stop takes to
+// stop it, so once Stop returns it neither calls the output nor touches anything the host frees.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "plugin_api/plugin_records.h"
@@ -19,13 +26,6 @@
 
 namespace {
 
-// Return values of Play besides 0 (playing) and -1 (no such file).
-enum PlayError {
-    kPlayNotMpeg = 1,  // no MPEG audio stream in the file
-    kPlayNoDecoder = 2,  // the platform has no decoder for the stream's layer (Layer III)
-    kPlayNoOutput = 3,  // no output record, or it could not open
-    kPlayNoThread = 4,
-};
 const int kNoSeek = -1;
 // How long the thread sleeps while the output cannot take a piece.
 const DWORD kWaitMs = 10;
@@ -43,17 +43,28 @@ const uint32_t kSeekSearch = 65536;
 const uint32_t kPrerollLayer3 = 6;
 const uint32_t kPrerollLayer12 = 2;
 
-struct Playback {
-    HANDLE thread;
+// One file's decoding: made by Play, shared by the host's calls and the decoding thread, and
+// freed by whichever of the two lets go of it last.
+struct Decoding {
+    volatile LONG references;  // the host's and the thread's
+    volatile LONG stopping;  // set under g_outputLock
     HANDLE file;  // the thread's own handle on the file
-    char path[kPathSize];
     MpegStream stream;
     StreamDecoder decoder;
     Equalizer equalizer;
-    volatile LONG stopping;
-    int outputClosed;  // the thread closed the output at the end of the stream
-    int paused;
+    Out_Module* out;  // reached only through OutputCall
+    int outputClosed;  // the thread closed the output at the end of the stream (g_outputLock)
     int seekMs;  // a seek asked for and not yet done, kNoSeek when none (under g_lock)
+    uint8_t input[kSeekSearch > kReadBytes ? kSeekSearch : kReadBytes];  // compressed bytes
+};
+
+// What the host's calls see of the file playing; the window thread's alone.
+struct Playback {
+    HANDLE thread;
+    Decoding* decoding;  // null when nothing plays
+    char path[kPathSize];
+    uint32_t lengthMs;  // of the last file Play started, kept after its end until Stop
+    int paused;
 };
 
 // The equalizer as the host set it; version counts the changes (under g_lock).
@@ -65,31 +76,69 @@ struct EqualizerSettings {
 };
 
 CRITICAL_SECTION g_lock;
+// Held by the decoding thread around each call into the output, and by Stop to stop it.
+CRITICAL_SECTION g_outputLock;
 Playback g_play;
 EqualizerSettings g_equalizer = {0, {31, 31, 31, 31, 31, 31, 31, 31, 31, 31}, 31, 0};
+// Signalled while the decoding thread's reads and the timing of a file by GetFileInfo may go
+// on; the test seam resets it (kInputHoldReadsExport).
+HANDLE g_readsFlow;
+HMODULE g_self;  // this library
 extern In_Module g_module;
 
 struct Lock {
-    Lock() { EnterCriticalSection(&g_lock); }
-    ~Lock() { LeaveCriticalSection(&g_lock); }
+    explicit Lock(CRITICAL_SECTION* section = &g_lock) : held(section) {
+        EnterCriticalSection(held);
+    }
+    ~Lock() { LeaveCriticalSection(held); }
+    CRITICAL_SECTION* held;
 };
 
-int Stopping() { return InterlockedCompareExchange(&g_play.stopping, 0, 0) != 0; }
-
-int PendingSeek() {
+// The thread's way into the output: live is 0, and nothing may be called, once Stop has stopped
+// the thread; the output stays locked from Stop meanwhile.
+struct OutputCall {
+    explicit OutputCall(const Decoding* d) : lock(&g_outputLock), live(!d->stopping) {}
     Lock lock;
-    return g_play.seekMs;
+    int live;
+};
+
+Decoding* NewDecoding() {
+    Decoding* d = new (std::nothrow) Decoding();
+    if (!d) return nullptr;
+    d->references = 1;
+    d->seekMs = kNoSeek;
+    return d;
+}
+
+// Closes the file and the decoder; the thread at the end of the stream, or the last release.
+void CloseInput(Decoding* d) {
+    if (d->file && d->file != INVALID_HANDLE_VALUE) CloseHandle(d->file);
+    d->file = nullptr;
+    StreamDecoderClose(&d->decoder);
+}
+
+void ReleaseDecoding(Decoding* d) {
+    if (!d || InterlockedDecrement(&d->references) != 0) return;
+    CloseInput(d);
+    delete d;
+}
+
+int Stopping(const Decoding* d) { return InterlockedCompareExchange((LONG*)&d->stopping, 0, 0) != 0; }
+
+int PendingSeek(const Decoding* d) {
+    Lock lock;
+    return d->seekMs;
 }
 
 // A seek counts as pending until the output was flushed to its time, so that the position
 // the host reads meanwhile is the one it asked for; a newer request stays pending.
-void SeekDone(int timeMs) {
+void SeekDone(Decoding* d, int timeMs) {
     Lock lock;
-    if (g_play.seekMs == timeMs) g_play.seekMs = kNoSeek;
+    if (d->seekMs == timeMs) d->seekMs = kNoSeek;
 }
 
 // Brings the thread's equalizer up to the host's settings when they changed.
-void FollowEqualizer(LONG* seen) {
+void FollowEqualizer(Decoding* d, LONG* seen) {
     EqualizerSettings now;
     {
         Lock lock;
@@ -97,16 +146,17 @@ void FollowEqualizer(LONG* seen) {
         now = g_equalizer;
     }
     *seen = now.version;
-    EqualizerConfigure(&g_play.equalizer, now.on, now.bands, now.preamp);
+    EqualizerConfigure(&d->equalizer, now.on, now.bands, now.preamp);
 }
 
-int ReadFileAt(uint32_t offset, uint8_t* buffer, uint32_t size, uint32_t* got) {
+int ReadFileAt(HANDLE file, uint32_t offset, uint8_t* buffer, uint32_t size, uint32_t* got) {
     *got = 0;
+    WaitForSingleObject(g_readsFlow, INFINITE);
     LARGE_INTEGER to;
     to.QuadPart = offset;
     DWORD done = 0;
-    if (!SetFilePointerEx(g_play.file, to, nullptr, FILE_BEGIN) ||
-        !ReadFile(g_play.file, buffer, size, &done, nullptr))
+    if (!SetFilePointerEx(file, to, nullptr, FILE_BEGIN) ||
+        !ReadFile(file, buffer, size, &done, nullptr))
         return 0;
     *got = done;
     return 1;
@@ -115,83 +165,90 @@ int ReadFileAt(uint32_t offset, uint8_t* buffer, uint32_t size, uint32_t* got) {
 // Moves the stream to the frame holding timeMs and restarts the output clock there; returns
 // the offset to read from next, and in *skipBytes the PCM to drop before the sound of that
 // frame.
-uint32_t SeekTo(int timeMs, Out_Module* out, uint8_t* scratch, uint32_t* skipBytes) {
-    const MpegStream& s = g_play.stream;
+uint32_t SeekTo(Decoding* d, int timeMs, uint32_t* skipBytes) {
+    const MpegStream& s = d->stream;
     uint32_t preroll = s.first.layer == 3 ? kPrerollLayer3 : kPrerollLayer12;
     SeekPoint point = StreamSeekPoint(s, (uint32_t)timeMs, preroll);
-    *skipBytes = point.skipSamples * g_play.decoder.blockAlign;
+    *skipBytes = point.skipSamples * d->decoder.blockAlign;
     uint32_t from = point.offset;
     if (!s.hasToc) from = from - s.audioStart > kSeekSlack ? from - kSeekSlack : s.audioStart;
     uint32_t offset = s.audioEnd, got = 0;
     uint32_t want = s.audioEnd - from < kSeekSearch ? s.audioEnd - from : kSeekSearch;
-    if (from < s.audioEnd && ReadFileAt(from, scratch, want, &got)) {
-        int at = FindFrameStart(scratch, got, s.first, from + got >= s.audioEnd);
+    if (from < s.audioEnd && ReadFileAt(d->file, from, d->input, want, &got)) {
+        int at = FindFrameStart(d->input, got, s.first, from + got >= s.audioEnd);
         if (at >= 0) offset = from + (uint32_t)at;
     }
-    StreamDecoderRestart(&g_play.decoder);
-    EqualizerClear(&g_play.equalizer);
-    out->Flush((int)point.timeMs);
+    StreamDecoderRestart(&d->decoder);
+    EqualizerClear(&d->equalizer);
+    OutputCall call(d);
+    if (call.live) d->out->Flush((int)point.timeMs);
     return offset;
 }
 
-// Closes the file and the decoder; Stop or the thread at the end of the stream, whichever
-// comes first.
-void CloseInput() {
-    if (g_play.file && g_play.file != INVALID_HANDLE_VALUE) CloseHandle(g_play.file);
-    g_play.file = nullptr;
-    StreamDecoderClose(&g_play.decoder);
-}
-
-// Hands a piece to the host's visualisation hooks, when it has any.
-void ShowPcm(Out_Module* out, uint8_t* pcm) {
-    int channels = g_play.decoder.channels;
-    int time = out->GetWrittenTime();
+// Hands a piece to the host's visualisation hooks, when it has any (under an OutputCall).
+void ShowPcm(Decoding* d, uint8_t* pcm) {
+    int channels = d->decoder.channels;
+    int time = d->out->GetWrittenTime();
     if (g_module.SAAddPCMData) g_module.SAAddPCMData(pcm, channels, 16, time);
     if (g_module.VSAAddPCMData) g_module.VSAAddPCMData(pcm, channels, 16, time);
 }
 
-// The decoding thread: read, decode, equalize, write; at the end let the output play out
-// and close it.
-DWORD WINAPI DecodeThread(void*) {
-    Playback& p = g_play;
-    Out_Module* out = g_module.outMod;
-    const MpegStream& s = p.stream;
-    const uint32_t align = p.decoder.blockAlign;
-    static uint8_t input[kSeekSearch > kReadBytes ? kSeekSearch : kReadBytes];
+// How a piece of PCM fared at the output.
+enum PieceOutcome { kPieceWritten, kPieceNoRoom, kPieceStopped };
+
+// Equalizes the piece at `at` unless that was done (*equalized), then writes it.
+PieceOutcome WritePiece(Decoding* d, uint8_t* at, uint32_t piece, int* equalized, LONG* seen) {
+    OutputCall call(d);
+    if (!call.live) return kPieceStopped;
+    if (!*equalized) {
+        // The piece waits for room before it is equalized, so it goes out with the settings of
+        // that moment: a change acts from the next piece on.
+        if (d->out->CanWrite() < (int)piece) return kPieceNoRoom;
+        FollowEqualizer(d, seen);
+        EqualizerProcess(&d->equalizer, (int16_t*)at, piece / d->decoder.blockAlign);
+        ShowPcm(d, at);
+        *equalized = 1;
+    }
+    return d->out->Write((char*)at, (int)piece) == 0 ? kPieceWritten : kPieceNoRoom;
+}
+
+// 1 while the output still plays what it was given (a pause holds it too).
+int OutputPlaying(Decoding* d) {
+    OutputCall call(d);
+    return call.live && d->out->IsPlaying();
+}
+
+// The decoding: read, decode, equalize, write; at the end let the output play out and close
+// it.
+void Decode(Decoding* d) {
+    const MpegStream& s = d->stream;
+    const uint32_t align = d->decoder.blockAlign;
     uint32_t readAt = s.audioStart;
     uint32_t pcmSize = 0, pcmDone = 0, pcmEqualized = 0;
     uint32_t skipBytes = 0;  // decoded sound still to drop after a seek (the preroll)
     int inputDone = 0, wroteSinceFlush = 0;
     LONG equalizerSeen = -1;
-    FollowEqualizer(&equalizerSeen);
+    FollowEqualizer(d, &equalizerSeen);
     for (;;) {
-        if (Stopping()) return 0;
-        int seek = PendingSeek();
+        if (Stopping(d)) return;
+        int seek = PendingSeek(d);
         if (seek != kNoSeek) {
-            readAt = SeekTo(seek, out, input, &skipBytes);
-            SeekDone(seek);
+            readAt = SeekTo(d, seek, &skipBytes);
+            SeekDone(d, seek);
             pcmSize = pcmDone = pcmEqualized = 0;
             inputDone = wroteSinceFlush = 0;
             continue;
         }
         if (pcmDone < pcmSize) {
-            // The next piece. It waits for room before it is equalized, so it goes out with
-            // the settings of that moment: a change acts from the next piece on.
             uint32_t piece = pcmSize - pcmDone;
             if (piece > (uint32_t)kMaxOutputWrite)
                 piece = kMaxOutputWrite - kMaxOutputWrite % align;
-            uint8_t* at = StreamDecoderPcm(&p.decoder) + pcmDone;
-            if (pcmEqualized <= pcmDone) {
-                if (out->CanWrite() < (int)piece) {
-                    Sleep(kWaitMs);
-                    continue;
-                }
-                FollowEqualizer(&equalizerSeen);
-                EqualizerProcess(&p.equalizer, (int16_t*)at, piece / align);
-                ShowPcm(out, at);
-                pcmEqualized = pcmDone + piece;
-            }
-            if (out->Write((char*)at, (int)piece) != 0) {
+            uint8_t* at = StreamDecoderPcm(&d->decoder) + pcmDone;
+            int equalized = pcmEqualized > pcmDone;
+            PieceOutcome outcome = WritePiece(d, at, piece, &equalized, &equalizerSeen);
+            if (equalized) pcmEqualized = pcmDone + piece;
+            if (outcome == kPieceStopped) return;
+            if (outcome == kPieceNoRoom) {
                 Sleep(kWaitMs);
                 continue;
             }
@@ -199,22 +256,22 @@ DWORD WINAPI DecodeThread(void*) {
             wroteSinceFlush = 1;
             continue;
         }
-        uint32_t room = StreamDecoderRoom(&p.decoder);
+        uint32_t room = StreamDecoderRoom(&d->decoder);
         if (!inputDone && room > 0) {
             uint32_t want = s.audioEnd - readAt;
             if (want > room) want = room;
             if (want > kReadBytes) want = kReadBytes;
             uint32_t got = 0;
-            if (want == 0 || !ReadFileAt(readAt, input, want, &got) || got == 0) {
+            if (want == 0 || !ReadFileAt(d->file, readAt, d->input, want, &got) || got == 0) {
                 inputDone = 1;
             } else {
-                StreamDecoderFeed(&p.decoder, input, got);
+                StreamDecoderFeed(&d->decoder, d->input, got);
                 readAt += got;
             }
         }
         uint32_t produced = 0;
-        if (!StreamDecoderRun(&p.decoder, inputDone, &produced)) {
-            StreamDecoderRestart(&p.decoder);  // damaged data: go on with what follows
+        if (!StreamDecoderRun(&d->decoder, inputDone, &produced)) {
+            StreamDecoderRestart(&d->decoder);  // damaged data: go on with what follows
             if (!inputDone) continue;
         }
         if (produced > 0) {
@@ -226,30 +283,43 @@ DWORD WINAPI DecodeThread(void*) {
         }
         if (!inputDone) {
             // A full buffer the codec takes nothing from holds no audio it can find.
-            if (StreamDecoderRoom(&p.decoder) == 0 && !StreamDecoderPending(&p.decoder))
-                StreamDecoderRestart(&p.decoder);
+            if (StreamDecoderRoom(&d->decoder) == 0 && !StreamDecoderPending(&d->decoder))
+                StreamDecoderRestart(&d->decoder);
             continue;
         }
-        // The end of the stream: the output plays what it holds (a pause holds it too).
+        // The end of the stream: the output plays what it holds.
         if (wroteSinceFlush)
-            while (!Stopping() && PendingSeek() == kNoSeek && out->IsPlaying()) Sleep(kWaitMs);
-        if (Stopping()) return 0;
-        if (PendingSeek() != kNoSeek) continue;
-        out->Close();
-        p.outputClosed = 1;
-        CloseInput();  // nothing holds the file once it has played
-        return 0;
+            while (!Stopping(d) && PendingSeek(d) == kNoSeek && OutputPlaying(d)) Sleep(kWaitMs);
+        if (PendingSeek(d) != kNoSeek) continue;
+        {
+            OutputCall call(d);
+            if (!call.live) return;
+            d->out->Close();
+            d->outputClosed = 1;
+        }
+        CloseInput(d);  // nothing holds the file once it has played
+        return;
     }
 }
 
-// Frees what Play set up; the thread is gone by then.
+// The decoding thread. It holds a reference to this library (taken by Play) and lets go of it
+// as it ends, so that a host that frees the library after a Stop that gave up waiting does not
+// pull the code from under it.
+DWORD WINAPI DecodeThread(void* parameter) {
+    Decoding* d = (Decoding*)parameter;
+    Decode(d);
+    ReleaseDecoding(d);
+    FreeLibraryAndExitThread(g_self, 0);
+    return 0;
+}
+
+// Forgets what Play set up; the thread has ended, or has been stopped and owns what it uses.
 void ReleasePlayback() {
-    CloseInput();
-    g_play.stream = MpegStream();
+    ReleaseDecoding(g_play.decoding);
+    g_play.decoding = nullptr;
     g_play.path[0] = 0;
+    g_play.lengthMs = 0;
     g_play.paused = 0;
-    g_play.outputClosed = 0;
-    g_play.seekMs = kNoSeek;
 }
 
 // "Artist - Title" from the tags, else the file name; UTF-8 like the path.
@@ -297,11 +367,18 @@ void Init() {}
 
 void Stop() {
     if (g_play.thread) {
-        InterlockedExchange(&g_play.stopping, 1);
-        WaitForSingleObject(g_play.thread, INFINITE);
+        Decoding* d = g_play.decoding;
+        int outputClosed;
+        {
+            Lock stop(&g_outputLock);  // no call into the output is under way, and none follows
+            InterlockedExchange(&d->stopping, 1);
+            outputClosed = d->outputClosed;
+        }
+        // A thread still in a read by then is left to end by itself (kInputStopWaitMs).
+        WaitForSingleObject(g_play.thread, kInputStopWaitMs);
         CloseHandle(g_play.thread);
         g_play.thread = nullptr;
-        if (!g_play.outputClosed && g_module.outMod) g_module.outMod->Close();
+        if (!outputClosed && g_module.outMod) g_module.outMod->Close();
         if (g_module.SAVSADeInit) g_module.SAVSADeInit();
     }
     ReleasePlayback();
@@ -318,8 +395,9 @@ void GetFileInfo(char* file, char* title, int* lengthMs) {
     }
     if (lengthMs) {
         if (path == g_play.path) {
-            *lengthMs = (int)g_play.stream.lengthMs;
+            *lengthMs = (int)g_play.lengthMs;
         } else {
+            WaitForSingleObject(g_readsFlow, INFINITE);  // the test seam
             MpegStream stream;
             *lengthMs = LocateStreamOf(path, &stream, 0) ? (int)stream.lengthMs : 0;
         }
@@ -333,56 +411,69 @@ int InfoBox(char*, HWND) { return 0; }
 
 int IsOurFile(char*) { return 0; }  // the host goes by the file extensions
 
+// Opens d's file, decoder and output for the file at path; kInputPlayStarted or why not.
+int OpenDecoding(Decoding* d, const char* path, const std::wstring& widePath) {
+    if (!LocateStreamOf(path, &d->stream, 1)) return kInputPlayNotMpeg;
+    if (!StreamDecoderOpen(&d->decoder, d->stream.first)) return kInputPlayNoDecoder;
+    // A handle of the thread's own that lets the program rewrite or replace the file's tags
+    // while it plays (delete sharing); the thread then goes on with the old bytes.
+    d->file = CreateFileW(widePath.c_str(), GENERIC_READ,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (d->file == INVALID_HANDLE_VALUE) {
+        d->file = nullptr;
+        return kInputPlayMissing;
+    }
+    d->out = g_module.outMod;
+    return kInputPlayStarted;
+}
+
 // file is a full path in UTF-8 (plugin_records.h): it is opened by its wide form, so a name in
 // any script plays whatever the system's code page.
 int Play(char* file) {
     Stop();
-    Out_Module* out = g_module.outMod;
-    if (!file || strlen(file) >= (size_t)kPathSize) return -1;
+    if (!file || strlen(file) >= (size_t)kPathSize) return kInputPlayMissing;
     const std::wstring widePath = Utf8ToWide(file);
     DWORD attributes = GetFileAttributesW(widePath.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return -1;
-    if (!LocateStreamOf(file, &g_play.stream, 1)) {
-        ReleasePlayback();
-        return kPlayNotMpeg;
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return kInputPlayMissing;
+    Decoding* d = NewDecoding();
+    if (!d) return kInputPlayNoThread;
+    int opened = OpenDecoding(d, file, widePath);
+    const int rate = (int)d->decoder.sampleRate, channels = d->decoder.channels;
+    int latency = -1;
+    if (opened == kInputPlayStarted) {
+        latency = d->out ? d->out->Open(rate, channels, 16, -1, -1) : -1;
+        if (latency < 0) opened = kInputPlayNoOutput;
     }
-    if (!StreamDecoderOpen(&g_play.decoder, g_play.stream.first)) {
-        ReleasePlayback();
-        return kPlayNoDecoder;
+    if (opened != kInputPlayStarted) {
+        ReleaseDecoding(d);
+        return opened;
     }
-    // A handle of the thread's own that lets the program rewrite or replace the file's tags
-    // while it plays (delete sharing); the thread then goes on with the old bytes.
-    g_play.file = CreateFileW(widePath.c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (g_play.file == INVALID_HANDLE_VALUE) {
-        g_play.file = nullptr;
-        ReleasePlayback();
-        return -1;
-    }
-    const int rate = (int)g_play.decoder.sampleRate, channels = g_play.decoder.channels;
-    int latency = out ? out->Open(rate, channels, 16, -1, -1) : -1;
-    if (latency < 0) {
-        ReleasePlayback();
-        return kPlayNoOutput;
-    }
-    strcpy(g_play.path, file);
-    const MpegStream& s = g_play.stream;
+    const MpegStream& s = d->stream;
     if (g_module.SetInfo)
         g_module.SetInfo((int)(s.averageBitRate / 1000), rate / 1000, channels, 1);
     if (g_module.SAVSAInit) g_module.SAVSAInit(latency, rate);
     if (g_module.VSASetInfo) g_module.VSASetInfo(channels, rate);
-    EqualizerSetup(&g_play.equalizer, rate, channels);
-    g_play.stopping = 0;
-    g_play.seekMs = kNoSeek;
-    g_play.thread = CreateThread(nullptr, 0, DecodeThread, nullptr, 0, nullptr);
+    EqualizerSetup(&d->equalizer, rate, channels);
+    // The thread's own references: to the record and to this library.
+    HMODULE self = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, (LPCWSTR)(void*)&DecodeThread,
+                       &self);
+    d->references = 2;
+    g_play.thread = self ? CreateThread(nullptr, 0, DecodeThread, d, 0, nullptr) : nullptr;
     if (!g_play.thread) {
+        if (self) FreeLibrary(self);
         if (g_module.SAVSADeInit) g_module.SAVSADeInit();
-        out->Close();
-        ReleasePlayback();
-        return kPlayNoThread;
+        d->out->Close();
+        d->references = 1;
+        ReleaseDecoding(d);
+        return kInputPlayNoThread;
     }
-    return 0;
+    g_play.decoding = d;
+    strcpy(g_play.path, file);
+    g_play.lengthMs = s.lengthMs;
+    return kInputPlayStarted;
 }
 
 void Pause() {
@@ -397,13 +488,14 @@ void UnPause() {
 
 int IsPaused() { return g_play.paused; }
 
-int GetLength() { return (int)g_play.stream.lengthMs; }
+int GetLength() { return (int)g_play.lengthMs; }
 
 int GetOutputTime() {
     if (!g_play.thread || !g_module.outMod) return 0;
     {
         Lock lock;
-        if (g_play.seekMs != kNoSeek) return g_play.seekMs;  // the thread is on its way there
+        int seek = g_play.decoding->seekMs;
+        if (seek != kNoSeek) return seek;  // the thread is on its way there
     }
     return g_module.outMod->GetOutputTime();
 }
@@ -411,8 +503,8 @@ int GetOutputTime() {
 void SetOutputTime(int timeMs) {
     if (!g_play.thread) return;
     Lock lock;
-    int length = (int)g_play.stream.lengthMs;
-    g_play.seekMs = timeMs < 0 ? 0 : timeMs > length ? length : timeMs;
+    int length = (int)g_play.lengthMs;
+    g_play.decoding->seekMs = timeMs < 0 ? 0 : timeMs > length ? length : timeMs;
 }
 
 void SetVolume(int volume) {
@@ -483,12 +575,24 @@ In_Module g_module = {
 
 extern "C" __declspec(dllexport) In_Module* winampGetInModule2() { return &g_module; }
 
+// The test seam (kInputHoldReadsExport): a test holds the reads of files to stand for a disk
+// that stalls, which no test machine's disk does on demand.
+extern "C" __declspec(dllexport) void velmoraHoldReads(int hold) {
+    if (hold) ResetEvent(g_readsFlow);
+    else SetEvent(g_readsFlow);
+}
+
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         DisableThreadLibraryCalls(instance);
+        g_self = instance;
         InitializeCriticalSection(&g_lock);
-        g_play.seekMs = kNoSeek;
+        InitializeCriticalSection(&g_outputLock);
+        g_readsFlow = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+        if (!g_readsFlow) return FALSE;
     } else if (reason == DLL_PROCESS_DETACH) {
+        CloseHandle(g_readsFlow);
+        DeleteCriticalSection(&g_outputLock);
         DeleteCriticalSection(&g_lock);
     }
     return TRUE;

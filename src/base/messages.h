@@ -68,6 +68,15 @@ enum MessageId {
     kMsgNo,
     kMsgUnknown,
 
+    // Status-bar texts when the playback panel cannot play a file: the file is gone, it holds
+    // no MPEG audio, the system has no decoder for its layer, there is no sound device, or
+    // anything else kept it from starting.
+    kMsgPlayMissing,
+    kMsgPlayNotMpeg,
+    kMsgPlayNoDecoder,
+    kMsgPlayNoSoundDevice,
+    kMsgPlayFailed,
+
     // Column titles of the field codes; several codes share one title.
     kMsgTitleTrack,
     kMsgTitleArtist,

@@ -36,6 +36,10 @@ int ListRowPath(int row, char* out);
 // Rereads one row's file into its FileRow (tags, first frame with miss limit 128, size);
 // 0 when the row has no FileRow.
 int RefreshRow(int row);
+// Shows lengthMs, the playing time the player measured for row's file, in the row's length
+// columns in place of what its first frame suggests, and redraws the row when that changes
+// it; 0 forgets it. A reread of the row forgets it too.
+void SetRowMeasuredLength(int row, uint32_t lengthMs);
 // Rereads every row's file with the progress bar, then redraws the visible rows; Escape
 // ends it after the row in hand.
 void RefreshAll();

@@ -244,6 +244,13 @@ int RefreshRow(int row) {
     return 1;
 }
 
+void SetRowMeasuredLength(int row, uint32_t lengthMs) {
+    FileRow* record = RowData(row);
+    if (!record || record->audio.measuredMs == lengthMs) return;
+    record->audio.measuredMs = lengthMs;
+    ControlRequest(List(), LVM_REDRAWITEMS, (WPARAM)row, (LPARAM)row);
+}
+
 void RefreshAll() {
     int count = (int)ControlRequest(List(), LVM_GETITEMCOUNT, 0, 0);
     ProgressWindow progress = BeginProgress(Msg(kMsgUpdating), count);

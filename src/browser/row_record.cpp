@@ -127,6 +127,7 @@ int TakeRowContent(RowRecord* record, const AudioFile* audio) {
     record->firstFrameOffset = audio->firstFrameOffset;
     record->infoFrames = audio->infoFrames;
     record->infoBytes = audio->infoBytes;
+    record->measuredMs = audio->measuredMs;
     memcpy(record->id3v1, audio->id3v1, kId3v1Size);
     record->cover = SummariseCover(audio);
 
@@ -194,6 +195,7 @@ void RowAudioView(const RowRecord* record, AudioFile* view) {
     view->firstFrameOffset = record->firstFrameOffset;
     view->infoFrames = record->infoFrames;
     view->infoBytes = record->infoBytes;
+    view->measuredMs = record->measuredMs;
     memcpy(view->id3v1, record->id3v1, kId3v1Size);
     view->frames = record->frames;
     view->frameCount = record->frameCount;

@@ -32,6 +32,7 @@ struct RowRecord {
     MpegInfo mpeg;  // the first frame's header
     uint32_t firstFrameOffset;  // where the first frame starts
     uint32_t infoFrames, infoBytes;  // the first frame's information header, 0 when none
+    uint32_t measuredMs;  // the player's playing time for the file, 0 when none (AudioFile's)
     uint8_t id3v1[kId3v1Size];  // as ReadId3v1 leaves it
     CoverSummary cover;  // the front cover, as SummariseCover gave it
     Id3v2Frame* frames;  // the kept frames in tag order, in one block with their bodies

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "plugin_api/input_play.h"
+
 namespace {
 const uint32_t kMsPerMinute = 60000;
 const uint32_t kMsPerSecond = 1000;
@@ -31,4 +33,14 @@ PanelControls ControlsOfState(PanelState state) {
         {true, false, true, true, true},  // paused
     };
     return kTable[state];
+}
+
+MessageId PlayFailureMessage(int inputResult) {
+    switch (inputResult) {
+        case kInputPlayMissing: return kMsgPlayMissing;
+        case kInputPlayNotMpeg: return kMsgPlayNotMpeg;
+        case kInputPlayNoDecoder: return kMsgPlayNoDecoder;
+        case kInputPlayNoOutput: return kMsgPlayNoSoundDevice;
+        default: return kMsgPlayFailed;
+    }
 }

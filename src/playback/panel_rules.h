@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/messages.h"
+
 // Room for the longest time text: two ten-digit minute counts and the separators.
 const size_t kPanelTimeTextSize = 40;
 
@@ -25,3 +27,6 @@ struct PanelControls {
 };
 // The states table: no selection, a row selected and idle, playing, paused.
 PanelControls ControlsOfState(PanelState state);
+
+// The status-bar text that says why the input's Play (input_play.h) did not start a file.
+MessageId PlayFailureMessage(int inputResult);

@@ -4,10 +4,6 @@
 #pragma once
 #include <windows.h>
 
-// Longest the panel waits for a file it was asked to play to start; past it the panel
-// returns to idle.
-const DWORD kPanelStartWaitMs = 2000;
-
 // Creates the panel (dialog 10) as a visible child of the main window. It takes the commands
 // 900 (refresh for the current row), 1350 (play or resume), 1351 (pause) and 1352 (stop).
 HWND CreatePlaybackPanel(HWND mainWindow);

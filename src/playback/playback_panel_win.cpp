@@ -1,16 +1,24 @@
 // The playback panel. It plays the row a page would show (the focused selected row, else the
 // first selected one) and polls the Player once a second while a file plays: the plug-ins play
-// on threads of their own and report nothing by themselves.
+// on threads of their own and report nothing by themselves. The length of a row's file comes
+// from the input library through the length walker, off the window's thread, and is kept per
+// version of the file; the list's row is given the same length, so both show one figure.
 #include "playback/playback_panel.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
 
 #include "base/controls.h"
+#include "base/messages.h"
 #include "base/subclass.h"
+#include "batch/progress.h"
+#include "browser/browser.h"
 #include "browser/file_list.h"
+#include "playback/length_cache.h"
+#include "playback/length_walker.h"
 #include "playback/panel_rules.h"
 #include "playback/plugin_host.h"
+#include "plugin_api/input_play.h"
 #include "resources/resource_ids.h"
 #include "tags/text_convert.h"
 
@@ -18,7 +26,8 @@ namespace {
 
 const UINT_PTR kPositionTimer = 1;
 const UINT kPositionPeriodMs = 1000;
-const DWORD kStartPollMs = 10;
+// The length walker's message: a timing is done.
+const UINT kLengthTimedMessage = WM_APP + 1;
 const uint32_t kPageParts = 50;  // a page of the slider is this part of the length
 const int kButtons = 3;
 const int kButtonIds[kButtons] = {IDC_PLAY, IDC_PAUSE, IDC_STOP};
@@ -29,8 +38,14 @@ struct PanelWindow {
     int sliderMargin;  // pixels between the slider's right edge and the panel's
     HBITMAP bitmaps[kButtons];  // the icons on the button face
     HBITMAP disabled[kButtons];  // the icons on white, which a disabled button greys in shape
+    LengthWalker* walker;
+    int failureShown;  // the status bar says why the last Play failed
+    MessageId failure;
 };
 PanelWindow g_panel;
+// Outlives the panel: a panel made again (a language switch does not, but a new main window
+// does) still knows the files timed.
+LengthCache g_lengths;
 
 HWND Slider(HWND panel) { return GetDlgItem(panel, IDC_PLAY_POSITION); }
 
@@ -68,22 +83,58 @@ void SetLength(HWND panel, uint32_t lengthMs) {
     SendMessageW(Slider(panel), TBM_SETPAGESIZE, 0, (LPARAM)(lengthMs / kPageParts));
 }
 
-// The full path of the row the panel plays; 0 when no row is selected.
+// The full path of the row the panel plays and that row; -1 when no row is selected.
 int CurrentRowPath(char* path) {
     int row = ShownRow();
-    return row >= 0 && ListRowPath(row, path) > 0;
+    return row >= 0 && ListRowPath(row, path) > 0 ? row : -1;
 }
 
-// Command 900: show the current row's length, unless a file is playing.
+// The version of the file at path; 0 when it is gone.
+int StampOf(const char* path, FileStamp* stamp) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(Utf8ToWide(path).c_str(), GetFileExInfoStandard, &data)) return 0;
+    stamp->size = (uint64_t)data.nFileSizeHigh << 32 | data.nFileSizeLow;
+    stamp->writeTime =
+        (uint64_t)data.ftLastWriteTime.dwHighDateTime << 32 | data.ftLastWriteTime.dwLowDateTime;
+    return 1;
+}
+
+// Gives row the length found for its file, so that the list's length columns say what the
+// panel says. Not while a run or a sort has the rows: the row may be another file's by then,
+// and the cache gives the length again at the next selection.
+void GiveRowLength(int row, uint32_t lengthMs) {
+    if (lengthMs && !BatchRunActive()) SetRowMeasuredLength(row, lengthMs);
+}
+
+// Keeps the length found for the file at path and gives it to the row.
+void KeepLength(int row, const char* path, const FileStamp& stamp, uint32_t lengthMs) {
+    StoreCachedLength(&g_lengths, path, stamp, lengthMs);
+    GiveRowLength(row, lengthMs);
+}
+
+// The length of row's file at path as far as it is known: from the cache, else 0 while the
+// walker times it.
+uint32_t RowLength(int row, const char* path) {
+    FileStamp stamp;
+    uint32_t length = 0;
+    if (!StampOf(path, &stamp)) return 0;
+    if (FindCachedLength(g_lengths, path, stamp, &length)) {
+        GiveRowLength(row, length);
+        return length;
+    }
+    FileLengthCall call;
+    if (TakeFileLengthCall(g_player, &call)) AskLength(g_panel.walker, path, stamp, call);
+    return 0;
+}
+
+// Shows the current row's length, unless a file is playing.
 void Refresh(HWND panel) {
     char path[kPathSize];
-    const int haveRow = CurrentRowPath(path);
+    const int row = CurrentRowPath(path);
     if (PlayerIsPlaying(g_player)) return;
-    if (haveRow) {
+    if (row >= 0) {
         ShowState(panel, kPanelIdle);
-        int length = 0;
-        PlayerFileLength(g_player, path, &length);
-        SetLength(panel, (uint32_t)length);
+        SetLength(panel, RowLength(row, path));
     } else {
         g_panel.length = 0;
         ShowState(panel, kPanelNoSelection);
@@ -92,32 +143,66 @@ void Refresh(HWND panel) {
     SetSliderPosition(panel, 0);
 }
 
-// Waits, at most kPanelStartWaitMs, until the Player plays; 0 when it never did.
-int AwaitPlaying() {
-    const DWORD start = GetTickCount();
-    while (!PlayerIsPlaying(g_player)) {
-        if (GetTickCount() - start >= kPanelStartWaitMs) return 0;
-        Sleep(kStartPollMs);
+// A timing is done: keep it, and show it when it is the idle panel's row's.
+void OnLengthTimed(HWND panel) {
+    char path[kPathSize];
+    const int row = CurrentRowPath(path);
+    for (const TimedFile& timed : TakeTimedFiles(g_panel.walker)) {
+        StoreCachedLength(&g_lengths, timed.path.c_str(), timed.stamp, timed.lengthMs);
+        if (row >= 0 && timed.path == path && !PlayerIsPlaying(g_player)) {
+            GiveRowLength(row, timed.lengthMs);
+            SetLength(panel, timed.lengthMs);
+            ShowTime(panel, 0);
+        }
     }
-    return 1;
 }
 
-// Command 1350: play the current row from idle, or resume a paused file.
+// The status bar's activity part says why a file did not play, until the selection changes
+// or the next Play.
+void ShowPlayFailure(MessageId why) {
+    SetStatusTextUtf8(g_browser.windows.statusBar, kStatusActivity, Msg(why));
+    g_panel.failure = why;
+    g_panel.failureShown = 1;
+}
+
+void ClearPlayFailure() {
+    if (!g_panel.failureShown) return;
+    g_panel.failureShown = 0;
+    HWND bar = g_browser.windows.statusBar;
+    if (!bar) return;
+    wchar_t text[kPathSize] = L"";
+    const LRESULT length = SendMessageW(bar, SB_GETTEXTLENGTHW, kStatusActivity, 0);
+    if (LOWORD(length) < kPathSize) SendMessageW(bar, SB_GETTEXTW, kStatusActivity, (LPARAM)text);
+    const LangPair& pair = MsgPair(g_panel.failure);
+    // A run or a scan may have written its own text there since.
+    if (Utf8ToWide(pair.english) == text || Utf8ToWide(pair.russian) == text)
+        SetStatusTextUtf8(bar, kStatusActivity, "");
+}
+
+// Command 1350: play the current row from idle, or resume a paused file. Refused while a run
+// or a sort has the rows, like Enter in the list.
 void Play(HWND panel) {
+    if (BatchRunActive()) return;
     if (PlayerIsPlaying(g_player)) {
         if (PlayerIsPaused(g_player) && PlayerResume(&g_player)) ShowState(panel, kPanelPlaying);
         return;
     }
     char path[kPathSize];
-    if (!CurrentRowPath(path) || !PlayerPlay(&g_player, path)) return;
-    if (!AwaitPlaying()) {
-        // The decoder could not start this file: back to idle.
-        PlayerStop(&g_player);
+    const int row = CurrentRowPath(path);
+    int result = kInputPlayStarted;
+    if (row < 0 || !PlayerPlay(&g_player, path, &result)) return;
+    ClearPlayFailure();
+    if (result != kInputPlayStarted) {
+        // The input said at once that it cannot play this file: idle, and the reason shown.
         Refresh(panel);
+        ShowPlayFailure(PlayFailureMessage(result));
         return;
     }
     ShowState(panel, kPanelPlaying);
-    SetLength(panel, (uint32_t)PlayerLength(g_player));
+    const uint32_t length = (uint32_t)PlayerLength(g_player);
+    SetLength(panel, length);
+    FileStamp stamp;
+    if (StampOf(path, &stamp)) KeepLength(row, path, stamp, length);
     ShowTime(panel, 0);
     SetTimer(panel, kPositionTimer, kPositionPeriodMs, nullptr);
 }
@@ -127,9 +212,10 @@ void Pause(HWND panel) {
     if (PlayerIsPlaying(g_player) && PlayerPause(&g_player)) ShowState(panel, kPanelPaused);
 }
 
-// Command 1352.
+// Command 1352: always stops the Player, which is safe to repeat; the output may say it is not
+// playing while the decoder waits on a slow disk and goes on afterwards.
 void Stop(HWND panel) {
-    if (!PlayerIsPlaying(g_player) || !PlayerStop(&g_player)) return;
+    PlayerStop(&g_player);
     KillTimer(panel, kPositionTimer);
     Refresh(panel);
 }
@@ -200,6 +286,7 @@ BOOL OnInitDialog(HWND panel) {
     MapWindowPoints(nullptr, panel, (POINT*)&bounds, 2);
     g_panel.sliderMargin = client.right - bounds.right;
     SubclassControl(slider, SliderSubclass);
+    g_panel.walker = StartLengthWalker(panel, kLengthTimedMessage);
     SendMessageW(slider, TBM_SETRANGEMIN, FALSE, 0);
     SetSliderPosition(panel, 0);
     Refresh(panel);
@@ -218,6 +305,7 @@ void OnSize(HWND panel, int width) {
 
 void OnDestroy(HWND panel) {
     KillTimer(panel, kPositionTimer);
+    StopLengthWalker(g_panel.walker);
     for (int i = 0; i < kButtons; ++i) {
         SendDlgItemMessageW(panel, kButtonIds[i], BM_SETIMAGE, IMAGE_BITMAP, 0);
         if (g_panel.bitmaps[i]) DeleteObject(g_panel.bitmaps[i]);
@@ -228,7 +316,10 @@ void OnDestroy(HWND panel) {
 
 void OnCommand(HWND panel, int id) {
     switch (id) {
-        case CMD_REFRESH: Refresh(panel); return;
+        case CMD_REFRESH:
+            ClearPlayFailure();
+            Refresh(panel);
+            return;
         case IDC_PLAY: Play(panel); return;
         case IDC_PAUSE: Pause(panel); return;
         case IDC_STOP: Stop(panel); return;
@@ -242,6 +333,7 @@ INT_PTR CALLBACK PanelProc(HWND panel, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_COMMAND: OnCommand(panel, LOWORD(wParam)); return TRUE;
         case WM_TIMER: OnTimer(panel, (UINT)wParam); return TRUE;
         case WM_HSCROLL: OnHScroll(panel, (HWND)lParam, LOWORD(wParam)); return TRUE;
+        case kLengthTimedMessage: OnLengthTimed(panel); return TRUE;
         case WM_DESTROY: OnDestroy(panel); return FALSE;
     }
     return FALSE;

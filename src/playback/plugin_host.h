@@ -31,13 +31,17 @@ int PlayerUnloadInput(Player* player);
 int PlayerUnloadOutput(Player* player);
 // Stop, then both unloaded, input first; 1.
 int PlayerShutDown(Player* player);
-// Starts playing path; 1 whenever both are loaded, whether or not the decoder could start it.
-int PlayerPlay(Player* player, const char* path);
+// Starts playing path; 1 whenever both are loaded, whether or not the decoder could start it,
+// with the input's answer (kInputPlayStarted, or why it could not start) in *inputResult when
+// that is given.
+int PlayerPlay(Player* player, const char* path, int* inputResult = nullptr);
 int PlayerPause(Player* player);
 int PlayerResume(Player* player);
 // The decoder's pause state.
 int PlayerIsPaused(const Player& player);
-// Stops the decoder and closes the output when the output is playing; 1 when both are loaded.
+// Stops the decoder and closes the output, whatever the output says: a decoder waiting on a
+// slow disk leaves the output empty and "not playing" while it goes on. Safe to repeat; the
+// input's Stop waits at most kInputStopWaitMs. 1 when both are loaded.
 int PlayerStop(Player* player);
 // Non-zero while the output plays or holds sound (also while paused).
 int PlayerIsPlaying(const Player& player);
@@ -49,3 +53,16 @@ int PlayerSeek(Player* player, int ms);
 // Writes the length of the file at path in milliseconds into *lengthMs; 1, or 0 without both
 // libraries or a path.
 int PlayerFileLength(const Player& player, const char* path, int* lengthMs);
+
+// The input's file-length call for a thread other than the window's: the call and a reference
+// to the input library of its own, so that the Player may unload meanwhile.
+struct FileLengthCall {
+    void (*getFileInfo)(char* file, char* title, int* lengthMs);
+    HMODULE library;  // the reference, or null
+};
+// Takes the call; 0 without both libraries (the call is then empty).
+int TakeFileLengthCall(const Player& player, FileLengthCall* call);
+// The length of the file at path in milliseconds through a taken call; 0 when it has none.
+int CallFileLength(const FileLengthCall& call, const char* path);
+// Lets the library go; safe on an empty call.
+void ReleaseFileLengthCall(FileLengthCall* call);

@@ -161,11 +161,12 @@ int PlayerShutDown(Player* player) {
     return 1;
 }
 
-int PlayerPlay(Player* player, const char* path) {
+int PlayerPlay(Player* player, const char* path, int* inputResult) {
     if (!PlayerBothLoaded(*player)) return 0;
     char file[kPathSize];
     CopyUtf8(file, sizeof file, path);
-    Input(*player)->Play(file);
+    const int result = Input(*player)->Play(file);
+    if (inputResult) *inputResult = result;
     return 1;
 }
 
@@ -187,10 +188,8 @@ int PlayerIsPaused(const Player& player) {
 
 int PlayerStop(Player* player) {
     if (!PlayerBothLoaded(*player)) return 0;
-    if (Output(*player)->IsPlaying()) {
-        Input(*player)->Stop();
-        Output(*player)->Close();
-    }
+    Input(*player)->Stop();
+    Output(*player)->Close();
     return 1;
 }
 
@@ -218,4 +217,31 @@ int PlayerFileLength(const Player& player, const char* path, int* lengthMs) {
     CopyUtf8(file, sizeof file, path);
     Input(player)->GetFileInfo(file, nullptr, lengthMs);
     return 1;
+}
+
+int TakeFileLengthCall(const Player& player, FileLengthCall* call) {
+    *call = FileLengthCall{};
+    if (!PlayerBothLoaded(player) || !Input(player)->GetFileInfo) return 0;
+    HMODULE library = nullptr;
+    // A reference of the call's own to the library the routine lives in.
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                            (LPCWSTR)(void*)Input(player)->GetFileInfo, &library))
+        return 0;
+    call->getFileInfo = Input(player)->GetFileInfo;
+    call->library = library;
+    return 1;
+}
+
+int CallFileLength(const FileLengthCall& call, const char* path) {
+    if (!call.getFileInfo || !path) return 0;
+    char file[kPathSize];
+    CopyUtf8(file, sizeof file, path);
+    int lengthMs = 0;
+    call.getFileInfo(file, nullptr, &lengthMs);
+    return lengthMs;
+}
+
+void ReleaseFileLengthCall(FileLengthCall* call) {
+    if (call->library) FreeLibrary(call->library);
+    *call = FileLengthCall{};
 }

@@ -16,6 +16,8 @@
 #pragma once
 #include <windows.h>
 
+#include "plugin_api/input_play.h"
+
 const int kOutModuleVersion = 0x10;
 const int kInModuleVersion = 0x100;
 // Largest piece of PCM handed to the output record's Write in one call.
@@ -68,16 +70,17 @@ struct In_Module {
     void (*About)(HWND parent);
     void (*Init)();
     void (*Quit)();
-    // file (UTF-8) null or empty means the file playing; title (UTF-8) may be null.
+    // file (UTF-8) null or empty means the file playing; title (UTF-8) may be null. With a file
+    // given and no title, the program's input library may be called from any thread.
     void (*GetFileInfo)(char* file, char* title, int* lengthMs);
     int (*InfoBox)(char* file, HWND parent);
     int (*IsOurFile)(char* file);
-    // Plays file, a full path in UTF-8: 0 on success, -1 when the file is missing, other values
-    // for other errors.
+    // Plays file, a full path in UTF-8: kInputPlayStarted, or why it could not (input_play.h).
     int (*Play)(char* file);
     void (*Pause)();
     void (*UnPause)();
     int (*IsPaused)();  // 1 when paused
+    // Waits at most kInputStopWaitMs for the decoding thread (input_play.h).
     void (*Stop)();
     int (*GetLength)();  // milliseconds
     int (*GetOutputTime)();  // milliseconds played

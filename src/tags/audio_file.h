@@ -80,6 +80,9 @@ struct AudioFile {
     uint32_t firstFrameOffset;  // where ScanFrames found the first frame (the stream's start)
     uint32_t infoFrames;  // frame count of the first frame's information header, 0 when none
     uint32_t infoBytes;  // byte count of that header, 0 when it has none
+    // Playing time the player measured for this file (a stream of variable bit rate without an
+    // information header is timed by walking its frames); 0 when none. No read sets it.
+    uint32_t measuredMs;
     char path[kPathSize];  // path of the last Open, for writes that replace the file
 };
 
@@ -193,7 +196,8 @@ struct StreamTotals {
     int fromHeader;  // 1 when they come from an information header
 };
 // The derived values of a record after ScanFrames: from the information header when the
-// first frame had one, else from fileSize and the first frame as before.
+// first frame had one, else from fileSize and the first frame as before; a measured playing
+// time, when the record has one, stands for the time either gives.
 StreamTotals StreamTotalsOf(const AudioFile* audio);
 
 // Reads the ID3v2 tag into the header and frame list; 1 when the file has one, else 0 with

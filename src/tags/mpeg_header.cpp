@@ -297,12 +297,14 @@ StreamTotals StreamTotalsOf(const AudioFile* audio) {
     StreamTotals totals;
     memset(&totals, 0, sizeof totals);
     if (!audio) return totals;
-    if (HeaderTotals(audio, &totals)) return totals;
-    const MpegInfo& m = audio->mpeg;
-    totals.frames = FrameTotal(audio);
-    totals.bitRate = m.bitRate;
-    if (m.bitRate / kBitsPerByte != 0)
-        totals.milliseconds = (uint32_t)std::min<uint64_t>(
-            audio->fileSize * kMillisecondsPerSecond / (m.bitRate / kBitsPerByte), UINT32_MAX);
+    if (!HeaderTotals(audio, &totals)) {
+        const MpegInfo& m = audio->mpeg;
+        totals.frames = FrameTotal(audio);
+        totals.bitRate = m.bitRate;
+        if (m.bitRate / kBitsPerByte != 0)
+            totals.milliseconds = (uint32_t)std::min<uint64_t>(
+                audio->fileSize * kMillisecondsPerSecond / (m.bitRate / kBitsPerByte), UINT32_MAX);
+    }
+    if (audio->measuredMs && totals.bitRate) totals.milliseconds = audio->measuredMs;
     return totals;
 }

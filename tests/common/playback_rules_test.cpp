@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "base/scramble.h"
+#include "playback/length_cache.h"
 #include "playback/panel_rules.h"
 #include "playback/plugin_payload.h"
 #include "playback/sound_values.h"
+#include "plugin_api/input_play.h"
 
 namespace {
 
@@ -109,6 +111,45 @@ TEST(SoundValues, ValueTextsKeepTheirSignAndTruncate) {
         SoundValueText(c.slider, c.position, text, sizeof text);
         EXPECT_STREQ(c.text, text) << c.slider << " at " << c.position;
     }
+}
+
+// A length is found again only for the same version of the same file.
+TEST(LengthCache, FindsALengthOnlyForTheVersionItWasTimedIn) {
+    LengthCache cache;
+    const FileStamp stamp = {1000, 5};
+    StoreCachedLength(&cache, "C:\\a.mp3", stamp, 304000);
+    uint32_t length = 0;
+    EXPECT_EQ(1, FindCachedLength(cache, "C:\\a.mp3", stamp, &length));
+    EXPECT_EQ(304000u, length);
+    const struct {
+        const char* path;
+        FileStamp stamp;
+    } misses[] = {
+        {"C:\\b.mp3", stamp},
+        {"C:\\a.mp3", {1001, 5}},  // tags rewritten: another size
+        {"C:\\a.mp3", {1000, 6}},  // changed in place
+    };
+    for (const auto& m : misses) EXPECT_EQ(0, FindCachedLength(cache, m.path, m.stamp, &length));
+    // A new timing of the file takes the old one's place; a file with no audio is kept too.
+    StoreCachedLength(&cache, "C:\\a.mp3", {1001, 5}, 0);
+    EXPECT_EQ(0, FindCachedLength(cache, "C:\\a.mp3", stamp, &length));
+    EXPECT_EQ(1, FindCachedLength(cache, "C:\\a.mp3", {1001, 5}, &length));
+    EXPECT_EQ(0u, length);
+}
+
+TEST(PlayFailureMessage, SaysWhyTheInputDidNotStart) {
+    const struct {
+        int result;
+        MessageId why;
+    } cases[] = {
+        {kInputPlayMissing, kMsgPlayMissing},
+        {kInputPlayNotMpeg, kMsgPlayNotMpeg},
+        {kInputPlayNoDecoder, kMsgPlayNoDecoder},
+        {kInputPlayNoOutput, kMsgPlayNoSoundDevice},
+        {kInputPlayNoThread, kMsgPlayFailed},
+        {77, kMsgPlayFailed},  // an input of another make
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.why, PlayFailureMessage(c.result)) << c.result;
 }
 
 }  // namespace

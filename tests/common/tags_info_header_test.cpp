@@ -155,6 +155,29 @@ TEST(StreamTotalsOf, NothingScannedGivesNothingAndOldCountsAreNotUsed) {
     EXPECT_EQ(0, StreamTotalsOf(f.get()).fromHeader);
 }
 
+// The player's measured time stands for the estimate from the first frame (a stream of
+// variable bit rate without a header), and a new read forgets it.
+TEST(StreamTotalsOf, AMeasuredTimeStandsForTheEstimate) {
+    TempDir dir;
+    const std::string path = dir.Path("v.mp3");
+    WriteBytes(path, Body());
+    Audio f;
+    ASSERT_EQ(1, Open(f.get(), path.c_str(), 0));
+    ASSERT_EQ(1, ScanFrames(f.get(), 1, 256));
+    const StreamTotals estimate = StreamTotalsOf(f.get());
+    ASSERT_NE(0u, estimate.milliseconds);
+    f->measuredMs = estimate.milliseconds * 3 + 7;
+    const StreamTotals measured = StreamTotalsOf(f.get());
+    EXPECT_EQ(estimate.milliseconds * 3 + 7, measured.milliseconds);
+    EXPECT_EQ(estimate.frames, measured.frames);
+    EXPECT_EQ(estimate.bitRate, measured.bitRate);
+    Close(f.get());
+    Reset(f.get());
+    ASSERT_EQ(1, Open(f.get(), path.c_str(), 0));
+    ASSERT_EQ(1, ScanFrames(f.get(), 1, 256));
+    EXPECT_EQ(estimate.milliseconds, StreamTotalsOf(f.get()).milliseconds);
+}
+
 TEST(ParseInfoHeader, CountsTableAndTheFrameTheyMustFitIn) {
     MpegInfo info;
     ASSERT_EQ(417, DecodeFrameHeader(kMp3Header128, &info));

@@ -29,6 +29,7 @@ RATE = 44100
 CHIRP_START = 200.0
 CHIRP_RATE = 1200.0
 CHIRP_SECONDS = 3.0
+LONG_VBR_REPEATS = 100  # vbr_long.mp3: five minutes
 
 
 def write_wav_channels(path, rate, signals, samples):
@@ -406,6 +407,15 @@ def main():
                 os.path.join(out, name + '.mp3'))
         run('twolame', '--quiet', '-b', '192', c, os.path.join(out, 'chirp.mp2'))
         tone_layer1(os.path.join(out, 'tone.mp1'), 3.0, 400, 0.5)
+        # Variable bit rate without an information frame, so that timing it means walking
+        # every one of its thousands of frames: a second at 320 kbit/s (the rate the first
+        # frame says) before the chirp at the lowest quality, LONG_VBR_REPEATS times.
+        first = os.path.join(tmp, 'first.mp3')
+        run('lame', '-S', '-b', '320', '--cbr', '-t', wav('second', 1.0, tone(440, 0.25)), first)
+        low = os.path.join(tmp, 'low.mp3')
+        run('lame', '-S', '-V', '9', '--resample', '44.1', '-t', c, low)
+        with open(os.path.join(out, 'vbr_long.mp3'), 'wb') as f:
+            f.write(open(first, 'rb').read() + open(low, 'rb').read() * LONG_VBR_REPEATS)
         with open(os.path.join(out, 'not_audio.mp3'), 'wb') as f:
             f.write(b'Only text here, no MPEG audio.\n' * 100)
         if bench:

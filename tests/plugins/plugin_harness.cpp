@@ -218,6 +218,74 @@ bool FileIsFree(const std::string& path) {
     return true;
 }
 
+HeldReads::HeldReads(HMODULE inputLibrary, int limitMs) {
+    hold_ = inputLibrary
+                ? (InputHoldReads)(void*)GetProcAddress(inputLibrary, kInputHoldReadsExport)
+                : nullptr;
+    // A reference of the hold's own: the host may free the library meanwhile, and the seam is
+    // called again to let the reads go.
+    if (!hold_ || !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                                      (LPCWSTR)(void*)hold_, &library_)) {
+        hold_ = nullptr;
+        return;
+    }
+    hold_(1);
+    released_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    struct Watch {
+        HANDLE released;
+        int limitMs;
+        InputHoldReads hold;
+    };
+    Watch* watch = new Watch{released_, limitMs, hold_};
+    watchdog_ = CreateThread(
+        nullptr, 0,
+        [](void* parameter) -> DWORD {
+            Watch* w = (Watch*)parameter;
+            if (WaitForSingleObject(w->released, (DWORD)w->limitMs) == WAIT_TIMEOUT) w->hold(0);
+            delete w;
+            return 0;
+        },
+        watch, 0, nullptr);
+}
+
+HeldReads::~HeldReads() { Release(); }
+
+void HeldReads::Release() {
+    if (!hold_) return;
+    SetEvent(released_);
+    WaitForSingleObject(watchdog_, INFINITE);
+    hold_(0);
+    hold_ = nullptr;
+    CloseHandle(watchdog_);
+    CloseHandle(released_);
+    FreeLibrary(library_);
+    library_ = nullptr;
+}
+
+CallOnThread::CallOnThread(std::function<void()> call) : call_(std::move(call)) {
+    start_ = GetTickCount();
+    thread_ = CreateThread(
+        nullptr, 0,
+        [](void* parameter) -> DWORD {
+            CallOnThread* self = (CallOnThread*)parameter;
+            self->call_();
+            InterlockedExchange(&self->tookMs_, (LONG)(GetTickCount() - self->start_));
+            return 0;
+        },
+        this, 0, nullptr);
+}
+
+CallOnThread::~CallOnThread() {
+    if (!thread_) return;
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+}
+
+int CallOnThread::Wait(int limitMs) {
+    if (!thread_ || WaitForSingleObject(thread_, (DWORD)limitMs) != WAIT_OBJECT_0) return -1;
+    return (int)tookMs_;
+}
+
 double LevelDb(const Capture& c, size_t from, size_t count) {
     double sum = 0;
     for (size_t i = from; i < from + count; ++i) {

@@ -74,6 +74,44 @@ int ThreadCount();
 // 1 when path can be opened for reading and writing with no sharing: nobody holds it open.
 bool FileIsFree(const std::string& path);
 
+// Holds an input library's reads of files (its test seam: the decoding thread's and the timing
+// of a file) while it lives, as a stalled disk would, at most limitMs: a call that waits for
+// them without a bound still returns and lets the test go on. It keeps the library loaded
+// until the reads go on.
+class HeldReads {
+  public:
+    HeldReads(HMODULE inputLibrary, int limitMs);
+    ~HeldReads();
+    // Lets the reads go on and the library go (once).
+    void Release();
+    // Whether the library has the seam.
+    bool Holding() const { return hold_ != nullptr; }
+
+  private:
+    InputHoldReads hold_ = nullptr;
+    HMODULE library_ = nullptr;
+    HANDLE released_ = nullptr;
+    HANDLE watchdog_ = nullptr;
+};
+
+// Runs a call on a thread of its own, so that a test can time it and go on when it never
+// returns.
+class CallOnThread {
+  public:
+    explicit CallOnThread(std::function<void()> call);
+    // Waits for the thread until the call returned; also at destruction.
+    ~CallOnThread();
+    // Milliseconds from the start to the call's return, or -1 when it had not returned within
+    // limitMs.
+    int Wait(int limitMs);
+
+  private:
+    std::function<void()> call_;
+    DWORD start_ = 0;
+    volatile LONG tookMs_ = -1;
+    HANDLE thread_ = nullptr;
+};
+
 // Root-mean-square level of the first channel of frames [from, from + count) in dB relative
 // to full scale.
 double LevelDb(const Capture& capture, size_t from, size_t count);

@@ -363,6 +363,73 @@ TEST_F(PluginPlayback, StopLeavesNoThreadBehind) {
     EXPECT_EQ(1, Captured().closes);
 }
 
+// A read that does not come back (a dead network share) for longer than Stop and Quit wait:
+// both return within their bound, the host closes the output, and the threads left behind end
+// by themselves once their reads return, writing nothing more.
+TEST_F(PluginPlayback, StopAndQuitGiveUpOnAThreadStuckInARead) {
+    const int kHeldMs = (int)kInputStopWaitMs * 6;
+    const int kSlackMs = 500;
+    PlayThrough(CaptureOutput());
+    ResetCapture();
+    const int threads = ThreadCount();
+    HeldReads reads(plugins_.inputLibrary, kHeldMs);
+    ASSERT_TRUE(reads.Holding()) << "the input library has no read seam";
+    int stopMs, quitMs;
+    {
+        ASSERT_EQ(0, Play("cbr.mp3"));  // its thread waits in its first read
+        CallOnThread stop([&] { in_->Stop(); });
+        stopMs = stop.Wait(kHeldMs);
+    }
+    EXPECT_EQ(1, Captured().closes) << "Stop closed the output itself";
+    {
+        ASSERT_EQ(0, Play("tone.mp1"));
+        CallOnThread quit([&] { in_->Quit(); });
+        quitMs = quit.Wait(kHeldMs);
+    }
+    EXPECT_EQ(2, Captured().closes);
+    EXPECT_NE(-1, stopMs);
+    EXPECT_GE(stopMs, (int)kInputStopWaitMs - kSlackMs) << "the thread was not held in its read";
+    EXPECT_LE(stopMs, (int)kInputStopWaitMs + kSlackMs);
+    EXPECT_NE(-1, quitMs);
+    EXPECT_LE(quitMs, (int)kInputStopWaitMs + kSlackMs);
+    reads.Release();
+    EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threads; }, 5000)) << "the threads ended";
+    Capture after = Captured();
+    EXPECT_TRUE(after.samples.empty()) << "a stopped thread wrote to the output";
+    EXPECT_EQ(2, after.closes);
+    // A file plays as before.
+    EXPECT_EQ(1, Decode("tone.mp1").closes);
+}
+
+// The host's shut-down (Quit both, free both libraries) while the decoding thread is stuck in a
+// read of the waveOut output's stream: it returns within the bound, and the thread, when its read
+// comes back, reaches neither the output library nor code of its own that is gone: it keeps its
+// library loaded until it has ended.
+TEST_F(PluginPlayback, BothLibrariesMayGoWhileAThreadIsStuckInARead) {
+    const int kHeldMs = (int)kInputStopWaitMs * 6;
+    HeldReads reads(plugins_.inputLibrary, kHeldMs);
+    ASSERT_TRUE(reads.Holding()) << "the input library has no read seam";
+    ASSERT_EQ(0, Play("cbr.mp3"));
+    int unloadMs;
+    {
+        CallOnThread unload([&] { UnloadPlugins(&plugins_); });
+        unloadMs = unload.Wait(kHeldMs);
+    }
+    in_ = nullptr;
+    EXPECT_NE(-1, unloadMs);
+    EXPECT_LE(unloadMs, (int)kInputStopWaitMs + 500);
+    EXPECT_EQ(nullptr, GetModuleHandleW(L"out_velmora.dll"));
+    reads.Release();
+    // The sound system keeps threads of its own after waveOut was used: the library's going
+    // tells that its thread ended.
+    EXPECT_TRUE(WaitFor([] { return GetModuleHandleW(L"in_velmora.dll") == nullptr; }, 5000))
+        << "the thread ended and let its library go";
+    plugins_ = LoadPlugins();
+    ASSERT_TRUE(plugins_.input && plugins_.output);
+    in_ = plugins_.input;
+    EXPECT_EQ(1, Decode("cbr.mp3").closes);
+}
+
 // Disables the manager's codecs for as long as it lives, as on a Windows without them.
 struct DisabledDecoders {
     explicit DisabledDecoders(std::vector<HACMDRIVERID> d) : drivers(std::move(d)) {

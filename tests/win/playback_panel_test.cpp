@@ -5,19 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/messages.h"
+#include "batch/progress.h"
 #include "browser/browser.h"
+#include "browser/columns.h"
 #include "browser/file_list.h"
 #include "playback/panel_rules.h"
 #include "playback/playback_panel.h"
 #include "playback/plugin_host.h"
 #include "playback/sound_setup.h"
 #include "playback/sound_values.h"
+#include "plugin_api/plugin_records.h"
 #include "resources/resource_ids.h"
 #include "shell/main_window.h"
+#include "tags/text_convert.h"
 #include "plugin_harness.h"
 #include "test_support.h"
 #include "window_test_support.h"
@@ -85,12 +90,71 @@ int RowOf(const char* name) {
     return -1;
 }
 
+// The length the time text shows, "mm:ss".
+std::string ShownLength() {
+    const std::string text = TimeText();
+    const size_t slash = text.find(" / ");
+    return slash == std::string::npos ? "" : text.substr(slash + 3);
+}
+
+// Pumps until the panel shows a length for the row selected (the input library times it off
+// the window's thread), at most timeoutMs.
+bool AwaitLength(int timeoutMs = 5000) {
+    return PumpUntil([] { return ShownLength() != "00:00"; }, timeoutMs);
+}
+
+// Plays the shown file through an output of the test's own in front of the Player's, for as
+// long as it lives. It passes every call on, but can say that nothing plays (a decoder stalled
+// on a slow disk empties the output, and it then plays on when the disk comes back) and can
+// refuse to open (no sound device).
+class OutputInFront {
+  public:
+    OutputInFront() {
+        real_ = g_player.output;
+        front_ = *real_;
+        front_.IsPlaying = [] { return stalled_ ? 0 : real_->IsPlaying(); };
+        front_.Open = [](int rate, int channels, int bits, int buffer, int prebuffer) {
+            return refuseOpen_ ? -1 : real_->Open(rate, channels, bits, buffer, prebuffer);
+        };
+        stalled_ = 0;
+        refuseOpen_ = 0;
+        g_player.output = &front_;
+        g_player.input->outMod = &front_;
+    }
+    ~OutputInFront() {
+        g_player.output = real_;
+        g_player.input->outMod = real_;
+    }
+    void Stall(bool stalled) { stalled_ = stalled ? 1 : 0; }
+    void RefuseOpen() { refuseOpen_ = 1; }
+
+  private:
+    static Out_Module* real_;
+    static Out_Module front_;
+    static volatile LONG stalled_, refuseOpen_;
+};
+Out_Module* OutputInFront::real_;
+Out_Module OutputInFront::front_;
+volatile LONG OutputInFront::stalled_, OutputInFront::refuseOpen_;
+
+// Disables the system's Layer III decoders for as long as it lives, as on a Windows without.
+struct NoLayer3Decoder {
+    NoLayer3Decoder() : drivers(vp::DecodersOf(WAVE_FORMAT_MPEGLAYER3)) {
+        vp::EnableDecoders(drivers, false);
+    }
+    ~NoLayer3Decoder() { vp::EnableDecoders(drivers, true); }
+    std::vector<HACMDRIVERID> drivers;
+};
+
 class PlaybackPanelTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         folder_ = new vt::TempDir;
-        for (const char* name : {"cbr.mp3", "not_audio.mp3"})
+        for (const char* name : {"cbr.mp3", "not_audio.mp3", "vbr_long.mp3"})
             ASSERT_TRUE(CopyFileA(vp::Fixture(name).c_str(), folder_->Path(name).c_str(), FALSE));
+        // A file a test deletes once it is listed.
+        ASSERT_TRUE(
+            CopyFileA(vp::Fixture("cbr.mp3").c_str(), folder_->Path("gone.mp3").c_str(), FALSE));
         ASSERT_TRUE(OpenMainWindow(true));
         std::string path = folder_->Path("x");
         ASSERT_TRUE(GoToTypedPath(path.substr(0, path.size() - 2).c_str()));
@@ -117,6 +181,7 @@ class PlaybackPanelTest : public ::testing::Test {
     // Plays name from the panel and waits until the output has played past ms.
     void PlayPast(const char* name, int ms) {
         SelectFile(name);
+        ASSERT_TRUE(AwaitLength());
         Click(IDC_PLAY);
         ASSERT_EQ("pause stop slider time", Enabled());
         ASSERT_TRUE(PumpUntil([&] { return PlayerPosition(g_player) > ms; }, 3000));
@@ -134,6 +199,7 @@ TEST_F(PlaybackPanelTest, IdleStatesFollowTheSelection) {
 
     SelectFile("cbr.mp3");
     EXPECT_EQ("play time", Enabled());
+    ASSERT_TRUE(AwaitLength());
     EXPECT_EQ("00:00 / 00:03", TimeText());
     const int length = (int)SendMessageW(Slider(), TBM_GETRANGEMAX, 0, 0);
     EXPECT_NEAR(kChirpMs, length, 4 * kFrameMs) << "the encoder adds its delay and padding";
@@ -143,6 +209,7 @@ TEST_F(PlaybackPanelTest, IdleStatesFollowTheSelection) {
 
 TEST_F(PlaybackPanelTest, PlaysToItsEndAndReturnsToIdle) {
     SelectFile("cbr.mp3");
+    ASSERT_TRUE(AwaitLength());
     const int length = (int)SendMessageW(Slider(), TBM_GETRANGEMAX, 0, 0);
     Click(IDC_PLAY);
     EXPECT_EQ("pause stop slider time", Enabled());
@@ -214,15 +281,36 @@ TEST_F(PlaybackPanelTest, AClickInTheChannelSeeksThere) {
     }
 }
 
-TEST_F(PlaybackPanelTest, AFileTheDecoderCannotStartReturnsToIdle) {
-    SelectFile("not_audio.mp3");
-    EXPECT_EQ("play time", Enabled());
-    const DWORD start = GetTickCount();
-    Click(IDC_PLAY);
-    EXPECT_LE(GetTickCount() - start, kPanelStartWaitMs + 500);
-    EXPECT_EQ("play time", Enabled());
-    EXPECT_EQ(0, PlayerIsPlaying(g_player));
-    EXPECT_EQ("00:00 / 00:00", TimeText());
+// A file the input cannot play returns the panel to idle at once, and the status bar says why
+// until the selection changes.
+TEST_F(PlaybackPanelTest, AFileThatCannotPlayReturnsToIdleAndSaysWhy) {
+    const struct {
+        const char* name;
+        const char* setting;  // what keeps it from playing
+        MessageId why;
+    } cases[] = {
+        {"not_audio.mp3", "no MPEG audio", kMsgPlayNotMpeg},
+        {"cbr.mp3", "no Layer III decoder", kMsgPlayNoDecoder},
+        {"cbr.mp3", "no sound device", kMsgPlayNoSoundDevice},
+        {"gone.mp3", "deleted once selected", kMsgPlayMissing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        SelectFile(c.name);
+        OutputInFront output;
+        std::unique_ptr<NoLayer3Decoder> noDecoder;
+        if (c.why == kMsgPlayNoDecoder) noDecoder.reset(new NoLayer3Decoder);
+        if (c.why == kMsgPlayNoSoundDevice) output.RefuseOpen();
+        if (c.why == kMsgPlayMissing) ASSERT_TRUE(DeleteFileA(folder_->Path(c.name).c_str()));
+        const DWORD start = GetTickCount();
+        Click(IDC_PLAY);
+        EXPECT_LE(GetTickCount() - start, 300u) << "the panel waited for the file to start";
+        EXPECT_EQ("play time", Enabled());
+        EXPECT_EQ(0, PlayerIsPlaying(g_player));
+        EXPECT_EQ(Utf8ToWide(Msg(c.why)), StatusText(kStatusActivity));
+    }
+    Select({});
+    EXPECT_EQ(L"", StatusText(kStatusActivity)) << "another selection clears the reason";
 }
 
 TEST_F(PlaybackPanelTest, EnterPlaysTheRowWhenTheOptionsSaySo) {
@@ -236,6 +324,143 @@ TEST_F(PlaybackPanelTest, EnterPlaysTheRowWhenTheOptionsSaySo) {
     SendMessageW(g_main.hwnd, WM_NOTIFY, IDC_FILE_LIST, (LPARAM)&key);
     EXPECT_NE(0, PlayerIsPlaying(g_player));
     EXPECT_EQ("pause stop slider time", Enabled());
+}
+
+// A read stall lets the output run dry: the output says it is not playing while the decoder
+// waits and then goes on. A timer tick that comes meanwhile, or the Stop button, must stop the
+// decoder too, so that the idle panel means silence.
+TEST_F(PlaybackPanelTest, StopStopsTheDecoderWhileTheOutputRunsDry) {
+    for (const bool byButton : {false, true}) {
+        SCOPED_TRACE(byButton ? "the Stop button" : "a timer tick");
+        OutputInFront output;
+        PlayPast("cbr.mp3", 100);
+        output.Stall(true);
+        if (byButton) Click(IDC_STOP);
+        else ASSERT_TRUE(PumpUntil([] { return Enabled() == "play time"; }, 2500));
+        EXPECT_EQ("play time", Enabled());
+        output.Stall(false);
+        EXPECT_EQ(0, PlayerIsPlaying(g_player)) << "the output is still open";
+        Pause(300);
+        EXPECT_EQ(0, PlayerIsPlaying(g_player)) << "the decoder played on behind the idle panel";
+        EXPECT_EQ("play time", Enabled());
+    }
+}
+
+// Timing a file of variable bit rate without an information frame walks all its frames; on a
+// slow share (the reads held here) the window answers meanwhile, and once the timing is done
+// the list's length column says what the panel says (the first frame's rate alone makes the
+// file look ten times shorter).
+TEST_F(PlaybackPanelTest, AFileIsTimedOffTheWindowsThreadAndTheListAgrees) {
+    const std::string mask = g_settings.columnsMask;
+    lstrcpyA(g_settings.columnsMask, "H");
+    BuildColumns();
+    const int row = RowOf("vbr_long.mp3");
+    ASSERT_GE(row, 0);
+    auto listLength = [row] {
+        wchar_t text[64] = L"";
+        CellTextW(row, 1, text, 64);
+        return WideToUtf8(text);
+    };
+    const std::string estimate = listLength();
+
+    // A window of the test's own that notes when a message posted to it is answered.
+    static DWORD answeredAt;
+    answeredAt = 0;
+    WNDCLASSW probeClass = {};
+    probeClass.lpfnWndProc = [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (msg == WM_APP) answeredAt = GetTickCount();
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    };
+    probeClass.hInstance = GetModuleHandleW(nullptr);
+    probeClass.lpszClassName = L"VelmoraPanelProbe";
+    RegisterClassW(&probeClass);
+    HWND probe = CreateWindowExW(0, probeClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                 nullptr, probeClass.hInstance, nullptr);
+    ASSERT_TRUE(probe);
+    {
+        // Held longer than the selection's own work on the window's thread (the tag pages read
+        // the file) could take: a selection that waited for the timing would last as long.
+        const DWORD kHeldMs = 4000;
+        vp::HeldReads reads((HMODULE)g_player.inputLibrary, (int)kHeldMs);
+        ASSERT_TRUE(reads.Holding()) << "the input library has no read seam";
+        const DWORD selected = GetTickCount();
+        SelectFile("vbr_long.mp3");
+        EXPECT_LT(GetTickCount() - selected, kHeldMs / 2) << "the selection waited for the timing";
+        const DWORD posted = GetTickCount();
+        PostMessageW(probe, WM_APP, 0, 0);
+        ASSERT_TRUE(PumpUntil([] { return answeredAt != 0; }, 10000));
+        EXPECT_LT(answeredAt - posted, 100u) << "the window did not answer while the file was timed";
+        EXPECT_EQ("00:00", ShownLength()) << "no length before the timing";
+    }
+    DestroyWindow(probe);
+
+    ASSERT_TRUE(AwaitLength());
+    EXPECT_EQ("05:04", ShownLength());
+    EXPECT_EQ(ShownLength(), listLength());
+    EXPECT_NE(estimate, listLength()) << "the first frame's rate gave the same length";
+
+    // Timed once: selecting it again shows the length at once.
+    Select({});
+    SelectFile("vbr_long.mp3");
+    EXPECT_EQ("05:04", ShownLength());
+    lstrcpyA(g_settings.columnsMask, mask.c_str());
+    BuildColumns();
+}
+
+// While a run or a sort has the rows, Play is refused, as Enter in the list is (a paused file
+// is not resumed either); Stop is not.
+TEST_F(PlaybackPanelTest, PlayIsRefusedDuringARunAndStopIsNot) {
+    SelectFile("cbr.mp3");
+    ASSERT_TRUE(AwaitLength());
+    ProgressWindow run = BeginProgress("run", 1);
+    Click(IDC_PLAY);
+    EXPECT_EQ(0, PlayerIsPlaying(g_player));
+    EXPECT_EQ("play time", Enabled());
+    EndProgress(&run);
+
+    PlayPast("cbr.mp3", 100);
+    Click(IDC_PAUSE);
+    run = BeginProgress("run", 1);
+    Click(IDC_PLAY);
+    EXPECT_EQ(1, PlayerIsPaused(g_player)) << "resumed during a run";
+    Click(IDC_STOP);
+    EXPECT_EQ(0, PlayerIsPlaying(g_player));
+    EXPECT_EQ("play time", Enabled());
+    EndProgress(&run);
+}
+
+// A decoding thread stuck in a read (a dead network share) keeps neither Stop nor the
+// program's end waiting longer than the input library's bound.
+TEST_F(PlaybackPanelTest, StopReturnsWhileTheDecoderIsStuckInARead) {
+    SelectFile("cbr.mp3");
+    ASSERT_TRUE(AwaitLength());
+    vp::HeldReads reads((HMODULE)g_player.inputLibrary, (int)kInputStopWaitMs * 6);
+    ASSERT_TRUE(reads.Holding()) << "the input library has no read seam";
+    Click(IDC_PLAY);
+    ASSERT_EQ("pause stop slider time", Enabled());
+    const DWORD start = GetTickCount();
+    Click(IDC_STOP);
+    EXPECT_LE(GetTickCount() - start, kInputStopWaitMs + 500);
+    EXPECT_EQ("play time", Enabled());
+    EXPECT_EQ(0, PlayerIsPlaying(g_player));
+}
+
+class PlaybackPanelQuitTest : public PlaybackPanelTest {};
+
+TEST_F(PlaybackPanelQuitTest, TheProgramClosesWhileTheDecoderIsStuckInARead) {
+    SelectFile("cbr.mp3");
+    ASSERT_TRUE(AwaitLength());
+    vp::HeldReads reads((HMODULE)g_player.inputLibrary, (int)kInputStopWaitMs * 6);
+    ASSERT_TRUE(reads.Holding()) << "the input library has no read seam";
+    Click(IDC_PLAY);
+    ASSERT_EQ("pause stop slider time", Enabled());
+    // The Player's shut-down, the step of the main window's end that waits for the decoder
+    // (the rest of a window's end under Wine takes some two seconds of its own).
+    const DWORD start = GetTickCount();
+    ShutDownPlayer();
+    EXPECT_LE(GetTickCount() - start, kInputStopWaitMs + 500);
+    CloseMainWindow();
+    EXPECT_FALSE(IsWindow(g_main.hwnd));
 }
 
 // --- Sound setup ---------------------------------------------------------------------------

@@ -354,6 +354,13 @@ TEST_F(UnicodePlayback, AFileNamedInJapanesePlays) {
     Put("坂本龍一 - Energy Flow.mp3", ReadBytes(vp::Fixture("cbr.mp3")));
     Select({0});
     HWND slider = GetDlgItem(g_main.panel, IDC_PLAY_POSITION);
+    // The input library times the file off the window's thread.
+    EXPECT_TRUE(vp::WaitFor(
+        [slider] {
+            Pump();
+            return SendMessageW(slider, TBM_GETRANGEMAX, 0, 0) > 0;
+        },
+        5000));
     const int length = (int)SendMessageW(slider, TBM_GETRANGEMAX, 0, 0);
     EXPECT_NEAR(3000, length, 200) << "the length comes from the plug-in, through the path";
     SendMessageW(GetDlgItem(g_main.panel, IDC_PLAY), BM_CLICK, 0, 0);
