@@ -114,17 +114,22 @@ void ShowFolderMoved(RowIndex* index, const std::string& oldPath, const std::str
     *index = RowIndex{};  // the rows' paths follow the node: read them again
 }
 
-// Brings the list and the tree to the file a step left at target (from path).
-void ShowStepDone(RowIndex* index, uint32_t kind, const std::string& path,
-                  const std::string& target) {
-    if (kind == kChangeRenameFolder) {
-        if (path != target) ShowFolderMoved(index, path, target);
-        return;
+// Brings the list and the tree to what a step left: a row whose tags the step may have
+// written is read again whatever the outcome (a file changed since shows as it is now); a
+// renamed file or folder takes its name once the step did it.
+void ShowStep(RowIndex* index, uint32_t kind, const std::string& path, const std::string& target,
+              JournalOutcome outcome) {
+    const int done = outcome == kJournalApplied || outcome == kJournalAlready;
+    if (path == target) {
+        const int row = FindRow(index, path);
+        if (row >= 0) RefreshRow(row);
+    } else if (!done) {
+        // The file or folder kept the name it had.
+    } else if (kind == kChangeRenameFolder) {
+        ShowFolderMoved(index, path, target);
+    } else if (const int row = FindRow(index, path); row >= 0) {
+        ShowRowMoved(index, row, path, target);
     }
-    const int row = FindRow(index, path);
-    if (row < 0) return;
-    if (path != target) ShowRowMoved(index, row, path, target);
-    else RefreshRow(row);
 }
 
 // A prompt for a step that left its file alone; 1 goes on with the next file.
@@ -214,8 +219,7 @@ void RunUndo(HWND owner, JournalDirection direction) {
         JournalOutcome outcome = kJournalStepFailed;
         const int goOn = RunStep(owner, caption, &run, step, path, target, &outcome);
         // Already: an earlier run that was cut short did it; the row may not show it yet.
-        if (outcome == kJournalApplied || outcome == kJournalAlready)
-            ShowStepDone(&rows, kind, path, target);
+        ShowStep(&rows, kind, path, target, outcome);
         if (!goOn) break;
     }
     if (!JournalEndRun(journal, &run)) ShowJournalFailure(owner, caption);
