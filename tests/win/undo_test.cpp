@@ -15,6 +15,7 @@
 
 #include "base/messages.h"
 #include "base/prompt.h"
+#include "base/status_bar.h"
 #include "batch/progress.h"
 #include "batch/undo.h"
 #include "browser/browser.h"
@@ -296,6 +297,93 @@ TEST_F(UndoTest, AFileChangedSinceIsSkippedWithItsPromptAndTheRestAreUndone) {
     EXPECT_STREQ("Old", title);
     Id3v1Text(&RowData(1)->audio, kFieldTitle, title, sizeof title);
     EXPECT_STREQ("Another program", title);
+}
+
+// Files renamed by a run and then moved away or deleted by hand are left alone, each with a
+// prompt that names it as the run left it, and the others get their names back.
+TEST_F(UndoTest, RenamedFilesMovedOrDeletedSinceAreSkippedWithTheirPrompts) {
+    const Bytes kept = TitleFile("Kept"), moved = TitleFile("Moved");
+    WriteFileAt(PathIn(dir, "a.mp3"), kept);
+    WriteFileAt(PathIn(dir, "b.mp3"), moved);
+    WriteFileAt(PathIn(dir, "c.mp3"), TitleFile("Deleted"));
+    ShowTestFolder();
+    ASSERT_EQ(3, RowCount());
+    ShowTab(kTabRename);
+    SelectAllRows();
+    Type(IDC_RENAME_MASK, ">t");
+    Click(IDC_RENAME_RUN);
+    ASSERT_EQ((std::vector<std::string>{"Deleted.mp3", "Kept.mp3", "Moved.mp3"}),
+              NamesIn(dir.Dir().u8string()));
+    const std::string elsewhere = PathIn(dir, "elsewhere");
+    ASSERT_TRUE(MakeFolderAt(elsewhere));
+    ASSERT_TRUE(MoveFileExW(Utf8ToWide(PathIn(dir, "Moved.mp3")).c_str(),
+                            Utf8ToWide(elsewhere + "\\Moved.mp3").c_str(), 0));
+    ASSERT_TRUE(DeleteFileW(Utf8ToWide(PathIn(dir, "Deleted.mp3")).c_str()));
+
+    Command(CMD_UNDO);
+    std::vector<std::wstring> prompts, expected;
+    for (const PromptSeen& prompt : g_prompts) prompts.push_back(prompt.text);
+    for (const char* name : {"Deleted.mp3", "Moved.mp3"})
+        expected.push_back(FormatText(Msg(kMsgUndoMissing), PathIn(dir, name).c_str()));
+    std::sort(prompts.begin(), prompts.end());
+    EXPECT_EQ(expected, prompts);
+    EXPECT_EQ((std::vector<std::string>{"a.mp3", "elsewhere"}), NamesIn(dir.Dir().u8string()));
+    EXPECT_EQ(kept, ReadFileAt(PathIn(dir, "a.mp3")));
+    EXPECT_EQ(moved, ReadFileAt(elsewhere + "\\Moved.mp3"));
+    EXPECT_NE(-1, RowNamed("a.mp3"));
+}
+
+// Escape while the third file of an undo is in hand (its read-only prompt is up): the undo
+// stops after that file, each file is either undone or not, the menu still offers the change,
+// and the next Undo finishes it.
+int g_escapes = 0;
+int PostEscapeAndAnswerYes(HWND owner, const std::wstring& text, const std::wstring& caption,
+                           UINT) {
+    g_prompts.push_back({text, caption, owner});
+    g_escapes++;
+    PostMessageW(g_main.list, WM_KEYDOWN, VK_ESCAPE, 0);
+    Sleep(kPumpIntervalMs + 20);
+    return IDYES;
+}
+
+TEST_F(UndoTest, AnUndoStoppedByEscapeIsFinishedByTheNextUndo) {
+    const int kFiles = 6;
+    std::vector<std::string> paths;
+    std::vector<FileState> before;
+    for (int i = 0; i < kFiles; i++) {
+        const std::string name = std::string(1, (char)('a' + i)) + ".mp3";
+        paths.push_back(Put(name, Cat({kAudio, Id3v1Block("Old", "Artist")})));
+        before.push_back(StateOf(paths.back()));
+    }
+    ShowTab(kTabId3v1);
+    SelectAllRows();
+    Type(IDC_V1_TITLE, "New");
+    Click(IDC_V1_SAVE);
+    std::vector<Bytes> after;
+    for (const std::string& path : paths) after.push_back(ReadFileAt(path));
+    ASSERT_NE(before[0].bytes, after[0]);
+    // An undo goes back from the last file changed: f, e, then d, whose prompt brings Escape.
+    SetReadOnly(paths[3], true);
+
+    g_escapes = 0;
+    SetPromptHandler(PostEscapeAndAnswerYes);
+    Command(CMD_UNDO);
+    EXPECT_EQ(1, g_escapes);
+    EXPECT_EQ(FormatText(Msg(kMsgReadOnlyPrompt), "d.mp3"), g_prompts.at(0).text);
+    EXPECT_EQ(Utf8ToWide(Msg(kMsgRunCancelled)), StatusText(kStatusActivity));
+    for (int i = 0; i < kFiles; i++)
+        EXPECT_EQ(i >= 3 ? before[i].bytes : after[i], ReadFileAt(paths[i])) << paths[i];
+    EXPECT_EQ(L"Undo Save ID3v1 Tags (6 files)\tCtrl+Z", EditItem(CMD_UNDO).text);
+
+    Command(CMD_UNDO);
+    EXPECT_EQ(1, g_escapes);  // no prompt this time
+    for (int i = 0; i < kFiles; i++) EXPECT_TRUE(before[i] == StateOf(paths[i])) << paths[i];
+    EXPECT_TRUE(EditItem(CMD_UNDO).grayed);
+    char title[64] = "";
+    for (int row = 0; row < kFiles; row++) {
+        Id3v1Text(&RowData(row)->audio, kFieldTitle, title, sizeof title);
+        EXPECT_STREQ("Old", title) << "row " << row;
+    }
 }
 
 // Ctrl+Z in a text box undoes the typing there, as everywhere in Windows, and leaves the files
