@@ -16,6 +16,10 @@ all) and the journal's undo is killed at some moment. Every file must then be by
 either undone (its state before the run) or not (after it), and a second undo, left to run,
 must finish the job: every file as it was before the run.
 
+The record kind kills the recorded run itself, then undoes what the journal holds: a file is
+written only after the journal has what restores it, so every file goes back to its state
+before the run, but for the one in hand at the kill, which may stay whole as the run left it.
+
   run_kill_test.py --target kill_target.exe --prefix WINEPREFIX --work DIR [--points N]
 """
 import argparse
@@ -35,7 +39,7 @@ RENAME_SUFFIX = " (renamed).mp3"
 # Files and their size per kind: large files where a write copies the audio (3 MB, as a song),
 # many small ones where each write is quick (a rename), so that kills land inside the run.
 SHAPES = {"grow": (12, 3 << 20), "v1": (12, 3 << 20), "rename": (400, 8 << 10),
-          "undo": (12, 3 << 20)}
+          "record": (12, 3 << 20), "undo": (12, 3 << 20)}
 
 
 def syncsafe(n):
@@ -201,10 +205,12 @@ def run_undo(wine, work, files, size, points, rng):
         kill_during(wine.start("undo", folder, journal), files, rng)
         # A file the killed undo took back is in its state before the run; one it did not, after.
         found, undone = check("undo", after, before, folder)
-        problems += [f"undo kill point {point}: {p}" for p in found]
+        leftovers = sorted(n for n in os.listdir(folder) if n.startswith("~velmora-"))
+        problems += [f"undo kill point {point}: {p} (left beside the music: {leftovers or 'nothing'})"
+                     for p in found]
         if 0 < undone < files:
             mid_run += 1
-        if any(n.startswith("~velmora-") for n in os.listdir(folder)):
+        if leftovers:
             torn_moments += 1
         finish = wine.start("undo", folder, journal)
         out, _ = finish.communicate(timeout=300)
@@ -217,13 +223,54 @@ def run_undo(wine, work, files, size, points, rng):
     return problems, mid_run, torn_moments
 
 
+def run_record(wine, work, files, size, points, rng):
+    base = os.path.join(work, "record")
+    source = os.path.join(base, "source")
+    os.makedirs(source)
+    for i in range(files):
+        with open(os.path.join(source, f"song {i:03}.mp3"), "wb") as f:
+            f.write(audio_file(i, size))
+    before = snapshot(source)
+    whole = os.path.join(base, "whole")
+    shutil.copytree(source, whole)
+    run = wine.start("record", whole, os.path.join(base, "whole-journal"))
+    out, _ = run.communicate(timeout=300)
+    if run.returncode != 0 or b"done" not in out:
+        return [f"record: the recorded run to its end failed ({run.returncode})"], 0, 0
+    after = snapshot(whole)
+
+    problems, torn_moments, mid_run = [], 0, 0
+    folder, journal = os.path.join(base, "files"), os.path.join(base, "journal")
+    for point in range(points):
+        put_back(source, folder)
+        shutil.rmtree(journal, ignore_errors=True)
+        kill_during(wine.start("record", folder, journal), files, rng)
+        found, done = check("record", before, after, folder)
+        problems += [f"record kill point {point}: {p}" for p in found]
+        if 0 < done < files:
+            mid_run += 1
+        if any(n.startswith("~velmora-") for n in os.listdir(folder)):
+            torn_moments += 1
+        # The undo that follows the crash: every file the journal saw written goes back; the
+        # file in hand at the kill may be left as the run left it (the journal cannot vouch for
+        # it), but only that one and only whole.
+        undo = wine.start("undo", folder, journal)
+        undo.communicate(timeout=300)
+        now = snapshot(folder)
+        left = [name for name, old in before.items() if now.get(name) != old]
+        if len(left) > 1 or any(now.get(name) != after[name] for name in left):
+            problems.append(f"record kill point {point}: after the undo, {left} are not as "
+                            "before the run (at most the file in hand may stay as the run left it)")
+    return problems, mid_run, torn_moments
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--target", required=True)
     parser.add_argument("--prefix", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--points", type=int, default=16)
-    parser.add_argument("--kinds", default="grow,v1,rename,undo")
+    parser.add_argument("--kinds", default="grow,v1,rename,record,undo")
     args = parser.parse_args()
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
@@ -233,7 +280,8 @@ def main():
     try:
         for kind in args.kinds.split(","):
             files, size = SHAPES[kind]
-            runner = run_undo if kind == "undo" else lambda *a: run_kind(a[0], kind, *a[1:])
+            runner = {"undo": run_undo, "record": run_record}.get(
+                kind, lambda *a: run_kind(a[0], kind, *a[1:]))
             problems, mid_run, torn = runner(wine, args.work, files, size, args.points, rng)
             print(f"{kind}: {args.points} kill points, {mid_run} in the middle of the run, "
                   f"{torn} left a temporary file (killed inside a write), "
