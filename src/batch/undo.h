@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-struct Journal;
+#include "journal/journal.h"
 
 // What a change did. The number is kept with the change in the journal on disk: never renumber.
 enum ChangeKind : uint32_t {
@@ -45,6 +45,9 @@ Journal* UndoJournal();
 // The folder the journal lives in from now on (nullptr: the user's); an open journal is closed
 // and the one in the new folder opened. For tests, which keep their journals apart.
 void SetUndoFolder(const char* folder);
+// The bounds the journal keeps from now on (nullptr: JournalDefaultLimits); an open journal is
+// closed and opened again under them. For tests of the question about a change too large.
+void SetUndoLimits(const JournalLimits* limits);
 // The message naming the entries the journal set aside since it was last asked (on opening, or
 // an undo that found its stored bytes damaged); empty when there were none.
 std::wstring TakeSetAsideMessage();

@@ -30,6 +30,7 @@ const uint64_t kRenameAllowance = kPathSize;
 Journal* g_journal = nullptr;
 std::string g_folder;  // set by SetUndoFolder; empty for the user's
 int g_folderSet = 0;
+JournalLimits g_limits = JournalDefaultLimits();
 
 // The change being recorded.
 struct Recording {
@@ -111,7 +112,7 @@ int OpenUndoJournal() {
     if (folder.empty()) return 0;
     Journal* journal = nullptr;
     // Busy (another running copy) or no folder: this run goes without undo.
-    if (JournalOpen(folder.c_str(), JournalDefaultLimits(), &journal) != kJournalOpened) return 0;
+    if (JournalOpen(folder.c_str(), g_limits, &journal) != kJournalOpened) return 0;
     g_journal = journal;
     return 1;
 }
@@ -129,6 +130,13 @@ void SetUndoFolder(const char* folder) {
     CloseUndoJournal();
     g_folderSet = folder != nullptr;
     g_folder = folder ? folder : "";
+    if (wasOpen) OpenUndoJournal();
+}
+
+void SetUndoLimits(const JournalLimits* limits) {
+    const int wasOpen = g_journal != nullptr;
+    CloseUndoJournal();
+    g_limits = limits ? *limits : JournalDefaultLimits();
     if (wasOpen) OpenUndoJournal();
 }
 

@@ -125,6 +125,7 @@ class UndoTest : public PageTest {
         SetUndoFolder(journal.Path("journal").c_str());
     }
     void TearDown() override {
+        SetUndoLimits(nullptr);
         SetUndoFolder(TestJournalFolder().c_str());
         SetSubfolderScan(0);
         PageTest::TearDown();
@@ -386,9 +387,46 @@ TEST_F(UndoTest, AnUndoStoppedByEscapeIsFinishedByTheNextUndo) {
     }
 }
 
+// A change larger than the journal may hold is refused up front with a question: No stops it
+// before any file is touched, Yes makes it without undo.
+TEST_F(UndoTest, AChangeTooLargeToKeepIsAskedAboutFirst) {
+    const JournalLimits small = {kJournalMaxChanges, 4096};
+    SetUndoLimits(&small);
+    std::vector<std::string> paths;
+    std::vector<FileState> before;
+    for (const char* name : {"a.mp3", "b.mp3"}) {
+        paths.push_back(Put(name, TitleFile("Old", 3000)));
+        before.push_back(StateOf(paths.back()));
+    }
+    ShowTab(kTabId3v2);
+    SelectAllRows();
+    Type(IDC_V2_ALBUM, "New");
+    const std::wstring question = Utf8ToWide(Msg(kMsgUndoTooLarge));
+
+    g_answers = {IDNO};
+    Click(IDC_V2_SAVE);
+    ASSERT_EQ(1u, g_prompts.size());
+    EXPECT_EQ(question, g_prompts[0].text);
+    for (size_t i = 0; i < paths.size(); i++) EXPECT_TRUE(before[i] == StateOf(paths[i]));
+
+    g_prompts.clear();
+    g_answers = {IDYES};
+    Type(IDC_V2_ALBUM, "New");  // a Save clears the marks of the typed fields, stopped or not
+    Click(IDC_V2_SAVE);
+    ASSERT_EQ(1u, g_prompts.size());
+    EXPECT_EQ(question, g_prompts[0].text);
+    for (const std::string& path : paths) {
+        Audio audio;
+        ASSERT_EQ(1, Open(audio.get(), path.c_str(), 0));
+        ReadId3v2(audio.get());
+        EXPECT_EQ("New", FrameTextOf(audio.get(), "TALB")) << path;
+    }
+    EXPECT_TRUE(EditItem(CMD_UNDO).grayed);
+}
+
 // Ctrl+Z in a text box undoes the typing there, as everywhere in Windows, and leaves the files
-// alone; elsewhere in the window it undoes the last change to files.
-TEST_F(UndoTest, CtrlZInThePathBoxUndoesTypingAndNotFiles) {
+// alone, as does Ctrl+Y; elsewhere in the window they undo and redo the last change to files.
+TEST_F(UndoTest, CtrlZAndCtrlYInThePathBoxStayTheBoxsOwn) {
     const std::string old = Put("old.mp3", TitleFile("T"));
     EditRowLabel(0, "new.mp3");
     ASSERT_EQ(std::vector<std::string>{"new.mp3"}, dir.Names());
@@ -402,8 +440,8 @@ TEST_F(UndoTest, CtrlZInThePathBoxUndoesTypingAndNotFiles) {
     std::copy(keys, keys + 256, held);
     held[VK_CONTROL] = held[VK_LCONTROL] = 0x80;
     SetKeyboardState(held);
-    auto pressCtrlZ = [&](HWND window) {
-        MSG msg = {window, WM_KEYDOWN, 'Z', 0x002C0001};
+    auto pressCtrl = [&](HWND window, WPARAM key) {
+        MSG msg = {window, WM_KEYDOWN, key, key == 'Z' ? 0x002C0001 : 0x00150001};
         if (TranslateMainWindowKeys(g_main.hwnd, accelerators, &msg)) return true;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
@@ -416,17 +454,25 @@ TEST_F(UndoTest, CtrlZInThePathBoxUndoesTypingAndNotFiles) {
     SendMessageW(g_main.pathEdit, EM_REPLACESEL, TRUE, (LPARAM)L"\\typed");
     ASSERT_EQ(L"C:\\Music\\typed", WindowText(g_main.pathEdit));
     SetFocus(g_main.pathEdit);
-    EXPECT_FALSE(pressCtrlZ(g_main.pathEdit));
+    EXPECT_FALSE(pressCtrl(g_main.pathEdit, 'Z'));
     EXPECT_EQ(L"C:\\Music", WindowText(g_main.pathEdit));
     EXPECT_EQ(std::vector<std::string>{"new.mp3"}, dir.Names());
     EXPECT_FALSE(EditItem(CMD_UNDO).grayed);
 
     // The same keys in the list take the rename back.
     SetFocus(g_main.list);
-    EXPECT_TRUE(pressCtrlZ(g_main.list));
-    SetKeyboardState(keys);
+    EXPECT_TRUE(pressCtrl(g_main.list, 'Z'));
     EXPECT_EQ(std::vector<std::string>{"old.mp3"}, dir.Names());
     EXPECT_EQ("old.mp3", RowText(0));
+
+    SetFocus(g_main.pathEdit);
+    EXPECT_FALSE(pressCtrl(g_main.pathEdit, 'Y'));
+    EXPECT_EQ(std::vector<std::string>{"old.mp3"}, dir.Names());
+    SetFocus(g_main.list);
+    EXPECT_TRUE(pressCtrl(g_main.list, 'Y'));
+    SetKeyboardState(keys);
+    EXPECT_EQ(std::vector<std::string>{"new.mp3"}, dir.Names());
+    EXPECT_EQ("new.mp3", RowText(0));
     EXPECT_TRUE(g_prompts.empty());
 }
 
