@@ -143,8 +143,9 @@ int Undo(const std::string& journalFolder) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 3 && argc != 4) {
-        fprintf(stderr, "usage: kill_target grow|v1|rename folder\n"
-                        "       kill_target record|undo folder journal\n");
+        fprintf(stderr,
+                "usage: kill_target grow|v1|rename folder\n"
+                "       kill_target record|undo folder journal\n");
         return 2;
     }
     std::string kind = WideToUtf8(argv[1]), folder = WideToUtf8(argv[2]);

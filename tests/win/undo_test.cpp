@@ -484,7 +484,7 @@ TEST_F(UndoTest, MenuItemsNameTheChangeInBothLanguagesAndAreGreyedWithNothingToD
         const wchar_t* undo;
         const wchar_t* redo;
     };
-    auto check = [](const Expected (&cases)[2], bool undoGrayed, bool redoGrayed) {
+    auto check = [](const Expected(&cases)[2], bool undoGrayed, bool redoGrayed) {
         for (const Expected& c : cases) {
             Command(c.language);
             MenuItem undo = EditItem(CMD_UNDO), redo = EditItem(CMD_REDO);
@@ -495,9 +495,8 @@ TEST_F(UndoTest, MenuItemsNameTheChangeInBothLanguagesAndAreGreyedWithNothingToD
         }
         Command(CMD_LANGUAGE_ENGLISH);
     };
-    const Expected nothing[2] = {
-        {CMD_LANGUAGE_ENGLISH, L"Undo\tCtrl+Z", L"Redo\tCtrl+Y"},
-        {CMD_LANGUAGE_RUSSIAN, L"Отменить\tCtrl+Z", L"Повторить\tCtrl+Y"}};
+    const Expected nothing[2] = {{CMD_LANGUAGE_ENGLISH, L"Undo\tCtrl+Z", L"Redo\tCtrl+Y"},
+                                 {CMD_LANGUAGE_RUSSIAN, L"Отменить\tCtrl+Z", L"Повторить\tCtrl+Y"}};
     check(nothing, true, true);
 
     Put("a.mp3", Cat({kAudio, Id3v1Block("A")}));
