@@ -289,6 +289,90 @@ constexpr MessageEntry kMessages[] = {
       "\r\n"
       "Возможно, диск заполнен или исчерпана ваша квота. Освободите на нем место и запустите "
       "Velmora снова."}},
+    {kMsgChangeSaveId3v1, {"Save ID3v1 Tags", "Запись тэгов ID3v1"}},
+    {kMsgChangeRemoveId3v1, {"Remove ID3v1 Tags", "Удаление тэгов ID3v1"}},
+    {kMsgChangeTrimId3v1, {"Remove Spaces in ID3v1 Tags", "Удаление пробелов в тэгах ID3v1"}},
+    {kMsgChangeSaveId3v2, {"Save ID3v2 Tags", "Запись тэгов ID3v2"}},
+    {kMsgChangeRewriteId3v2, {"ReWrite ID3v2 Tags", "Перезапись тэгов ID3v2"}},
+    {kMsgChangeRemoveId3v2, {"Remove ID3v2 Tags", "Удаление тэгов ID3v2"}},
+    {kMsgChangeTrimId3v2, {"Remove Spaces in ID3v2 Tags", "Удаление пробелов в тэгах ID3v2"}},
+    {kMsgChangeRenameFile, {"Rename File", "Переименование файла"}},
+    {kMsgChangeRenameFolder, {"Rename Folder", "Переименование папки"}},
+    {kMsgChangeFiles, {"%s (%d files)", "%s (файлов: %d)"}},
+    {kMsgChangeOneFile, {"%s (1 file)", "%s (файлов: 1)"}},
+    {kMsgMenuUndo, {"Undo %s\tCtrl+Z", "Отменить: %s\tCtrl+Z"}},
+    {kMsgMenuRedo, {"Redo %s\tCtrl+Y", "Повторить: %s\tCtrl+Y"}},
+    {kMsgMenuUndoNothing, {"Undo\tCtrl+Z", "Отменить\tCtrl+Z"}},
+    {kMsgMenuRedoNothing, {"Redo\tCtrl+Y", "Повторить\tCtrl+Y"}},
+    {kMsgUndoing, {"Undoing...", "Отмена изменений..."}},
+    {kMsgRedoing, {"Redoing...", "Повтор изменений..."}},
+    {kMsgUndoChangedSince,
+     {"The file has changed since and is left as it is:\r\n"
+      "\"%s\"\r\n"
+      "\r\n"
+      "Continue?",
+      "Файл с тех пор изменился и оставлен как есть:\r\n"
+      "\"%s\"\r\n"
+      "\r\n"
+      "Продолжить?"}},
+    {kMsgUndoMissing,
+     {"The file is no longer where the change left it, or its other name is taken; it is left "
+      "as it is:\r\n"
+      "\"%s\"\r\n"
+      "\r\n"
+      "Continue?",
+      "Файла больше нет там, где его оставило изменение, или его другое имя занято; он оставлен "
+      "как есть:\r\n"
+      "\"%s\"\r\n"
+      "\r\n"
+      "Продолжить?"}},
+    {kMsgUndoNotRecorded,
+     {"How the change left this file was never recorded, so it cannot be taken back:\r\n"
+      "\"%s\"\r\n"
+      "\r\n"
+      "Continue?",
+      "Каким изменение оставило этот файл, не было записано, поэтому его нельзя отменить:\r\n"
+      "\"%s\"\r\n"
+      "\r\n"
+      "Продолжить?"}},
+    {kMsgUndoTooLarge,
+     {"This change is too large for Undo to keep.\r\n"
+      "\r\n"
+      "Yes - Go on without Undo.\r\n"
+      "No - Stop.",
+      "Это изменение слишком велико, чтобы его можно было отменить.\r\n"
+      "\r\n"
+      "Да - Продолжить без возможности отмены.\r\n"
+      "Нет - Остановиться."}},
+    {kMsgUndoCannotRecord,
+     {"Undo cannot keep the change to this file:\r\n"
+      "\"%s\"\r\n"
+      "\r\n"
+      "Yes - Go on without Undo.\r\n"
+      "No - Stop.",
+      "Изменение этого файла не удается сохранить для отмены:\r\n"
+      "\"%s\"\r\n"
+      "\r\n"
+      "Да - Продолжить без возможности отмены.\r\n"
+      "Нет - Остановиться."}},
+    {kMsgUndoJournalFailed,
+     {"The undo journal could not be read or written:\r\n"
+      "\"%s\"",
+      "Не удается прочитать или записать журнал отмены:\r\n"
+      "\"%s\""}},
+    {kMsgUndoSetAside,
+     {"These changes can no longer be undone: their records in the undo journal are damaged "
+      "and were set aside.\r\n"
+      "%s\r\n"
+      "\r\n"
+      "The records were kept in:\r\n"
+      "\"%s\"",
+      "Эти изменения больше нельзя отменить: их записи в журнале отмены повреждены и отложены "
+      "в сторону.\r\n"
+      "%s\r\n"
+      "\r\n"
+      "Записи сохранены в папке:\r\n"
+      "\"%s\""}},
 };
 
 constexpr bool TableFollowsEnum() {

@@ -121,6 +121,39 @@ enum MessageId {
 
     // Start-up stopped: the playback libraries could not be written whole, %s = their folder.
     kMsgPluginsNotWritten,
+    // Undo and Redo. The names of the changes Edit > Undo offers (Make Tags, Rename Files and
+    // Copy Tags are named by their tabs' titles).
+    kMsgChangeSaveId3v1,
+    kMsgChangeRemoveId3v1,
+    kMsgChangeTrimId3v1,
+    kMsgChangeSaveId3v2,
+    kMsgChangeRewriteId3v2,
+    kMsgChangeRemoveId3v2,
+    kMsgChangeTrimId3v2,
+    kMsgChangeRenameFile,
+    kMsgChangeRenameFolder,
+    // A change's name and its number of files: "%s" name, "%d" files.
+    kMsgChangeFiles,
+    kMsgChangeOneFile,  // "%s" name; the change touched one file
+    // The Edit menu's items, "%s" = the change's label, or without one while greyed.
+    kMsgMenuUndo,
+    kMsgMenuRedo,
+    kMsgMenuUndoNothing,
+    kMsgMenuRedoNothing,
+    // Status-bar texts of the undo and redo runs, and captions of their prompts.
+    kMsgUndoing,
+    kMsgRedoing,
+    // A step that leaves its file alone, %s the full path; Yes goes on, No stops.
+    kMsgUndoChangedSince,
+    kMsgUndoMissing,
+    kMsgUndoNotRecorded,
+    // Asked before a change that the journal cannot keep; Yes goes on without undo, No stops.
+    kMsgUndoTooLarge,
+    kMsgUndoCannotRecord,  // during a change, %s the file's full path
+    // The journal could not be read or written: %s its folder.
+    kMsgUndoJournalFailed,
+    // Entries set aside: %s their labels, one a line; %s the journal's folder.
+    kMsgUndoSetAside,
 
     kMsgCount
 };

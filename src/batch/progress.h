@@ -61,3 +61,8 @@ OpenOutcome OpenForWriting(AudioFile* audio, const char* path, const char* name,
                            const char* captionUtf8);
 // Write-error prompt for a file whose write failed: 1 goes on with the next file, 0 stops.
 int ContinueAfterWriteError(const char* name, HWND owner, const char* captionUtf8);
+// The prompts of OpenForWriting for a file that a write of its own (an undo) could not open
+// for writing: kOpenOpened when the read-only attribute was cleared at the user's word (try
+// again), kOpenSkip or kOpenStop by the answer.
+OpenOutcome AskAboutUnwritable(const char* path, const char* name, HWND owner,
+                               const char* captionUtf8);

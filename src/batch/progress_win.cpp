@@ -195,6 +195,22 @@ OpenOutcome OpenForWriting(AudioFile* audio, const char* path, const char* name,
     return ContinueAfterOpenError(name, error, owner, captionUtf8) ? kOpenSkip : kOpenStop;
 }
 
+OpenOutcome AskAboutUnwritable(const char* path, const char* name, HWND owner,
+                               const char* captionUtf8) {
+    if (HasReadOnlyAttribute(path)) {
+        int answer = ShowPromptW(owner, FormatText(Msg(kMsgReadOnlyPrompt), name), captionUtf8,
+                                 MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL) return kOpenStop;
+        if (answer != IDYES) return kOpenSkip;
+        const std::wstring widePath = Utf8ToWide(path);
+        DWORD attributes = GetFileAttributesW(widePath.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES &&
+            SetFileAttributesW(widePath.c_str(), attributes & ~(DWORD)FILE_ATTRIBUTE_READONLY))
+            return kOpenOpened;
+    }
+    return ContinueAfterWriteError(name, owner, captionUtf8) ? kOpenSkip : kOpenStop;
+}
+
 int ContinueAfterWriteError(const char* name, HWND owner, const char* captionUtf8) {
     int answer = ShowPromptW(owner, FormatText(Msg(kMsgWriteErrorPrompt), name), captionUtf8,
                              MB_YESNO | MB_ICONQUESTION);

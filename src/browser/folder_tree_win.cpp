@@ -15,6 +15,7 @@
 #include "base/controls.h"
 #include "base/subclass.h"
 #include "batch/progress.h"
+#include "batch/undo.h"
 #include "browser/file_list.h"
 #include "resources/resource_ids.h"
 #include "tags/text_convert.h"
@@ -532,7 +533,7 @@ void OnTreeEndLabelEdit(const NMTVDISPINFOW* info) {
     char newPath[kPathSize] = "";
     // A name Windows refuses fails before anything moves, as a file's label edit does.
     if (FileNameRefusal(name.c_str()) == kNameAccepted && JoinPath(newPath, parent, name.c_str()) &&
-        MoveFileExW(Utf8ToWide(g_oldFolderPath).c_str(), Utf8ToWide(newPath).c_str(), 0)) {
+        MoveWithUndo(kChangeRenameFolder, g_oldFolderPath, newPath, 0, Windows().mainWindow)) {
         TVITEMW item = {};
         item.mask = TVIF_TEXT;
         item.hItem = node;

@@ -181,6 +181,9 @@ int JournalRunSteps(const JournalRun* run);
 // The path step acts on, as the file is named now (for a rename being undone, the new name),
 // for the progress and the report.
 std::string JournalStepPath(const Journal* journal, const JournalRun* run, int step);
+// The path the step leaves the file at: the other name for a rename, the same path for a
+// change of tags; "" for a step the run does not have.
+std::string JournalStepTarget(const Journal* journal, const JournalRun* run, int step);
 
 enum JournalOutcome {
     kJournalApplied,  // undone (redone)

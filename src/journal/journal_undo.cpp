@@ -361,6 +361,17 @@ std::string JournalStepPath(const Journal* journal, const JournalRun* run, int s
     return std::string();
 }
 
+std::string JournalStepTarget(const Journal* journal, const JournalRun* run, int step) {
+    if (!journal || !run || step < 0 || (size_t)step >= run->files.size()) return std::string();
+    for (const JournalEntry& entry : journal->entries) {
+        if (entry.sequence != run->sequence) continue;
+        const JournalEntryFile& file = entry.files[run->files[(size_t)step]];
+        if (file.kind == kRecordRenameBefore && run->direction == kJournalRedo) return file.newPath;
+        return file.path;
+    }
+    return std::string();
+}
+
 JournalStepResult JournalRunStep(Journal* journal, JournalRun* run, int step) {
     if (!journal || !run || !journal->running || step < 0 || (size_t)step >= run->files.size())
         return Outcome(kJournalStepFailed, kJournalFailJournal);

@@ -61,7 +61,7 @@ StepOutcome CopyFileTags(RunFile* file, void* context) {
 // 1: the copy itself cannot fail.
 int CopyTags(HWND page) {
     CopyJob job = JobOfPage(page);
-    RunOverSelection(page, Msg(kMsgCopyingTags), kRunWrites, CopyFileTags, &job);
+    RunOverSelection(page, Msg(kMsgCopyingTags), kChangeCopyTags, kRunWrites, CopyFileTags, &job);
     return 1;
 }
 

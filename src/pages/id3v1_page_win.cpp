@@ -76,7 +76,9 @@ void Save(HWND page, const FieldMarks* marks) {
     char name[kPageTextSize];
     job.edits.genre = SelectedGenre(GetDlgItem(page, IDC_V1_GENRE), name, sizeof name);
     if (job.edits.genre < 0) job.edits.genre = kGenreNone;
-    RunOverSelection(page, Msg(kMsgWritingId3v1), kRunWrites, SaveFile, &job);
+    RunOverSelection(page, Msg(kMsgWritingId3v1),
+                     job.keepTag ? kChangeSaveId3v1 : kChangeRemoveId3v1, kRunWrites, SaveFile,
+                     &job);
 }
 
 const TagPage kPage = {
@@ -95,6 +97,7 @@ const TagPage kPage = {
     ShowBlock,
     Save,
     TrimFile,
+    kChangeTrimId3v1,
 };
 
 }  // namespace

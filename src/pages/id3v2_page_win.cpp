@@ -84,7 +84,10 @@ void Save(HWND page, const FieldMarks* marks) {
     int number = SelectedGenre(GetDlgItem(page, IDC_V2_GENRE), name, sizeof name);
     TconToStore(typed, number >= 0 ? name : nullptr, number, job.edits.text[kV2PageGenre],
                 kPageTextSize);
-    RunOverSelection(page, Msg(kMsgWritingId3v2), kRunWrites, SaveFile, &job);
+    const ChangeKind change = !job.keepTag ? kChangeRemoveId3v2
+                              : job.rewrite ? kChangeRewriteId3v2
+                                            : kChangeSaveId3v2;
+    RunOverSelection(page, Msg(kMsgWritingId3v2), change, kRunWrites, SaveFile, &job);
 }
 
 const TagPage kPage = {
@@ -103,6 +106,7 @@ const TagPage kPage = {
     ShowTag,
     Save,
     TrimFile,
+    kChangeTrimId3v2,
 };
 
 }  // namespace

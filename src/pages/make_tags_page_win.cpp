@@ -63,7 +63,7 @@ int MakeTags(HWND page) {
         return 0;
     }
     MakeTagsRun run = {mask, TargetsOfMask(mask), 0};
-    RunOverSelection(page, Msg(kMsgMakingTags), kRunWrites, MakeTagsForFile, &run);
+    RunOverSelection(page, Msg(kMsgMakingTags), kChangeMakeTags, kRunWrites, MakeTagsForFile, &run);
     return run.cancelled ? 0 : 1;
 }
 

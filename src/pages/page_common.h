@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "batch/undo.h"
 #include "tags/audio_file.h"
 
 // The text of a control of a page as UTF-8, however long.
@@ -76,9 +77,11 @@ struct RunFile {
 // A page's work on one file; context is what the page handed to the run.
 typedef StepOutcome (*FileStep)(RunFile* file, void* context);
 // The batch loop over the selected rows: progress, the row's path and name, what options ask
-// for, the step, Release; a failed write asks whether to go on.
-void RunOverSelection(HWND page, const char* captionUtf8, int options, FileStep step,
-                      void* context);
+// for, the step, Release; a failed write asks whether to go on. The run is recorded for Edit >
+// Undo as one change of kind change over the selected files: with kRunOpenForWriting the loop
+// records each file's tags around its step; a step that renames moves through RecordedMove.
+void RunOverSelection(HWND page, const char* captionUtf8, ChangeKind change, int options,
+                      FileStep step, void* context);
 
 // Dialog procedures of the three pages with their own behaviour.
 INT_PTR CALLBACK Id3v1PageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);

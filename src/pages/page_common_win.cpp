@@ -143,10 +143,30 @@ INT_PTR PaintIfMarked(const FieldMarks* marks, HWND page, HDC dc, HWND control) 
 
 StepOutcome OutcomeOfWrite(int written) { return written ? kStepDone : kStepWriteFailed; }
 
-void RunOverSelection(HWND page, const char* captionUtf8, int options, FileStep step,
-                      void* context) {
+namespace {
+
+// Starts recording the run over the selection as one change, asking first when the journal
+// cannot keep it whole.
+RecordingStart RecordSelection(HWND page, const char* captionUtf8, ChangeKind change) {
+    if (!UndoJournal()) return kRecordingOff;
+    uint64_t estimate = 0;
+    char path[kPathSize];
+    for (int row = NextSelectedRow(-1); row >= 0; row = NextSelectedRow(row))
+        if (RowPath(CurrentNode(), row, path)) estimate += EstimateChange(change, path);
+    return BeginRecording(change, ChangeLabel(change, SelectedRowCount()), estimate, page,
+                          captionUtf8);
+}
+
+}  // namespace
+
+void RunOverSelection(HWND page, const char* captionUtf8, ChangeKind change, int options,
+                      FileStep step, void* context) {
     const int opens = options & kRunOpenForWriting;
     ProgressWindow progress = BeginProgress(captionUtf8, SelectedRowCount());
+    if (RecordSelection(page, captionUtf8, change) == kRecordingRefused) {
+        EndProgress(&progress);
+        return;
+    }
     for (int row = NextSelectedRow(-1); row >= 0; row = NextSelectedRow(row)) {
         if (!StepProgress(&progress)) break;
         RunFile file = {};
@@ -156,13 +176,18 @@ void RunOverSelection(HWND page, const char* captionUtf8, int options, FileStep 
         strcpy(file.name, file.path);
         NameOfPath(file.name);
         if (opens) {
+            // The journal keeps the file as it is before anything opens it for writing.
+            if (!RecordTagsBefore(file.path)) break;
             OpenOutcome opened =
                 OpenForWriting(&file.audio, file.path, file.name, page, captionUtf8);
+            if (opened != kOpenOpened) RecordTagsAfter();
             if (opened == kOpenStop) break;
             if (opened == kOpenSkip) continue;
         }
         StepOutcome outcome = step(&file, context);
         Release(&file.audio);
+        // After the release: the system sets the file's time when its writing handle closes.
+        if (opens) RecordTagsAfter();
         if (opens && (outcome == kStepDone || outcome == kStepWriteFailed)) RefreshRow(row);
         if (outcome == kStepStop) break;
         // The engine leaves a file whose write failed as it was; the user decides whether the
@@ -170,6 +195,7 @@ void RunOverSelection(HWND page, const char* captionUtf8, int options, FileStep 
         if (outcome == kStepWriteFailed && !ContinueAfterWriteError(file.name, page, captionUtf8))
             break;
     }
+    EndRecording();
     if (options & kRunRedrawRows) RedrawVisibleRows();
     EndProgress(&progress);
 }

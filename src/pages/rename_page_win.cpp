@@ -70,8 +70,10 @@ StepOutcome RenameFile(RunFile* file, void* context) {
     if (status != kRenameReady)
         RenameTargetShown(run->mask, &file->audio, file->path, run->folder, subfolder, newPath);
     Release(&file->audio);  // the file is closed before it is moved
-    if (status == kRenameReady &&
-        MoveFileW(Utf8ToWide(file->path).c_str(), Utf8ToWide(newPath).c_str())) {
+    const int moved =
+        status == kRenameReady ? RecordedMove(file->path, newPath, MOVEFILE_COPY_ALLOWED) : 0;
+    if (moved < 0) return kStepStop;
+    if (moved) {
         UpdateMovedRow(file->row, run->folder, newPath);
         return kStepDone;
     }
@@ -89,7 +91,7 @@ int RenameFiles(HWND page) {
     RowPath(CurrentNode(), -1, run.folder);
     // The files are only read, so read-only files get their new names without a prompt; rows
     // whose texts changed repaint themselves, and the others did not change.
-    RunOverSelection(page, Msg(kMsgRenamingFiles), 0, RenameFile, &run);
+    RunOverSelection(page, Msg(kMsgRenamingFiles), kChangeRenameFiles, 0, RenameFile, &run);
     return 1;
 }
 

@@ -27,6 +27,7 @@ struct TagPage {
     void (*save)(HWND page, const FieldMarks* marks);
     // Removes the trailing spaces of one opened file's tag.
     FileStep trimFile;
+    ChangeKind trimChange;  // how Remove spaces is kept for Undo
 };
 
 // Dialog procedure of a tag page described by shape.

@@ -96,7 +96,8 @@ void Save(const TagPage* shape, HWND page) {
 
 void Trim(const TagPage* shape, HWND page) {
     if (shape->trimNeedsTagBox && !Ticked(page, shape->tagBox)) return;
-    RunOverSelection(page, Msg(shape->caption), kRunWrites, shape->trimFile, nullptr);
+    RunOverSelection(page, Msg(shape->caption), shape->trimChange, kRunWrites, shape->trimFile,
+                     nullptr);
     ClearMarks(shape, page);
 }
 

@@ -34,7 +34,8 @@
 // Menu, accelerators, raw data
 
 #define IDR_MAIN_MENU     1  // Russian twin is 51
-#define IDR_ACCELERATORS  1  // F5 -> CMD_UPDATE, Ctrl+A -> CMD_SELECT_ALL
+#define IDR_ACCELERATORS  1  // F5 -> CMD_UPDATE, Ctrl+A -> CMD_SELECT_ALL, Ctrl+Z -> CMD_UNDO,
+                             // Ctrl+Y -> CMD_REDO
 #define IDR_PLUGIN_INPUT  1  // RT_RCDATA: the scrambled input plug-in library
 #define IDR_PLUGIN_OUTPUT 2  // RT_RCDATA: the scrambled output plug-in library
 
@@ -96,6 +97,8 @@
 #define CMD_SELECT_ALL          114
 #define CMD_INVERT_SELECTION    115
 #define CMD_REMOVE_SELECTION    116
+#define CMD_UNDO                117  // Edit > Undo: the last change to files taken back
+#define CMD_REDO                118  // Edit > Redo: the change last taken back made again
 // The language switch: the language index is the command minus CMD_LANGUAGE_ENGLISH.
 #define CMD_LANGUAGE_ENGLISH    204
 #define CMD_LANGUAGE_RUSSIAN    205

@@ -14,10 +14,13 @@
 #include "tags/text_convert.h"
 #include "base/paths.h"
 #include "batch/progress.h"
+#include "batch/undo.h"
 #include "browser/browser.h"
 #include "browser/columns.h"
 #include "browser/file_list.h"
 #include "browser/size_summary.h"
+#include "journal/journal.h"
+#include "pages/undo_run.h"
 #include "playback/sound_setup.h"
 #include "resources/resource_ids.h"
 #include "shell/app_settings.h"
@@ -166,6 +169,32 @@ void OnRemoveSelection() {
     SetRowState(first, 0, both);
 }
 
+// A label as a menu item shows it: an ampersand stays an ampersand rather than marking the
+// next letter.
+std::string MenuSafe(const std::string& label) {
+    std::string safe;
+    for (char c : label) {
+        if (c == '&') safe += '&';
+        safe += c;
+    }
+    return safe;
+}
+
+void UpdateUndoItem(HMENU popup, int command, JournalDirection direction, MessageId named,
+                    MessageId plain) {
+    const int available = UndoAvailable(direction);
+    const std::string label = available ? UndoLabel(direction) : std::string();
+    const std::wstring text = label.empty()
+                                  ? Utf8ToWide(Msg(plain))
+                                  : FormatText(Msg(named), MenuSafe(label).c_str());
+    MENUITEMINFOW item = {};
+    item.cbSize = sizeof item;
+    item.fMask = MIIM_STRING | MIIM_STATE;
+    item.fState = available ? MFS_ENABLED : MFS_GRAYED;
+    item.dwTypeData = const_cast<wchar_t*>(text.c_str());
+    SetMenuItemInfoW(popup, command, FALSE, &item);
+}
+
 // --- notifications -------------------------------------------------------------------------
 
 void OnEnterKey() {
@@ -199,8 +228,8 @@ void RenameRowFile(int row, const char* newName) {
                                                : JoinPath(name, "", newName));
     char newPath[kPathSize] = "";
     ok = ok && JoinPath(newPath, folder, name);
-    // MoveFileExW without MOVEFILE_REPLACE_EXISTING: a name already taken is refused.
-    if (ok && MoveFileExW(Utf8ToWide(g_oldFilePath).c_str(), Utf8ToWide(newPath).c_str(), 0)) {
+    // Without MOVEFILE_REPLACE_EXISTING: a name already taken is refused.
+    if (ok && MoveWithUndo(kChangeRenameFile, g_oldFilePath, newPath, 0, g_main.hwnd)) {
         char shown[kPathSize];
         CopyUtf8(shown, kPathSize, newPath);
         NameOfPath(shown);
@@ -331,6 +360,8 @@ void HandleCommand(HWND hwnd, int command) {
         case CMD_SELECT_ALL: OnSelectAll(); break;
         case CMD_INVERT_SELECTION: OnInvertSelection(); break;
         case CMD_REMOVE_SELECTION: OnRemoveSelection(); break;
+        case CMD_UNDO: RunUndo(hwnd, kJournalUndo); break;
+        case CMD_REDO: RunUndo(hwnd, kJournalRedo); break;
         case CMD_LANGUAGE_ENGLISH:
         case CMD_LANGUAGE_RUSSIAN: SwitchLanguage(command); break;
         case IDC_FAVOURITE_ADD: AddFavourite(); break;
@@ -361,4 +392,10 @@ LRESULT HandleNotify(HWND hwnd, int id, NMHDR* header) {
         case LVN_ITEMCHANGED: OnItemChanged((NMLISTVIEW*)header); return 0;
     }
     return DefWindowProcW(hwnd, WM_NOTIFY, (WPARAM)id, (LPARAM)header);
+}
+
+void UpdateMenuPopup(HMENU popup) {
+    if (GetMenuState(popup, CMD_UNDO, MF_BYCOMMAND) == (UINT)-1) return;  // not the Edit menu
+    UpdateUndoItem(popup, CMD_UNDO, kJournalUndo, kMsgMenuUndo, kMsgMenuUndoNothing);
+    UpdateUndoItem(popup, CMD_REDO, kJournalRedo, kMsgMenuRedo, kMsgMenuRedoNothing);
 }

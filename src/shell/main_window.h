@@ -51,6 +51,10 @@ int CommandLineFolder(const wchar_t* commandLine, char* out);
 void ShowAtStoredPlacement(HWND hwnd);
 // Splash window of the start-up, shown and painted at once; destroy it when the main window is up.
 HWND ShowSplash(HINSTANCE instance);
+// The message loop's keyboard step: the accelerators of the main window hwnd, but for Ctrl+Z
+// and Ctrl+Y in a text box, which stay the box's own. 1 when msg became a command (it is then
+// not dispatched).
+int TranslateMainWindowKeys(HWND hwnd, HACCEL accelerators, MSG* msg);
 // The message loop with the accelerators; returns the quit code.
 int RunMessageLoop(HWND hwnd, HACCEL accelerators);
 

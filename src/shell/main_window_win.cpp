@@ -13,9 +13,11 @@
 #include "base/subclass.h"
 #include "tags/text_convert.h"
 #include "batch/progress.h"
+#include "batch/undo.h"
 #include "browser/browser.h"
 #include "browser/columns.h"
 #include "pages/pages.h"
+#include "pages/undo_run.h"
 #include "playback/playback_panel.h"
 #include "playback/plugin_host.h"
 #include "playback/sound_setup.h"
@@ -30,6 +32,9 @@ MainWindowState g_main;
 namespace {
 
 const int kImageSize = 16;
+// Posted at start: the journal's entries that were set aside are reported once the window shows.
+const UINT kMsgReportSetAside = WM_APP + 0x72;
+const int kClassNameChars = 32;  // longer than any class name compared
 const int kImageListInitial = 5;
 const int kImageListGrow = 1;
 
@@ -59,6 +64,13 @@ int MeasurePathRowHeight() {
     GetTextExtentPoint32W(dc, L"A", 1, &size);
     ReleaseDC(desktop, dc);
     return size.cy + 2 * GetSystemMetrics(SM_CYDLGFRAME) + 4;
+}
+
+// 1 for an edit control (of any owner: a page's field, a combo box's edit, a label edit).
+int IsTextBox(HWND window) {
+    wchar_t name[kClassNameChars] = L"";
+    return window && GetClassNameW(window, name, kClassNameChars) &&
+           CompareStringOrdinal(name, -1, WC_EDITW, -1, TRUE) == CSTR_EQUAL;
 }
 
 // The folder tree takes every key, so Delete and Enter reach its notifications.
@@ -220,6 +232,8 @@ BOOL OnCreate(HWND hwnd, LPCREATESTRUCT create) {
     BuildColumns();
     SendMessageW(hwnd, WM_COMMAND, CMD_LANGUAGE_ENGLISH + LanguageIndex(), 0);
     BuildFolderTree((const char*)create->lpCreateParams);
+    // Without a journal (another running copy holds it) the program runs without undo.
+    if (OpenUndoJournal()) PostMessageW(hwnd, kMsgReportSetAside, 0, 0);
     if (g_settings.firstRun) {
         PostMessageW(hwnd, WM_COMMAND, CMD_ABOUT, 0);
         g_settings.firstRun = 0;
@@ -232,6 +246,7 @@ void OnDestroy(HWND) {
     // The Sound setup dialog, owned by this window, is gone by now; the Player follows it.
     ShutDownPlayer();
     RemovePluginFiles();
+    CloseUndoJournal();
     SetBatchWindows(nullptr, nullptr);
     SetBrowserWindows(BrowserWindows{});
     SetToolTipControl(nullptr);
@@ -367,6 +382,10 @@ LRESULT OnNotify(HWND hwnd, int id, NMHDR* header) { return HandleNotify(hwnd, i
 
 void OnDrawItem(HWND, const DRAWITEMSTRUCT* item) { DrawFileListRow(item); }
 
+void OnInitMenuPopup(HWND, HMENU popup, UINT, BOOL systemMenu) {
+    if (!systemMenu) UpdateMenuPopup(popup);
+}
+
 LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         HANDLE_MSG(hwnd, WM_CREATE, OnCreate);
@@ -380,7 +399,9 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         HANDLE_MSG(hwnd, WM_MOUSEMOVE, OnMouseMove);
         HANDLE_MSG(hwnd, WM_LBUTTONDOWN, OnLButtonDown);
         HANDLE_MSG(hwnd, WM_LBUTTONUP, OnLButtonUp);
+        HANDLE_MSG(hwnd, WM_INITMENUPOPUP, OnInitMenuPopup);
         case kMsgCreditsAbout: ShowCreditsAboutBox(hwnd); return 0;
+        case kMsgReportSetAside: ReportSetAsideEntries(hwnd); return 0;
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
@@ -464,11 +485,21 @@ HWND ShowSplash(HINSTANCE instance) {
     return splash;
 }
 
+int TranslateMainWindowKeys(HWND hwnd, HACCEL accelerators, MSG* msg) {
+    // Ctrl+Z and Ctrl+Y belong to a text box that has them (its own undo of the typing), as
+    // everywhere in Windows: the edit fields of the pages, the combo boxes' edits, the path
+    // box and a label being edited.
+    if ((msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) &&
+        (msg->wParam == 'Z' || msg->wParam == 'Y') && IsTextBox(msg->hwnd))
+        return 0;
+    return TranslateAcceleratorW(hwnd, accelerators, msg) ? 1 : 0;
+}
+
 int RunMessageLoop(HWND hwnd, HACCEL accelerators) {
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         // No dialog keyboard handling: the accelerators reach the main window from any field.
-        if (TranslateAcceleratorW(hwnd, accelerators, &msg)) continue;
+        if (TranslateMainWindowKeys(hwnd, accelerators, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }

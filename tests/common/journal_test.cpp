@@ -262,19 +262,29 @@ TEST_F(JournalTest, RenamesOfFilesAndFoldersAreUndoneAndRedone) {
     std::vector<std::string> original = {"Album", "Bj\xC3\xB6rk.mp3", "a.mp3"};
     ASSERT_EQ(renamed, AudioNames());
     Reopen();
-    // The undo goes back from the last rename, each step shown under the name it has now.
+    // The undo goes back from the last rename, each step shown under the name it has now and
+    // the name it goes to; the redo goes forward the other way.
     JournalRun run;
     ASSERT_EQ(kJournalRunReady, JournalBeginRun(j, kJournalUndo, &run));
     ASSERT_EQ(4, JournalRunSteps(&run));
     std::vector<std::string> shown = {at("Disc"), plain, c, b};
+    std::vector<std::string> goesTo = {at("Album"), accented, b, a};
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(shown[(size_t)k], JournalStepPath(j, &run, k));
+        EXPECT_EQ(goesTo[(size_t)k], JournalStepTarget(j, &run, k));
         EXPECT_EQ(kJournalApplied, JournalRunStep(j, &run, k).outcome);
     }
+    EXPECT_EQ("", JournalStepTarget(j, &run, 4));
     EXPECT_EQ(1, JournalEndRun(j, &run));
     EXPECT_EQ(original, AudioNames());
     ExpectSame(aBefore, a, "the renamed file");
-    EXPECT_EQ(std::vector<JournalOutcome>(4, kJournalApplied), Run(kJournalRedo));
+    ASSERT_EQ(kJournalRunReady, JournalBeginRun(j, kJournalRedo, &run));
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(moves[(size_t)k].from, JournalStepPath(j, &run, k));
+        EXPECT_EQ(moves[(size_t)k].to, JournalStepTarget(j, &run, k));
+        EXPECT_EQ(kJournalApplied, JournalRunStep(j, &run, k).outcome);
+    }
+    EXPECT_EQ(1, JournalEndRun(j, &run));
     EXPECT_EQ(renamed, AudioNames());
 }
 

@@ -10,6 +10,16 @@ its new name, exactly once: never missing, never half written, never both. Lefto
 files beside the music are allowed here (the folder scan deals with them) but an original may
 never survive only under a temporary or backup name.
 
+The undo kind kills an undo instead: the grow run is recorded once in an undo journal; then,
+for every kill point, the files and the journal are put back as that run left them (times and
+all) and the journal's undo is killed at some moment. Every file must then be byte for byte
+either undone (its state before the run) or not (after it), and a second undo, left to run,
+must finish the job: every file as it was before the run.
+
+The record kind kills the recorded run itself, then undoes what the journal holds: a file is
+written only after the journal has what restores it, so every file goes back to its state
+before the run, but for the one in hand at the kill, which may stay whole as the run left it.
+
   run_kill_test.py --target kill_target.exe --prefix WINEPREFIX --work DIR [--points N]
 """
 import argparse
@@ -28,7 +38,8 @@ FRAME_LENGTH = 417
 RENAME_SUFFIX = " (renamed).mp3"
 # Files and their size per kind: large files where a write copies the audio (3 MB, as a song),
 # many small ones where each write is quick (a rename), so that kills land inside the run.
-SHAPES = {"grow": (12, 3 << 20), "v1": (12, 3 << 20), "rename": (400, 8 << 10)}
+SHAPES = {"grow": (12, 3 << 20), "v1": (12, 3 << 20), "rename": (400, 8 << 10),
+          "record": (12, 3 << 20), "undo": (12, 3 << 20)}
 
 
 def syncsafe(n):
@@ -65,8 +76,9 @@ class Wine:
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.wine = shutil.which("wine") or shutil.which("wine64")
 
-    def start(self, kind, folder):
-        return subprocess.Popen([self.wine, self.target, kind, windows_path(folder)],
+    def start(self, kind, folder, journal=None):
+        extra = [windows_path(journal)] if journal else []
+        return subprocess.Popen([self.wine, self.target, kind, windows_path(folder)] + extra,
                                 env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                 start_new_session=True)
 
@@ -150,13 +162,115 @@ def run_kind(wine, kind, work, files, size, points, rng):
     return problems, mid_run, torn_moments
 
 
+def kill_during(run, files, rng):
+    """Kills run (SIGKILL) just after it has started a file chosen at random."""
+    stop_at = rng.randrange(files)
+    for line in run.stdout:
+        if line.startswith(b"file ") and int(line.split()[1]) >= stop_at:
+            break
+    time.sleep(rng.uniform(0, 0.012))
+    os.killpg(run.pid, signal.SIGKILL)
+    run.wait()
+
+
+def put_back(saved, place):
+    """Makes place a copy of saved, last write times included (the journal checks them)."""
+    shutil.rmtree(place, ignore_errors=True)
+    shutil.copytree(saved, place, copy_function=shutil.copy2)
+
+
+def run_undo(wine, work, files, size, points, rng):
+    base = os.path.join(work, "undo")
+    folder, journal = os.path.join(base, "files"), os.path.join(base, "journal")
+    os.makedirs(folder)
+    for i in range(files):
+        with open(os.path.join(folder, f"song {i:03}.mp3"), "wb") as f:
+            f.write(audio_file(i, size))
+    before = snapshot(folder)
+    run = wine.start("record", folder, journal)
+    out, _ = run.communicate(timeout=300)
+    if run.returncode != 0 or b"done" not in out:
+        return [f"undo: recording the run failed ({run.returncode})"], 0, 0
+    after = snapshot(folder)
+    if after == before:
+        return ["undo: the recorded run changed nothing"], 0, 0
+    saved_files, saved_journal = os.path.join(base, "saved-files"), os.path.join(base, "saved-journal")
+    shutil.copytree(folder, saved_files, copy_function=shutil.copy2)
+    shutil.copytree(journal, saved_journal, copy_function=shutil.copy2)
+
+    problems, torn_moments, mid_run = [], 0, 0
+    for point in range(points):
+        put_back(saved_files, folder)
+        put_back(saved_journal, journal)
+        kill_during(wine.start("undo", folder, journal), files, rng)
+        # A file the killed undo took back is in its state before the run; one it did not, after.
+        found, undone = check("undo", after, before, folder)
+        leftovers = sorted(n for n in os.listdir(folder) if n.startswith("~velmora-"))
+        problems += [f"undo kill point {point}: {p} (left beside the music: {leftovers or 'nothing'})"
+                     for p in found]
+        if 0 < undone < files:
+            mid_run += 1
+        if leftovers:
+            torn_moments += 1
+        finish = wine.start("undo", folder, journal)
+        out, _ = finish.communicate(timeout=300)
+        if finish.returncode != 0 or b"done" not in out:
+            problems.append(f"undo kill point {point}: the second undo failed ({finish.returncode})")
+        now = snapshot(folder)
+        for name, old in before.items():
+            if now.get(name) != old:
+                problems.append(f"undo kill point {point}: {name} not undone by the second undo")
+    return problems, mid_run, torn_moments
+
+
+def run_record(wine, work, files, size, points, rng):
+    base = os.path.join(work, "record")
+    source = os.path.join(base, "source")
+    os.makedirs(source)
+    for i in range(files):
+        with open(os.path.join(source, f"song {i:03}.mp3"), "wb") as f:
+            f.write(audio_file(i, size))
+    before = snapshot(source)
+    whole = os.path.join(base, "whole")
+    shutil.copytree(source, whole)
+    run = wine.start("record", whole, os.path.join(base, "whole-journal"))
+    out, _ = run.communicate(timeout=300)
+    if run.returncode != 0 or b"done" not in out:
+        return [f"record: the recorded run to its end failed ({run.returncode})"], 0, 0
+    after = snapshot(whole)
+
+    problems, torn_moments, mid_run = [], 0, 0
+    folder, journal = os.path.join(base, "files"), os.path.join(base, "journal")
+    for point in range(points):
+        put_back(source, folder)
+        shutil.rmtree(journal, ignore_errors=True)
+        kill_during(wine.start("record", folder, journal), files, rng)
+        found, done = check("record", before, after, folder)
+        problems += [f"record kill point {point}: {p}" for p in found]
+        if 0 < done < files:
+            mid_run += 1
+        if any(n.startswith("~velmora-") for n in os.listdir(folder)):
+            torn_moments += 1
+        # The undo that follows the crash: every file the journal saw written goes back; the
+        # file in hand at the kill may be left as the run left it (the journal cannot vouch for
+        # it), but only that one and only whole.
+        undo = wine.start("undo", folder, journal)
+        undo.communicate(timeout=300)
+        now = snapshot(folder)
+        left = [name for name, old in before.items() if now.get(name) != old]
+        if len(left) > 1 or any(now.get(name) != after[name] for name in left):
+            problems.append(f"record kill point {point}: after the undo, {left} are not as "
+                            "before the run (at most the file in hand may stay as the run left it)")
+    return problems, mid_run, torn_moments
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--target", required=True)
     parser.add_argument("--prefix", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--points", type=int, default=16)
-    parser.add_argument("--kinds", default="grow,v1,rename")
+    parser.add_argument("--kinds", default="grow,v1,rename,record,undo")
     args = parser.parse_args()
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
@@ -166,7 +280,9 @@ def main():
     try:
         for kind in args.kinds.split(","):
             files, size = SHAPES[kind]
-            problems, mid_run, torn = run_kind(wine, kind, args.work, files, size, args.points, rng)
+            runner = {"undo": run_undo, "record": run_record}.get(
+                kind, lambda *a: run_kind(a[0], kind, *a[1:]))
+            problems, mid_run, torn = runner(wine, args.work, files, size, args.points, rng)
             print(f"{kind}: {args.points} kill points, {mid_run} in the middle of the run, "
                   f"{torn} left a temporary file (killed inside a write), "
                   f"{len(problems)} problems")

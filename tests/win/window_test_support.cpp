@@ -9,6 +9,7 @@
 #include "base/messages.h"
 #include "base/prompt.h"
 #include "base/scramble.h"
+#include "batch/undo.h"
 #include "browser/browser.h"
 #include "browser/file_list.h"
 #include "resources/resource_ids.h"
@@ -23,7 +24,15 @@ void Pump() {
     }
 }
 
+std::string TestJournalFolder() {
+    static vt::TempDir folder;
+    return folder.Path("journal");
+}
+
 bool OpenMainWindow(bool storedPlacement, const char* startFolder, bool firstStartAbout) {
+    static bool journalSet = false;
+    if (!journalSet) SetUndoFolder(TestJournalFolder().c_str());
+    journalSet = true;
     UnscrambleHiddenStrings();
     if (!RegisterMainWindowClass(GetModuleHandleW(nullptr))) return false;
     if (!CreateMainWindow(GetModuleHandleW(nullptr), startFolder)) return false;

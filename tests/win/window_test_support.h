@@ -23,6 +23,9 @@ bool OpenMainWindow(bool storedPlacement, const char* startFolder = nullptr,
                     bool firstStartAbout = false);
 // Destroys the main window, if it is still there, and dispatches what that leaves.
 void CloseMainWindow();
+// The undo journal's folder the window tests use unless a test names another (SetUndoFolder):
+// one of the test process's own, so that nothing depends on what an earlier run left behind.
+std::string TestJournalFolder();
 // Selects the rows (all others deselected), focuses the first, and tells the page.
 void Select(std::initializer_list<int> rows);
 // The tabs of the main window, in the order it shows them.
