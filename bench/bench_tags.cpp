@@ -236,19 +236,16 @@ void Failed(const char* what, const std::string& path) {
     if (g_failures++ < 5) fprintf(stderr, "bench: %s failed on %s\n", what, path.c_str());
 }
 
+// The folder scan's read of each file: ID3v1, ID3v2 and the first frame, head and tail once.
 void ReadOurs() {
+    AudioFile audio;
+    Reset(&audio);
     for (const std::string& path : g_paths) {
-        AudioFile audio;
-        Reset(&audio);
-        if (!Open(&audio, path.c_str(), 0)) {
-            Failed("Open", path);
+        if (!ReadForListing(&audio, path.c_str(), kScanMissLimit)) {
+            Failed("ReadForListing", path);
             continue;
         }
-        ReadId3v1(&audio);
-        ReadId3v2(&audio);
-        if (ScanFrames(&audio, 1, kScanMissLimit) != 1 || audio.frameCount != 10)
-            Failed("our read", path);
-        Close(&audio);
+        if (audio.mpeg.bitRate == 0 || audio.frameCount != 10) Failed("our read", path);
         Release(&audio);
     }
 }
@@ -403,6 +400,17 @@ void PrintCallsByStep() {
         printf("%s %s %.1f", step ? "," : "", kSteps[step], calls[step] / g_paths.size());
     printf("; the floor makes %d (open, size, one read of the head, one of the tail, close)\n",
            kFloorCalls);
+    double listing = 0;
+    for (const std::string& path : g_paths) {
+        AudioFile audio;
+        Reset(&audio);
+        FileFaultArm(0);
+        ReadForListing(&audio, path.c_str(), kScanMissLimit);
+        listing += FileFaultCalls();
+        Release(&audio);
+    }
+    printf("  file-layer calls of the folder scan's read (ReadForListing): %.1f a file\n",
+           listing / g_paths.size());
 }
 
 // Heap bytes in use (glibc's count), mapped blocks included.

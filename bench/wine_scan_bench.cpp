@@ -7,9 +7,14 @@
 // The breakdown lines (folder search, engine reads) time the scan's parts on their own so that
 // what is left for the list control can be told apart.
 //
+// While the scan goes a timer measures the longest time the window's thread leaves messages
+// unanswered, and a second folder of files with a 300 KB cover each gives the memory a row
+// holds beyond its tag texts.
+//
 // usage: scan_bench.exe [files] [--reps N] [--keep]
 #include <windows.h>
 #include <commctrl.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -39,7 +44,12 @@ namespace {
 
 const int kDefaultFiles = 10000;
 const int kDefaultReps = 3;
-const double kTargetRatio = 2.0;
+const double kTargetRatio = 0.8;
+const double kTargetUnansweredMs = 100;
+const double kTargetRowKilobytes = 2.0;
+const UINT kProbeTickMs = 10;
+const int kCoverFiles = 1000;  // files with a cover, at most
+const size_t kCoverBytes = 300 * 1024;
 const double kTargetSortRatio = 1.5;  // heading click / the same sort without pumping
 const double kTargetSortShare = 0.25;  // heading click / scan of the same folder
 const int kHeadBytes = 4096;
@@ -251,6 +261,42 @@ double EngineCallsPerFile(const std::string& folder, const std::vector<std::stri
     return (double)FileFaultCalls() / names.size();
 }
 
+// ---- what the window's thread does during a scan -----------------------------------------
+
+// The longest time between two ticks of a timer while a scan goes: a tick is handled only
+// when the window's thread handles its messages.
+double g_lastTick = 0;
+double g_longestGap = 0;
+void CALLBACK ProbeTick(HWND, UINT, UINT_PTR, DWORD) {
+    const double now = Seconds();
+    if (!ScanActive()) {
+        g_lastTick = 0;
+        return;
+    }
+    if (g_lastTick > 0 && now - g_lastTick > g_longestGap) g_longestGap = now - g_lastTick;
+    g_lastTick = now;
+}
+
+// The process's working set.
+double WorkingSet() {
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return (double)counters.WorkingSetSize;
+}
+
+// A file with a front cover of kCoverBytes before its texts, as taggers often write it.
+vt::Bytes CoverFileBytes(int n) {
+    vt::Bytes picture = vt::Cat({vt::Str(std::string("\0image/jpeg\0\x03\0", 14)),
+                                 vt::Noise(kCoverBytes, (uint32_t)n + 1)});
+    vt::Bytes frames = vt::Cat({vt::Frame23("APIC", picture),
+                                vt::Frame23("TIT2", vt::TextBody("Song " + std::to_string(n))),
+                                vt::Frame23("TPE1", vt::TextBody("Artist")),
+                                vt::Frame23("TALB", vt::TextBody("Album"))});
+    return vt::Cat({vt::Tag(3, 0, frames), vt::MpegFrames(vt::kMp3Header128, 10),
+                    vt::Id3v1Block("Song", "Artist")});
+}
+
 // ---- the main window ---------------------------------------------------------------------
 
 int g_prompts = 0;
@@ -398,7 +444,7 @@ int Fail(const char* what) {
 }
 
 int Run(const Options& o, const std::string& files, const std::string& empty,
-        const std::vector<std::string>& names) {
+        const std::string& covers, int coverFiles, const std::vector<std::string>& names) {
     SetPromptHandler(AnswerPrompt);
     if (!OpenBenchWindow()) return Fail("the main window could not be created");
     Pump();
@@ -429,9 +475,11 @@ int Run(const Options& o, const std::string& files, const std::string& empty,
         if (RowCount() != 0) return Fail("the empty folder did not clear the list");
         Pump();
 
+        UINT_PTR probe = SetTimer(nullptr, 0, kProbeTickMs, ProbeTick);
         start = Seconds();
         SelectNode(filesNode);
         scan.Take(Seconds() - start);
+        KillTimer(nullptr, probe);
         if (CurrentNode() != filesNode || RowCount() != o.files)
             return Fail("the scan did not show every file");
         ordered &= RowsInNameOrder();
@@ -459,6 +507,21 @@ int Run(const Options& o, const std::string& files, const std::string& empty,
         }
     }
 
+    // The rows of files with a cover: what they hold beyond their texts.
+    TypePath(empty);
+    Pump();
+    const double before = WorkingSet();
+    TypePath(covers);
+    const double after = WorkingSet();
+    const int coverRows = RowCount();
+    double textBytes = 0;
+    for (int row = 0; row < coverRows; row++) textBytes += (double)RowRecordTextBytes(RowData(row));
+    const double rowKilobytes =
+        coverRows ? (after - before - textBytes) / coverRows / 1024.0 : 0.0;
+    if (coverRows != coverFiles) return Fail("the covers folder did not show every file");
+    TypePath(empty);
+    Pump();
+
     Best rawWrite, rawInformation;
     for (int rep = 0; rep < o.reps; rep++) {
         start = Seconds();
@@ -470,12 +533,26 @@ int Run(const Options& o, const std::string& files, const std::string& empty,
     }
 
     printf(
-        "wine scan: %d rows in %.3f s; raw reads %.3f s; ratio scan/raw: %.2f (target at most "
-        "%.1f%s)\n",
-        o.files, scan.seconds, raw.seconds, scan.seconds / raw.seconds, kTargetRatio,
+        "wine scan: %d rows in %.3f s; raw reads %.3f s (target scan/raw at most %.1f%s)\n",
+        o.files, scan.seconds, raw.seconds, kTargetRatio,
         scan.seconds / raw.seconds <= kTargetRatio ? ", met" : ", MISSED");
     printf("  best of %d runs after a warm-up; first scan through the path box %.3f s\n", o.reps,
            firstScan);
+    printf("ratio scan/raw: %.2f\n", scan.seconds / raw.seconds);
+    printf("longest unanswered during the scan: %.0f ms (target under %.0f%s)\n",
+           g_longestGap * 1000, kTargetUnansweredMs,
+           g_longestGap * 1000 < kTargetUnansweredMs ? ", met" : ", MISSED");
+    printf("  a timer ticking every %u ms during the timed scans: the longest time between two"
+           " ticks\n",
+           kProbeTickMs);
+    // The native bench prints the heap figure as "memory per row"; this is the whole process.
+    printf("  working set per row beyond the tag texts under Wine: %.1f KB (target at most"
+           " %.1f%s)\n",
+           rowKilobytes, kTargetRowKilobytes,
+           rowKilobytes <= kTargetRowKilobytes ? ", met" : ", MISSED");
+    printf("  %d rows of files with a %u KB cover each: working set grown by %.0f KB, of which"
+           " tag texts %.0f KB\n",
+           coverRows, (unsigned)(kCoverBytes / 1024), (after - before) / 1024, textBytes / 1024);
     printf(
         "  raw reads: CreateFileW, ReadFile of the first %d bytes and the last %d, CloseHandle\n",
         kHeadBytes, kTailBytes);
@@ -533,8 +610,15 @@ int main(int argc, char** argv) {
     if (root.empty()) return Fail("no temporary folder");
     std::string files = Join(root, "files");
     std::string empty = Join(root, "empty");
-    if (!MakeFolder(files) || !MakeFolder(empty))
+    std::string covers = Join(root, "covers");
+    if (!MakeFolder(files) || !MakeFolder(empty) || !MakeFolder(covers))
         return Fail("the bench folders could not be made");
+    const int coverFiles = std::min(o.files, kCoverFiles);
+    std::vector<std::string> coverNames;
+    for (int n = 0; n < coverFiles; n++) {
+        coverNames.push_back("Cover " + std::to_string(n) + ".mp3");
+        vt::WriteBytes(Join(covers, coverNames.back()), CoverFileBytes(n));
+    }
 
     std::vector<std::string> names = MakeNames(o.files);
     uint64_t bytes = 0;
@@ -548,9 +632,14 @@ int main(int argc, char** argv) {
         o.files, bytes / 1024.0 / o.files);
     fflush(stdout);
 
-    int status = Run(o, files, empty, names);
+    int status = Run(o, files, empty, covers, coverFiles, names);
     fflush(stdout);
-    if (!o.keep) RemoveBenchRoot(root, files, empty, names);
+    if (!o.keep) {
+        for (const std::string& name : coverNames)
+            DeleteFileW(Utf8ToWide(Join(covers, name)).c_str());
+        RemoveDirectoryW(Utf8ToWide(covers).c_str());
+        RemoveBenchRoot(root, files, empty, names);
+    }
     else printf("kept %s\n", root.c_str());
     return status;
 }

@@ -263,6 +263,9 @@ constexpr MessageEntry kMessages[] = {
      {"Selected: %d Files - %d,%02d KB", "Выделено: %d Файлов - %d,%02d КБ"}},
     {kMsgSelectedMegabytes,
      {"Selected: %d Files - %d,%02d MB", "Выделено: %d Файлов - %d,%02d МБ"}},
+    {kMsgScanStopped,
+     {"Scan stopped: %s of about %s files",
+      "Просмотр остановлен: %s из примерно %s файлов"}},
     {kMsgAboutText,
      {"Velmora %s\r\n"
       "Tag editor for MPEG audio files (.mp3, .mp2, .mp1)\r\n"

@@ -115,6 +115,9 @@ enum MessageId {
     kMsgSelectedBytes,
     kMsgSelectedKilobytes,
     kMsgSelectedMegabytes,
+    // Status-bar text after a folder scan was stopped: "%s" rows read, "%s" files found, both
+    // with their thousands grouped.
+    kMsgScanStopped,
 
     // The authors' text of the About box, "%s" = VELMORA_VERSION ("1.2").
     kMsgAboutText,

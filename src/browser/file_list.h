@@ -6,15 +6,12 @@
 
 #include <cstdint>
 
+#include "browser/row_record.h"
 #include "tags/audio_file.h"
 
-// The record behind each list row (the row's LPARAM).
-struct FileRow {
-    int sortIndex;  // position before a sort, for stable comparisons
-    char subfolder[kPathSize];  // folder below the scanned one ("" for the folder itself)
-    AudioFile audio;  // closed; tags and first frame as last read
-    uint32_t size;  // file size in bytes
-};
+// The record behind each list row (the row's LPARAM): what its columns, the sort and the
+// summaries need, never the whole tag; a page that needs that reads the file.
+using FileRow = RowRecord;
 
 // The list's selection as the pages and the playback panel were last told about it.
 struct ListSelection {
@@ -33,7 +30,8 @@ int RowRelativePath(int row, char* out);
 // Full path of a row's file in the list's folder into out (kPathSize); its length, 0 when
 // too long.
 int ListRowPath(int row, char* out);
-// Rereads one row's file into its FileRow (tags, first frame with miss limit 128, size);
+// Rereads one row's file into its FileRow (tags, first frame with miss limit 128, size) and
+// moves the list's and, for a selected row, the selection's summaries by the change of size;
 // 0 when the row has no FileRow.
 int RefreshRow(int row);
 // Shows lengthMs, the playing time the player measured for row's file, in the row's length
@@ -41,7 +39,7 @@ int RefreshRow(int row);
 // it; 0 forgets it. A reread of the row forgets it too.
 void SetRowMeasuredLength(int row, uint32_t lengthMs);
 // Rereads every row's file with the progress bar, then redraws the visible rows; Escape
-// ends it after the row in hand.
+// ends it after the row in hand. During a scan it starts that scan again instead.
 void RefreshAll();
 
 // One entry a folder search found, as EnumFolder hands it on.
@@ -63,8 +61,21 @@ int EnumFolder(const char* folder, const char* patterns, const char* folderPatte
                uint64_t largest, EnumRoutine routine, void* context);
 // Empties the list and fills it with the audio files of folder (and of every folder below it
 // when subfolders is 1), with the summaries in the status bar; folder becomes the list's
-// folder.
+// folder. The files are read by worker threads and the rows added in batches while the
+// window's messages are handled; it returns when the scan has ended (all read, or stopped).
+// Called while a scan goes (a folder chosen meanwhile), it stops that scan and returns at once:
+// the running call then scans this folder. A close or quit that arrived during the scan is
+// carried out after it.
 void FillRows(const char* folder, int subfolders);
+// 1 while a folder scan fills the list: commands that write tags, rename or delete files, or
+// sort the rows are refused meanwhile.
+int ScanActive();
+// Stops the running scan after the rows in hand (Escape, the path box's Stop); the rows read
+// stay, and the status bar says how many of the files found they are.
+void StopScan();
+// Stops the running scan and closes the main window when it has ended (a close request that
+// reached the window directly).
+void CloseAfterScan();
 // Puts the list and selection summaries into status-bar parts 0 and 1 again, in the current
 // language, with the figures they show.
 void ShowSummariesAgain();

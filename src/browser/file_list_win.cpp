@@ -1,5 +1,8 @@
 // The file list's rows: the folder scan that fills them, rereading, sorting and deleting.
-// Each row carries a closed AudioFile read once at scan time, so painting never opens a file.
+// Each row carries a RowRecord read once at scan time, so painting never opens a file. The
+// scan's files are read by the pool's workers while the window's thread searches the folders,
+// adds the finished rows in batches and handles the waiting messages between them, so the
+// window stays alive, Escape can stop it and another folder chosen meanwhile replaces it.
 #include "browser/file_list.h"
 
 #include <shellapi.h>
@@ -17,6 +20,7 @@
 #include "base/paths.h"
 #include "batch/progress.h"
 #include "browser/browser.h"
+#include "browser/scan_pool.h"
 #include "browser/size_summary.h"
 #include "tags/text_convert.h"
 
@@ -27,19 +31,47 @@ namespace {
 
 const char kAllEntries[] = "*.*";
 const uint64_t kNoSizeLimit = UINT64_MAX;
-const int kScanMissLimit = 256;
 const int kRefreshMissLimit = 128;
-const int kFramesWanted = 1;
 const int kNameChars = MAX_PATH;  // a row's own text, a file name, and its terminator
 const int kAudioImage = 0;
 const char kPatternSeparator = ';';
+// The scan adds the rows it has and handles the waiting messages at least this often, so the
+// window answers within a fraction of a second whatever the disk does.
+const DWORD kScanSliceMs = 40;
+// Rows taken from the readers at once, and the time a slice may spend adding batches of them.
+const int kScanBatch = 32;
+const DWORD kScanAddBudgetMs = 15;
+// The list shows the rows added at most this often.
+const DWORD kScanPaintMs = 250;
+// How long the scan waits for the next row before it looks at the messages again.
+const int kScanWaitMs = 5;
+const int kBarInset = 2;
 
 struct ScanContext {
     uint64_t total;
     size_t base;  // length of the scanned folder's path
-    const char* subfolder;
+    RowFolder* folder;  // the subfolder being searched, nullptr for the scanned folder itself
+    ScanPool* pool;  // nullptr: the files are read here, one at a time
     std::vector<std::wstring> names;  // the rows' names in list order: the scan fills an empty list
+    int rows;  // rows added
+    int found;  // files the search found
+    DWORD lastSlice;  // tick count when rows were last added and messages handled
+    DWORD lastPaint;  // tick count when the list was last let paint the rows added
+    int held;  // the list's painting is held while rows are added
+    HWND bar;  // the progress bar over status-bar part 3
 };
+
+// The scan going on, and what was asked of it while it went.
+struct ScanState {
+    int active;
+    int stopRequested;  // end the scan after the rows in hand
+    int stoppedByUser;  // Escape or Stop: the status bar says the list is incomplete
+    int restart;  // another folder (or the same again) was chosen: scan it next
+    std::string nextPath;
+    int nextSubfolders;
+    int closePending, quitPending, quitCode;
+};
+ScanState g_scan = {};
 
 HWND List() { return g_browser.windows.list; }
 
@@ -70,43 +102,126 @@ size_t NamePosition(const std::vector<std::wstring>& names, const std::wstring& 
 
 int IsDotEntry(const char* name) { return !strcmp(name, ".") || !strcmp(name, ".."); }
 
-// Reads the file at path into record; a damaged file still leaves what could be read. The tag
-// engine throws nothing and stays within the bytes it was given whatever a file holds: that is
-// its own duty, held by its fuzz target and its tests on crafted and real-world files
-// (tests/fuzz, tests/common/tags_*), not by a guard here.
-void ReadRowFile(FileRow* record, const char* path, int missLimit) {
-    Reset(&record->audio);
-    if (Open(&record->audio, path, 0)) {
-        ReadId3v1(&record->audio);
-        ReadId3v2(&record->audio);
-        ScanFrames(&record->audio, kFramesWanted, missLimit);
-    }
-    // A file that cannot be opened counts with no size: nothing was measured.
-    record->size = record->audio.openFailed ? 0 : record->audio.fileSize;
-    Close(&record->audio);
-}
-
-void AddFileRow(const char* folder, const FolderEntry* entry, ScanContext* context) {
-    char path[kPathSize];
-    if (!JoinPath(path, folder, entry->name)) return;
-    FileRow* record = (FileRow*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(FileRow));
+// Adds the row of a read record (its file's full path given); the record is the row's, or
+// freed when the list refuses the row.
+void AddReadRow(const std::string& path, RowRecord* record, ScanContext* context) {
     if (!record) return;
-    if (context->subfolder) CopyUtf8(record->subfolder, kPathSize, context->subfolder);
-    ReadRowFile(record, path, kScanMissLimit);
-    std::wstring name = Utf8ToWide(entry->name);
+    char name[kPathSize];
+    CopyUtf8(name, kPathSize, path.c_str());
+    NameOfPath(name);
+    std::wstring wide = Utf8ToWide(name);
     LVITEMW item = {};
     item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-    const size_t position = NamePosition(context->names, name);
+    const size_t position = NamePosition(context->names, wide);
     item.iItem = (int)position;
-    item.pszText = &name[0];
+    item.pszText = &wide[0];
     item.iImage = kAudioImage;
     item.lParam = (LPARAM)record;
     if (ControlRequest(List(), LVM_INSERTITEMW, 0, (LPARAM)&item) < 0) {
-        ReleaseRowRecord(record);
+        FreeRowRecord(record);
         return;
     }
-    context->names.insert(context->names.begin() + (ptrdiff_t)position, std::move(name));
+    context->names.insert(context->names.begin() + (ptrdiff_t)position, std::move(wide));
     context->total += record->size;
+    context->rows++;
+}
+
+// The progress bar of a scan over status-bar part 3; nullptr without a status bar.
+HWND CreateScanBar() {
+    HWND status = g_browser.windows.statusBar;
+    if (!status) return nullptr;
+    RECT part = {};
+    SendMessageW(status, SB_GETRECT, kStatusProgress, (LPARAM)&part);
+    return CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE,
+                           part.left + kBarInset, part.top + kBarInset,
+                           part.right - part.left - 2 * kBarInset,
+                           part.bottom - part.top - 2 * kBarInset, status, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
+// Shows the rows read of the files found so far: the list summary and the bar.
+void ShowScanProgress(const ScanContext* context) {
+    char text[kSummarySize];
+    SizeSummary(context->rows, context->total, kSummaryList, text, sizeof(text));
+    SetStatusUtf8(kStatusListSummary, text);
+    if (context->bar && context->found > 0) {
+        SendMessageW(context->bar, PBM_SETRANGE32, 0, context->found);
+        SendMessageW(context->bar, PBM_SETPOS, context->rows, 0);
+    }
+}
+
+// Handles the messages waiting now. Escape stops the scan; a close or quit stops it too and
+// is carried out when it has ended, so the list is never destroyed under it. Everything else
+// goes as usual: a folder chosen meanwhile comes back into FillRows, which records it.
+void PumpScanMessages() {
+    MSG msg;
+    while (!g_scan.stopRequested && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            g_scan.quitPending = 1;
+            g_scan.quitCode = (int)msg.wParam;
+            g_scan.stopRequested = 1;
+        } else if (msg.message == WM_CLOSE && msg.hwnd == g_browser.windows.mainWindow) {
+            g_scan.closePending = 1;
+            g_scan.stopRequested = 1;
+        } else if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+            StopScan();
+        } else {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (List() && !IsWindow(List())) g_scan.stopRequested = 1;
+    }
+}
+
+// Adds the rows the readers finished (all of them when wait is 1, as long as the scan is not
+// stopped) within a time budget, in small batches, and handles the messages between slices.
+// The list paints the rows added only every kScanPaintMs: a list told to paint again repaints
+// all its visible rows, which costs more than adding a batch.
+void TakeFinishedRows(ScanContext* context, int wait) {
+    std::vector<ScanRow> rows((size_t)kScanBatch);
+    for (;;) {
+        if (g_scan.stopRequested || (List() && !IsWindow(List()))) return;
+        const DWORD start = GetTickCount();
+        int taken = 0;
+        while (context->pool && GetTickCount() - start < kScanAddBudgetMs) {
+            const int batch = TakeScanRows(context->pool, rows.data(), kScanBatch);
+            if (batch <= 0) break;
+            if (!context->held) {
+                ControlRequest(List(), WM_SETREDRAW, FALSE, 0);
+                context->held = 1;
+            }
+            for (int k = 0; k < batch; k++) AddReadRow(rows[k].path, rows[k].record, context);
+            taken += batch;
+        }
+        if (context->held && GetTickCount() - context->lastPaint >= kScanPaintMs) {
+            ControlRequest(List(), WM_SETREDRAW, TRUE, 0);
+            InvalidateRect(List(), nullptr, FALSE);
+            context->held = 0;
+            context->lastPaint = GetTickCount();
+        }
+        ShowScanProgress(context);
+        PumpScanMessages();
+        context->lastSlice = GetTickCount();
+        if (!wait) return;
+        ScanProgress progress = ScanPoolProgress(context->pool);
+        if (progress.taken >= progress.given) return;
+        if (taken == 0) WaitScanRows(context->pool, kScanWaitMs);
+    }
+}
+
+// One file the search found: handed to the readers, or read here when there are none.
+void AddFileRow(const char* folder, const FolderEntry* entry, ScanContext* context) {
+    char path[kPathSize];
+    if (!JoinPath(path, folder, entry->name)) return;
+    context->found++;
+    if (context->pool) {
+        if (!GiveScanFile(context->pool, path, context->folder)) context->found--;
+    } else {
+        RowRecord* record = NewRowRecord(context->folder);
+        if (record) ReadRowRecord(record, path, kScanDefaultMissLimit, nullptr);
+        AddReadRow(path, record, context);
+    }
+    if (GetTickCount() - context->lastSlice >= kScanSliceMs) TakeFinishedRows(context, 0);
 }
 
 int ScanRoutine(const char* folder, const char* patterns, const char* folderPattern,
@@ -120,12 +235,15 @@ void ScanSubfolder(const char* folder, const char* patterns, const char* folderP
     if (strlen(path) > context->base) {
         const char* relative = path + context->base;
         if (*relative == '\\') relative++;
-        uint64_t kept = context->total;
-        context->subfolder = relative;
-        context->total = 0;
-        EnumFolder(path, kAudioPatterns, nullptr, largest, ScanRoutine, context);
-        context->subfolder = nullptr;
-        context->total += kept;
+        // The rows of one subfolder share its text; those given to the readers hold their own
+        // reference to it.
+        RowFolder* shared = NewRowFolder(relative);
+        if (shared) {
+            context->folder = shared;
+            EnumFolder(path, kAudioPatterns, nullptr, largest, ScanRoutine, context);
+            context->folder = nullptr;
+            ReleaseRowFolder(shared);
+        }
     }
     EnumFolder(path, patterns, folderPattern, largest, ScanRoutine, context);
     SetStatusUtf8(kStatusActivity, "");
@@ -134,11 +252,12 @@ void ScanSubfolder(const char* folder, const char* patterns, const char* folderP
 int ScanRoutine(const char* folder, const char* patterns, const char* folderPattern,
                 uint64_t largest, const FolderEntry* entry, void* data) {
     ScanContext* context = (ScanContext*)data;
+    if (g_scan.stopRequested) return 0;
     int isDirectory = IsFolderEntry(entry);
     if (isDirectory && IsDotEntry(entry->name)) return 1;
     if (isDirectory) ScanSubfolder(folder, patterns, folderPattern, largest, entry, context);
     else AddFileRow(folder, entry, context);
-    return 1;
+    return g_scan.stopRequested ? 0 : 1;
 }
 
 uint64_t EntrySize(const WIN32_FIND_DATAW& found) {
@@ -224,7 +343,7 @@ int RowRelativePath(int row, char* out) {
     if (row < 0) return 0;
     RowName(row, out);
     FileRow* record = RowData(row);
-    if (record && record->subfolder[0]) JoinPath(out, record->subfolder, out);
+    if (record && record->folder) JoinPath(out, RowFolderText(record->folder), out);
     return (int)strlen(out);
 }
 
@@ -239,8 +358,17 @@ int RefreshRow(int row) {
     if (!record) return 0;
     char path[kPathSize];
     ListRowPath(row, path);
-    Release(&record->audio);
-    ReadRowFile(record, path, kRefreshMissLimit);
+    const uint32_t before = record->size;
+    ReadRowRecord(record, path, kRefreshMissLimit, nullptr);
+    // The summaries follow the new size: the list's always, the selection's when the row is in it.
+    g_browser.listTotal += record->size;
+    g_browser.listTotal -= g_browser.listTotal >= before ? before : g_browser.listTotal;
+    if (ControlRequest(List(), LVM_GETITEMSTATE, (WPARAM)row, LVIS_SELECTED) & LVIS_SELECTED) {
+        g_browser.selection.total += record->size;
+        g_browser.selection.total -=
+            g_browser.selection.total >= before ? before : g_browser.selection.total;
+    }
+    if (before != record->size) ShowSummariesAgain();
     return 1;
 }
 
@@ -252,6 +380,11 @@ void SetRowMeasuredLength(int row, uint32_t lengthMs) {
 }
 
 void RefreshAll() {
+    // During a scan F5 starts the same scan again: the rows are not all there to reread.
+    if (g_scan.active) {
+        FillRows(g_browser.listFolder, g_scan.nextSubfolders);
+        return;
+    }
     int count = (int)ControlRequest(List(), LVM_GETITEMCOUNT, 0, 0);
     ProgressWindow progress = BeginProgress(Msg(kMsgUpdating), count);
     for (int row = 0; row < count; row++) {
@@ -279,20 +412,85 @@ int EnumFolder(const char* folder, const char* patterns, const char* folderPatte
     return 1;
 }
 
-void FillRows(const char* path, int subfolders) {
+namespace {
+
+// One scan of path (and of every folder below it when subfolders is 1) into the emptied list.
+void RunScan(const std::string& path, int subfolders) {
     ClearRows();
     g_browser.selection.total = 0;
     g_browser.selection.currentRow = -1;
-    SetListFolder(path);
+    SetListFolder(path.c_str());
+    g_scan.stopRequested = 0;
+    g_scan.stoppedByUser = 0;
+    g_scan.nextSubfolders = subfolders;
+    ShowListSummary(0, 0);
     ScanContext context = {};
-    context.base = strlen(path);
-    // The list sorts every insertion by name; one redraw at the end is cheaper than one per row.
-    ControlRequest(List(), WM_SETREDRAW, FALSE, 0);
-    EnumFolder(path, kAudioPatterns, nullptr, kNoSizeLimit, ScanRoutine, &context);
-    if (subfolders) EnumFolder(path, nullptr, kAllEntries, kNoSizeLimit, ScanRoutine, &context);
-    ControlRequest(List(), WM_SETREDRAW, TRUE, 0);
+    context.base = path.size();
+    context.lastSlice = GetTickCount();
+    ScanPoolOptions options = {};
+    context.pool = StartScanPool(options);
+    context.bar = CreateScanBar();
+    SetStatusUtf8(kStatusActivity, path.c_str());
+    EnumFolder(path.c_str(), kAudioPatterns, nullptr, kNoSizeLimit, ScanRoutine, &context);
+    if (subfolders && !g_scan.stopRequested)
+        EnumFolder(path.c_str(), nullptr, kAllEntries, kNoSizeLimit, ScanRoutine, &context);
+    TakeFinishedRows(&context, 1);
+    if (context.held && List() && IsWindow(List())) ControlRequest(List(), WM_SETREDRAW, TRUE, 0);
+    // Rows read but not yet added are dropped with the pool: the list shows what it counted.
+    StopScanPool(context.pool);
+    if (context.bar && IsWindow(context.bar)) DestroyWindow(context.bar);
+    if (!List() || !IsWindow(List())) return;
     InvalidateRect(List(), nullptr, TRUE);
-    ShowListSummary((int)ControlRequest(List(), LVM_GETITEMCOUNT, 0, 0), context.total);
+    // Rows may have been selected while the scan went: the selection's summary stays.
+    g_browser.listCount = (int)ControlRequest(List(), LVM_GETITEMCOUNT, 0, 0);
+    g_browser.listTotal = context.total;
+    ShowSummariesAgain();
+    char text[kSummarySize] = "";
+    if (g_scan.stoppedByUser) ScanStoppedText(context.rows, context.found, text, sizeof text);
+    SetStatusUtf8(kStatusActivity, text);
+}
+
+}  // namespace
+
+void FillRows(const char* path, int subfolders) {
+    if (g_scan.active) {
+        // Chosen while a scan goes: the running one stops and this one follows it.
+        g_scan.nextPath = path;
+        g_scan.nextSubfolders = subfolders;
+        g_scan.restart = 1;
+        g_scan.stopRequested = 1;
+        return;
+    }
+    g_scan.active = 1;
+    std::string next = path;
+    int nextSubfolders = subfolders;
+    for (;;) {
+        g_scan.restart = 0;
+        RunScan(next, nextSubfolders);
+        if (!g_scan.restart || g_scan.closePending || g_scan.quitPending) break;
+        next = g_scan.nextPath;
+        nextSubfolders = g_scan.nextSubfolders;
+    }
+    const int closePending = g_scan.closePending, quitPending = g_scan.quitPending;
+    const int quitCode = g_scan.quitCode;
+    g_scan = ScanState{};
+    HWND main = g_browser.windows.mainWindow;
+    if (closePending && main && IsWindow(main)) PostMessageW(main, WM_CLOSE, 0, 0);
+    if (quitPending) PostQuitMessage(quitCode);
+}
+
+int ScanActive() { return g_scan.active; }
+
+void CloseAfterScan() {
+    if (!g_scan.active) return;
+    g_scan.closePending = 1;
+    g_scan.stopRequested = 1;
+}
+
+void StopScan() {
+    if (!g_scan.active) return;
+    g_scan.stopRequested = 1;
+    g_scan.stoppedByUser = 1;
 }
 
 void ShowSummariesAgain() {
@@ -323,11 +521,7 @@ void ReleaseRow(int row) {
     ControlRequest(List(), LVM_SETITEMW, 0, (LPARAM)&item);
 }
 
-void ReleaseRowRecord(FileRow* record) {
-    if (!record) return;
-    Release(&record->audio);
-    HeapFree(GetProcessHeap(), 0, record);
-}
+void ReleaseRowRecord(FileRow* record) { FreeRowRecord(record); }
 
 int CompareNoCase(const wchar_t* a, const wchar_t* b) {
     // CompareStringW answers 1, 2 or 3 for less, equal and greater.
@@ -360,7 +554,7 @@ void SortByColumn(int column) {
         char text[kPathSize] = "";
         if (column == 0) RowName(row, text);
         else if (code && record)
-            ColumnText(record->subfolder, &record->audio, code, text, sizeof(text));
+            RowColumnText(record, code, text, sizeof(text));
         texts[row] = Utf8ToWide(text);
         keys[row].text = texts[row].c_str();
         keys[row].number = numeric ? atoi(text) : 0;

@@ -169,7 +169,8 @@ std::vector<std::wstring> PathComponents(const char* text) {
 
 void SelectAndShow(HTREEITEM node) {
     ControlRequest(Windows().tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)node);
-    ShowFolder(node);
+    // A folder chosen while the selection's scan went is the one to show, not node.
+    if (NextNode(nullptr, TVGN_CARET) == node) ShowFolder(node);
 }
 
 // Step one: only branches already open, comparing whole node texts.
@@ -362,8 +363,9 @@ void ShowFolder(HTREEITEM node) {
     char path[kPathSize];
     RowPath(node, -1, path);
     PutPathInBox(path);
-    FillRows(path, g_browser.subfolderScan);
+    // Current before the scan: a folder chosen while it goes becomes current in its turn.
     g_browser.currentNode = node;
+    FillRows(path, g_browser.subfolderScan);
 }
 
 void SetSubfolderScan(int on) { g_browser.subfolderScan = on; }

@@ -162,11 +162,9 @@ int CellTextW(int row, int column, wchar_t* out, int cap) {
     if (column < 0 || column > MaskLength()) return 0;
     char code = g_settings.columnsMask[column - 1];
     char text[kPathSize] = "";
-    // The cell comes from the row's cached record; the tag engine's texts are bounded by the
-    // engine itself (see ReadRowFile in file_list_win.cpp).
-    FileRow* record = RowData(row);
-    ColumnText(record ? record->subfolder : nullptr, record ? &record->audio : nullptr, code, text,
-               sizeof(text));
+    // The cell comes from the row's record; the tag engine's texts are bounded by the engine
+    // itself.
+    RowColumnText(RowData(row), code, text, sizeof(text));
     std::wstring wide = Utf8ToWide(text);
     // A text longer than the caller's buffer keeps what fits, never half a surrogate pair.
     size_t length = wide.size() < (size_t)cap ? wide.size() : (size_t)cap - 1;

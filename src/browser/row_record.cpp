@@ -18,7 +18,6 @@ namespace {
 const uint32_t kFrameRecordingTime = FrameId("TDRC");
 // The known frames and the recording time.
 const int kMostKeptFrames = kKnownFrameCount + 1;
-const int kFramesWanted = 1;
 const uint8_t kNoGenre = 255;
 
 // The frames a row keeps, by index in the tag: for each known frame the one FindFrame finds
@@ -170,13 +169,7 @@ int ReadRowRecord(RowRecord* record, const char* path, int missLimit, AudioFile*
         return 0;
     }
     Reset(audio);
-    int opened = Open(audio, path, 0);
-    if (opened) {
-        ReadId3v1(audio);
-        ReadId3v2(audio);
-        ScanFrames(audio, kFramesWanted, missLimit);
-        Close(audio);
-    }
+    int opened = ReadForListing(audio, path, missLimit);
     TakeRowContent(record, audio);
     Release(audio);
     if (!work) free(audio);

@@ -48,12 +48,12 @@ void FreeRowRecord(RowRecord* record);
 // Makes folder (one more reference) the record's subfolder, releasing the old one.
 void SetRowRecordFolder(RowRecord* record, RowFolder* folder);
 
-// Reads the file at path into record as the folder scan does (Open, ReadId3v1, ReadId3v2,
-// ScanFrames for the first frame within missLimit bytes of junk, Close) and keeps what a row
-// needs, replacing what the record held but its position and folder. work is the reader's
-// scratch record (any state; released on return), nullptr for one made here. A damaged file
-// leaves what could be read, one that cannot be opened leaves openFailed 1 and size 0. 1 when
-// the file opened.
+// Reads the file at path into record as the folder scan does (ReadForListing: the file opened
+// for reading only, its head and its tail read once, the first frame within missLimit bytes of
+// junk) and keeps what a row needs, replacing what the record held but its position and
+// folder. work is the reader's scratch record (any state; released on return), nullptr for one
+// made here. A damaged file leaves what could be read, one that cannot be opened leaves
+// openFailed 1 and size 0. 1 when the file opened.
 int ReadRowRecord(RowRecord* record, const char* path, int missLimit, AudioFile* work);
 // Replaces record's file content with what a row needs of audio (read, open or closed; it is
 // left as it was). 0 when memory for the frames ran out: the record then keeps no frames.

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <string>
 
 #include "base/messages.h"
 
@@ -25,6 +26,19 @@ void SplitUnits(double x, int* whole, int* hundredths) {
     *hundredths = (int)((x - *whole) * kHundredths);
 }
 
+// A count with its thousands grouped: "12,408" in English, "12 408" in Russian (a
+// no-break space, so the status bar never splits the figure).
+std::string GroupedCount(int count) {
+    const char* separator = LanguageIndex() == kLanguageRussian ? "\xC2\xA0" : ",";
+    std::string digits = std::to_string(count < 0 ? 0 : count);
+    std::string grouped;
+    for (size_t i = 0; i < digits.size(); i++) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += separator;
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
 }  // namespace
 
 int SizeSummary(int count, uint64_t total, SummaryForm form, char* out, size_t cap) {
@@ -43,6 +57,17 @@ int SizeSummary(int count, uint64_t total, SummaryForm form, char* out, size_t c
                                  : (selection ? kMsgSelectedMegabytes : kMsgListMegabytes);
         wanted = snprintf(out, cap, Msg(id), count, whole, hundredths);
     }
+    if (wanted < 0) {
+        out[0] = 0;
+        return 0;
+    }
+    return (size_t)wanted < cap ? wanted : (int)(cap - 1);
+}
+
+int ScanStoppedText(int rows, int found, char* out, size_t cap) {
+    if (cap == 0) return 0;
+    int wanted = snprintf(out, cap, Msg(kMsgScanStopped), GroupedCount(rows).c_str(),
+                          GroupedCount(found).c_str());
     if (wanted < 0) {
         out[0] = 0;
         return 0;

@@ -11,3 +11,7 @@ const int kSummarySize = 128;
 // Summary of count files of total bytes in the current language (UTF-8) into out (cap bytes,
 // always terminated); its length.
 int SizeSummary(int count, uint64_t total, SummaryForm form, char* out, size_t cap);
+// The status-bar text of a folder scan that was stopped with rows of found files read, in the
+// current language (UTF-8, thousands grouped as the language writes them) into out (cap
+// bytes, always terminated); its length.
+int ScanStoppedText(int rows, int found, char* out, size_t cap);

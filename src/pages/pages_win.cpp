@@ -2,6 +2,7 @@
 #include "pages/pages.h"
 
 #include "batch/progress.h"
+#include "browser/file_list.h"
 #include "pages/batch_pages.h"
 #include "pages/page_common.h"
 #include "resources/resource_ids.h"
@@ -13,10 +14,14 @@ INT_PTR CALLBACK PlainPageProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == W
 // Every page goes through this door. While a run or a sort is going, a page's commands (its
 // buttons, its fields' changes, the row-changed command 900) are refused quietly: a second
 // run, a reload of the fields or a new mark would work on what the running one has in hand.
-// The run itself reads what it needs from the page before it starts.
+// The run itself reads what it needs from the page before it starts. A folder scan refuses
+// them too, but for the row-changed command.
 template <DLGPROC page>
 INT_PTR CALLBACK GuardedPageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_COMMAND && BatchRunActive()) return TRUE;
+    // A scan only adds rows: the row-changed command still shows the selected file.
+    if (msg == WM_COMMAND &&
+        (BatchRunActive() || (ScanActive() && LOWORD(wParam) != CMD_REFRESH)))
+        return TRUE;
     return page(hwnd, msg, wParam, lParam);
 }
 

@@ -40,8 +40,12 @@ void UpdateMovedRow(int row, const char* folder, const char* newPath) {
     if (folderLength) relative += folderLength + (folder[folderLength - 1] == '\\' ? 0 : 1);
     FileRow* record = RowData(row);
     if (record) {
-        CopyUtf8(record->subfolder, sizeof record->subfolder, relative);
-        FolderOfRelativePath(record->subfolder);
+        char subfolder[kPathSize];
+        CopyUtf8(subfolder, sizeof subfolder, relative);
+        FolderOfRelativePath(subfolder);
+        RowFolder* folder = NewRowFolder(subfolder);
+        SetRowRecordFolder(record, folder);
+        ReleaseRowFolder(folder);
     }
     char name[kPathSize];
     CopyUtf8(name, sizeof name, newPath);
@@ -63,7 +67,7 @@ StepOutcome RenameFile(RunFile* file, void* context) {
     char newPath[kPathSize] = "";
     FileRow* record = RowData(file->row);
     ReadForName(&file->audio, file->path);
-    const char* subfolder = record ? record->subfolder : nullptr;
+    const char* subfolder = record ? RowFolderText(record->folder) : nullptr;
     RenameStatus status =
         BuildRenamePath(run->mask, &file->audio, file->path, run->folder, subfolder, newPath);
     // The prompt shows the full path the file would have had, even when that was refused.

@@ -224,8 +224,8 @@ void RenameRowFile(int row, const char* newName) {
     // would move the file into another folder.
     int ok = FileNameRefusal(newName) == kNameAccepted;
     char name[kPathSize];
-    ok = ok && (record && record->subfolder[0] ? JoinPath(name, record->subfolder, newName)
-                                               : JoinPath(name, "", newName));
+    const char* subfolder = record ? RowFolderText(record->folder) : "";
+    ok = ok && JoinPath(name, subfolder, newName);
     char newPath[kPathSize] = "";
     ok = ok && JoinPath(newPath, folder, name);
     // Without MOVEFILE_REPLACE_EXISTING: a name already taken is refused.
@@ -239,7 +239,7 @@ void RenameRowFile(int row, const char* newName) {
     // A path refused or too long to build is shown as far as it goes, not as an empty text.
     if (!ok) {
         char relative[kPathSize];
-        JoinPathShown(relative, record ? record->subfolder : "", newName);
+        JoinPathShown(relative, subfolder, newName);
         JoinPathShown(newPath, folder, relative);
     }
     ShowPromptW(g_main.hwnd, FormatText(Msg(kMsgRenameFailed), g_oldFilePath, newPath),
@@ -331,10 +331,25 @@ int RefusedDuringRun(const NMHDR* header, LRESULT* result) {
     }
 }
 
+// A scan adds rows while it goes: what would write tags, rename, delete or sort them waits for
+// its end. Choosing another folder and F5 start a new scan, and the rest goes as usual.
+int RefusedDuringScan(int command) {
+    switch (command) {
+        case CMD_RENAME:
+        case CMD_DELETE:
+        case CMD_OPTIONS:
+        case CMD_COLUMNS:
+        case CMD_LANGUAGE_ENGLISH:
+        case CMD_LANGUAGE_RUSSIAN: return 1;
+        default: return 0;
+    }
+}
+
 }  // namespace
 
 void HandleCommand(HWND hwnd, int command) {
     if (BatchRunActive() && !CommandAllowedDuringRun(command)) return;
+    if (ScanActive() && RefusedDuringScan(command)) return;
     switch (command) {
         case CMD_EXIT: SendMessageW(hwnd, WM_CLOSE, 0, 0); break;
         case CMD_ABOUT: ShowAboutBox(hwnd); break;
@@ -374,6 +389,9 @@ void HandleCommand(HWND hwnd, int command) {
 LRESULT HandleNotify(HWND hwnd, int id, NMHDR* header) {
     LRESULT refusal = 0;
     if (BatchRunActive() && RefusedDuringRun(header, &refusal)) return refusal;
+    if (ScanActive() && (header->code == LVN_COLUMNCLICK || header->code == LVN_BEGINLABELEDITW ||
+                         header->code == TVN_BEGINLABELEDITW))
+        return header->code != LVN_COLUMNCLICK;  // TRUE refuses a label edit
     switch (header->code) {
         case TCN_SELCHANGE: ReplacePage(); return 0;
         case TVN_KEYDOWN:

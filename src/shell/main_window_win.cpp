@@ -309,6 +309,11 @@ void OnClose(HWND hwnd) {
         RequestCloseAfterRun();
         return;
     }
+    // So does a folder scan, which stops at once.
+    if (ScanActive()) {
+        CloseAfterScan();
+        return;
+    }
     SaveSettings(hwnd);
     DestroyWindow(hwnd);
 }

@@ -90,7 +90,7 @@ int Reset(AudioFile* audio) {
     return 1;
 }
 
-int Open(AudioFile* audio, const char* path, int requireWrite) {
+int OpenAs(AudioFile* audio, const char* path, OpenMode mode) {
     if (!audio) return 0;
     audio->fileSize = 0;
     audio->openFailed = 1;
@@ -99,9 +99,9 @@ int Open(AudioFile* audio, const char* path, int requireWrite) {
     audio->handle = nullptr;
     if (!path || !*path || strlen(path) >= (size_t)kPathSize) return 0;
     audio->readOnly = 0;
-    FileHandle file = FileOpenExisting(path, 1);
+    FileHandle file = mode == kOpenReadOnly ? nullptr : FileOpenExisting(path, 1);
     if (!file) {
-        if (requireWrite) return 0;
+        if (mode == kOpenWritable) return 0;
         file = FileOpenExisting(path, 0);
         if (!file) return 0;
         audio->readOnly = 1;
@@ -116,6 +116,10 @@ int Open(AudioFile* audio, const char* path, int requireWrite) {
     audio->openFailed = 0;
     strcpy(audio->path, path);
     return 1;
+}
+
+int Open(AudioFile* audio, const char* path, int requireWrite) {
+    return OpenAs(audio, path, requireWrite ? kOpenWritable : kOpenWritableIfAllowed);
 }
 
 int Close(AudioFile* audio) {
@@ -135,15 +139,23 @@ int Release(AudioFile* audio) {
 
 // ---- ID3v1 ------------------------------------------------------------------------------
 
+int TakeId3v1(AudioFile* audio, const uint8_t* block, uint32_t got) {
+    if (block && got == (uint32_t)kId3v1Size && memcmp(block, "TAG", 3) == 0) {
+        memmove(audio->id3v1, block, kId3v1Size);
+        return 1;
+    }
+    FreshId3v1(audio);
+    return 0;
+}
+
 int ReadId3v1(AudioFile* audio) {
     if (!audio) return 0;
     memset(audio->id3v1, 0, kId3v1Size);
     uint32_t got = 0;
     // A file shorter than the block has none (so it gets one appended).
     if (audio->handle && audio->fileSize >= (uint32_t)kId3v1Size &&
-        ReadAt(audio->handle, audio->fileSize - kId3v1Size, audio->id3v1, kId3v1Size, &got) &&
-        got == (uint32_t)kId3v1Size && memcmp(audio->id3v1, "TAG", 3) == 0)
-        return 1;
+        FileReadAt(audio->handle, audio->fileSize - kId3v1Size, audio->id3v1, kId3v1Size, &got))
+        return TakeId3v1(audio, audio->id3v1, got);
     FreshId3v1(audio);
     return 0;
 }

@@ -130,6 +130,12 @@ int Reset(AudioFile* audio);
 // Opens path read-write, or read-only (readOnly 1) when requireWrite is 0 and writing fails.
 // The handle field is overwritten, never closed (after Reset it may hold anything).
 int Open(AudioFile* audio, const char* path, int requireWrite);
+// The folder scan's read of the file at path: Open for reading only (readOnly 1), ReadId3v1,
+// ReadId3v2, ScanFrames for the first frame within missLimit bytes of junk and Close, with the
+// file's head read once for the tag and the frame and its tail once for the ID3v1 block (five
+// calls to the file layer for most files). 0, the record as Open leaves it, when the file does
+// not open.
+int ReadForListing(AudioFile* audio, const char* path, int missLimit);
 // Closes the handle, keeping what was read; 0 when there is none or closing failed (it is gone
 // anyway).
 int Close(AudioFile* audio);

@@ -1,19 +1,22 @@
 // The portable front of the file layer: every call passes the fault-injection counter and
 // then goes to the platform. An injected fault fails the call the way the platform can fail
-// it: opening and creating give nothing, a read gets nothing, a write stops half way (the
-// first half of the bytes reach the file, as when a disk fills up), positioning, sizing,
-// cutting, flushing, replacing and deleting change nothing. A failed close still releases
-// the handle, as CloseHandle and close(2) do.
+// it: opening and creating give nothing, a read (positioned or not) gets nothing, a write
+// stops half way (the first half of the bytes reach the file, as when a disk fills up),
+// positioning, sizing, cutting, flushing, replacing and deleting change nothing. A failed
+// close still releases the handle, as CloseHandle and close(2) do.
 #include "tags/file_io.h"
 #include "tags/file_io_platform.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
 // Atomic: the folder scan's readers call the layer from several threads at once.
 std::atomic<int> g_faultAt{0};  // 1-based number of the call that fails; 0 = disarmed
 std::atomic<int> g_calls{0};  // calls since the last FileFaultArm
+std::atomic<int> g_openDelayMs{0};
 
 // Counts one call; 1 when this call is the one that must fail.
 int Faulted() {
@@ -25,6 +28,8 @@ int Faulted() {
 }  // namespace
 
 FileHandle FileOpenExisting(const char* path, int writable) {
+    if (int delay = g_openDelayMs.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     if (Faulted()) return nullptr;
     return PlatformOpenExisting(path, writable);
 }
@@ -48,6 +53,14 @@ int FileRead(FileHandle file, void* buffer, uint32_t size, uint32_t* got) {
         return 0;
     }
     return PlatformRead(file, buffer, size, got);
+}
+
+int FileReadAt(FileHandle file, uint32_t offset, void* buffer, uint32_t size, uint32_t* got) {
+    if (Faulted()) {
+        if (got) *got = 0;
+        return 0;
+    }
+    return PlatformReadAt(file, offset, buffer, size, got);
 }
 
 int FileWrite(FileHandle file, const void* buffer, uint32_t size) {
@@ -94,3 +107,5 @@ void FileFaultArm(int nth) {
 }
 
 int FileFaultCalls() { return g_calls; }
+
+void FileOpenDelay(int milliseconds) { g_openDelayMs = milliseconds > 0 ? milliseconds : 0; }

@@ -19,6 +19,10 @@ int FileClose(FileHandle file);
 // Reads up to size bytes at the current position; *got receives the count. 1 unless the call
 // failed.
 int FileRead(FileHandle file, void* buffer, uint32_t size, uint32_t* got);
+// Reads up to size bytes at offset in one call to the system, whatever the current position,
+// which it leaves unspecified (seek before a FileRead or FileWrite that follows); *got
+// receives the count, short only at the end of the file. 1 unless the call failed.
+int FileReadAt(FileHandle file, uint32_t offset, void* buffer, uint32_t size, uint32_t* got);
 // Writes size bytes at the current position; 1 only when all of them were written.
 int FileWrite(FileHandle file, const void* buffer, uint32_t size);
 // Moves the position to offset from the start; 1 on success.
@@ -40,3 +44,6 @@ int FileDelete(const char* path);
 void FileFaultArm(int nth);
 // Calls made since the last FileFaultArm; lets a test count the points it can fail.
 int FileFaultCalls();
+// Test hook: every open of an existing file waits this many milliseconds first, from any
+// thread, as a slow disk or share would; 0 (the start value) waits none.
+void FileOpenDelay(int milliseconds);

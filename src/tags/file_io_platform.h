@@ -8,6 +8,7 @@ FileHandle PlatformOpenExisting(const char* path, int writable);
 FileHandle PlatformCreateNew(const char* path);
 int PlatformClose(FileHandle file);
 int PlatformRead(FileHandle file, void* buffer, uint32_t size, uint32_t* got);
+int PlatformReadAt(FileHandle file, uint32_t offset, void* buffer, uint32_t size, uint32_t* got);
 int PlatformWrite(FileHandle file, const void* buffer, uint32_t size);
 int PlatformSeek(FileHandle file, uint32_t offset);
 int PlatformGetSize(FileHandle file, uint32_t* size);

@@ -69,6 +69,24 @@ int PlatformRead(FileHandle file, void* buffer, uint32_t size, uint32_t* got) {
     return 1;
 }
 
+int PlatformReadAt(FileHandle file, uint32_t offset, void* buffer, uint32_t size, uint32_t* got) {
+    if (got) *got = 0;
+    if (!file) return 0;
+    uint32_t done = 0;
+    while (done < size) {
+        ssize_t n = pread(Fd(file), (char*)buffer + done, size - done, (off_t)offset + done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (got) *got = done;
+            return 0;
+        }
+        if (n == 0) break;  // end of file
+        done += (uint32_t)n;
+    }
+    if (got) *got = done;
+    return 1;
+}
+
 int PlatformWrite(FileHandle file, const void* buffer, uint32_t size) {
     if (!file) return 0;
     uint32_t done = 0;

@@ -69,6 +69,28 @@ int PlatformRead(FileHandle file, void* buffer, uint32_t size, uint32_t* got) {
     return 1;
 }
 
+int PlatformReadAt(FileHandle file, uint32_t offset, void* buffer, uint32_t size, uint32_t* got) {
+    if (got) *got = 0;
+    if (!file) return 0;
+    // The offset travels with the read: one call where a seek and a read would make two. On
+    // a handle opened without FILE_FLAG_OVERLAPPED the read completes before it returns.
+    uint32_t total = 0;
+    while (total < size) {
+        OVERLAPPED at = {};
+        at.Offset = offset + total;
+        DWORD done = 0;
+        BOOL ok = ReadFile(Win(file), (char*)buffer + total, size - total, &done, &at);
+        total += done;
+        if (!ok) {
+            if (got) *got = total;
+            return GetLastError() == ERROR_HANDLE_EOF;  // at or past the end: nothing more
+        }
+        if (done == 0) break;  // end of file
+    }
+    if (got) *got = total;
+    return 1;
+}
+
 int PlatformWrite(FileHandle file, const void* buffer, uint32_t size) {
     if (!file) return 0;
     const char* p = (const char*)buffer;

@@ -402,7 +402,8 @@ int LoadTag(FileHandle file, uint32_t fileSize, const uint8_t* first, uint32_t h
     int ok = 1;
     if (got < length) {
         uint32_t more = 0;
-        ok = FileRead(file, tag + got, length - got, &more) && more == length - got;
+        ok = FileReadAt(file, kId3HeaderSize + got, tag + got, length - got, &more) &&
+             more == length - got;
         got += more;
     }
 
@@ -466,7 +467,13 @@ int ReadId3v2(AudioFile* audio) {
     uint32_t got = 0;
     uint32_t want = audio->fileSize < kFirstRead ? audio->fileSize : kFirstRead;
     if (want < kId3HeaderSize) want = kId3HeaderSize;
-    if (!ReadAt(audio->handle, 0, first, want, &got)) return 0;
+    if (!FileReadAt(audio->handle, 0, first, want, &got)) return 0;
+    return ReadId3v2From(audio, first, got);
+}
+
+int ReadId3v2From(AudioFile* audio, const uint8_t* first, uint32_t got) {
+    FreeFrames(audio);
+    SetNoTagDefaults(audio);
     TagHead head;
     DecodeTagHead(first, got, &head);
     if (!head.present) {  // no tag, or a header cut short: the no-tag defaults

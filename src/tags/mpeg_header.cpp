@@ -216,8 +216,19 @@ int ScanFrames(AudioFile* audio, int wanted, int missLimit) {
     // One window read at offset 0 gives the tag header and, for an ordinary file, the
     // first frame as well; further windows only when the scan walks past it.
     uint8_t window[kScanWindow];
-    uint32_t winStart = 0, winLen = 0;
-    if (!ReadAt(audio->handle, 0, window, kScanWindow, &winLen)) return 0;
+    uint32_t winLen = 0;
+    if (!FileReadAt(audio->handle, 0, window, kScanWindow, &winLen)) return 0;
+    return ScanFramesIn(audio, wanted, missLimit, window, kScanWindow, winLen);
+}
+
+int ScanFramesIn(AudioFile* audio, int wanted, int missLimit, uint8_t* window, uint32_t capacity,
+                 uint32_t winLen) {
+    memset(&audio->mpeg, 0, sizeof audio->mpeg);
+    audio->firstFrameOffset = 0;
+    audio->infoFrames = 0;
+    audio->infoBytes = 0;
+    if (!audio->handle || wanted <= 0) return 0;
+    uint32_t winStart = 0;
     if (winLen == 3) return 0;  // a file of exactly 3 bytes holds no frame
     uint64_t pos = 0;
     if (audio->id3v2.audioStartKnown) {
@@ -228,7 +239,7 @@ int ScanFrames(AudioFile* audio, int wanted, int missLimit) {
         memcpy(header, window, winLen < kId3HeaderSize ? winLen : kId3HeaderSize);
         TagHead head;
         DecodeTagHead(header, kId3HeaderSize, &head);
-        // Where the tag really ends; the file is positioned right after the window.
+        // Where the tag really ends, the window being the file's first bytes.
         if (winLen >= kId3HeaderSize)
             LoadTag(audio->handle, audio->fileSize, window, winLen, &head, nullptr);
         pos = head.audioStart;
@@ -241,10 +252,11 @@ int ScanFrames(AudioFile* audio, int wanted, int missLimit) {
         // (an ID3v2 size beyond the end gives no frame).
         if (pos < winStart || pos + 4 > (uint64_t)winStart + winLen) {
             if (pos + 4 > 0xFFFFFFFFull) break;
-            if (winLen < kScanWindow && pos >= winStart && winStart + (uint64_t)winLen >= pos)
+            if (winLen < capacity && pos >= winStart && winStart + (uint64_t)winLen >= pos)
                 break;  // the current window already reaches the end of the file
             winStart = (uint32_t)pos;
-            if (!ReadAt(audio->handle, winStart, window, kScanWindow, &winLen) || winLen < 4) break;
+            if (!FileReadAt(audio->handle, winStart, window, capacity, &winLen) || winLen < 4)
+                break;
         }
         const uint8_t* p = window + (pos - winStart);
         MpegInfo info;
@@ -265,8 +277,8 @@ int ScanFrames(AudioFile* audio, int wanted, int missLimit) {
             uint8_t spill[kInfoHeaderSpan];
             const uint8_t* frame = p;
             uint32_t got = 0;
-            if (have < needed && winLen == kScanWindow &&
-                ReadAt(audio->handle, (uint32_t)pos, spill, needed, &got)) {
+            if (have < needed && winLen == capacity &&
+                FileReadAt(audio->handle, (uint32_t)pos, spill, needed, &got)) {
                 frame = spill;
                 have = got;
             }

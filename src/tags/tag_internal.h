@@ -27,6 +27,20 @@ void TagAllocFaultArm(int nth);
 int ReadAt(FileHandle file, uint32_t offset, void* buffer, uint32_t size, uint32_t* got);
 void FreeFrames(AudioFile* audio);  // every frame body and the array
 
+// How Open opens: for writing or not at all, for writing where allowed and else for reading,
+// or for reading only (no write access asked for, readOnly 1).
+enum OpenMode { kOpenWritable, kOpenWritableIfAllowed, kOpenReadOnly };
+int OpenAs(AudioFile* audio, const char* path, OpenMode mode);
+// Takes got bytes read from the last 128 of the file as the ID3v1 block when they are one
+// (1), else a fresh block (0): ReadId3v1 after its read.
+int TakeId3v1(AudioFile* audio, const uint8_t* block, uint32_t got);
+// ReadId3v2 after its read: the first got bytes of the file are at first.
+int ReadId3v2From(AudioFile* audio, const uint8_t* first, uint32_t got);
+// ScanFrames with the first window given: winLen bytes of the file from offset 0 in window,
+// whose capacity (at least 4 bytes more than an information header's span) later windows use.
+int ScanFramesIn(AudioFile* audio, int wanted, int missLimit, uint8_t* window, uint32_t capacity,
+                 uint32_t winLen);
+
 // ---- the tag loader (id3v2_read.cpp) ---------------------------------------------------------
 
 // Where a tag really ends. The tag is its header, its frames and the zero bytes after them up to
@@ -37,7 +51,7 @@ void FreeFrames(AudioFile* audio);  // every frame body and the array
 // writers refuse a truncated tag.
 //
 // LoadTag reads the tag of the open file (fileSize bytes), given the first `have` bytes of the
-// file already read from offset 0 with the file positioned right after them; it parses the
+// file already read from offset 0 (the rest is read at its offset); it parses the
 // frames into audio, or only measures them when audio is null, and sets head->size and
 // head->audioStart. 0 when a read failed or memory ran out (what was read is parsed all the
 // same, head->audioStart then as declared).

@@ -54,4 +54,23 @@ TEST_F(SizeSummaryTest, RussianAndShortBuffers) {
     EXPECT_STREQ("4 Файлов - 1,00 МБ", text);
 }
 
+TEST_F(SizeSummaryTest, ScanStoppedGroupsThousands) {
+    char text[128];
+    ScanStoppedText(12408, 40000, text, sizeof text);
+    EXPECT_STREQ("Scan stopped: 12,408 of about 40,000 files", text);
+    ScanStoppedText(7, 1234567, text, sizeof text);
+    EXPECT_STREQ("Scan stopped: 7 of about 1,234,567 files", text);
+    ScanStoppedText(999, 1000, text, sizeof text);
+    EXPECT_STREQ("Scan stopped: 999 of about 1,000 files", text);
+
+    SetLanguageIndex(kLanguageRussian);
+    ScanStoppedText(12408, 40000, text, sizeof text);
+    EXPECT_STREQ("Просмотр остановлен: 12\u00a0408 из примерно 40\u00a0000 файлов", text);
+
+    SetLanguageIndex(kLanguageEnglish);
+    char small[14];
+    EXPECT_EQ(13, ScanStoppedText(12408, 40000, small, sizeof small));
+    EXPECT_STREQ("Scan stopped:", small);
+}
+
 }  // namespace

@@ -473,7 +473,7 @@ TEST_F(BatchPagesRename, ShortSubfolderNamesStayFolderNames) {
     for (const char* folder : {"CD", "1"}) {
         int row = RowNamed(std::string("In ") + folder + ".mp3");
         ASSERT_GE(row, 0) << folder;
-        EXPECT_STREQ(folder, RowData(row)->subfolder);
+        EXPECT_STREQ(folder, RowFolderText(RowData(row)->folder));
         EXPECT_EQ(dir.Path(std::string(folder) + "\\In " + folder + ".mp3"), RowFullPath(row));
     }
 }

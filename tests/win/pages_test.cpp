@@ -207,7 +207,9 @@ TEST_F(Id3v1PageTest, UntickedBoxRemovesTheBlockFromEverySelectedFile) {
     EXPECT_EQ(ReadBytes(b), Cat({kAudio, Id3v1Block("B")}));
     // The rows were reread: they show no ID3v1 values any more.
     char title[64];
-    EXPECT_EQ(0, Id3v1Text(&RowData(0)->audio, kFieldTitle, title, sizeof title));
+    AudioFile view;
+    RowAudioView(RowData(0), &view);
+    EXPECT_EQ(0, Id3v1Text(&view, kFieldTitle, title, sizeof title));
     EXPECT_EQ(kAudio.size(), RowData(0)->size);
     EXPECT_FALSE(IsDlgButtonChecked(g_main.page, IDC_V1_TAG));
 }
@@ -447,7 +449,7 @@ TEST_F(Id3v2PageTest, UntickedBoxRemovesTheTagSoTheAudioStartsAtZero) {
     Click(IDC_V2_SAVE);
     EXPECT_EQ(ReadBytes(a), Cat({kAudio, Id3v1Block("v1")}));
     EXPECT_EQ(ReadBytes(b), kAudio);
-    EXPECT_EQ(0u, RowData(1)->audio.frameCount);
+    EXPECT_EQ(0u, RowData(1)->frameCount);
 }
 
 TEST_F(Id3v2PageTest, TitleLongerThan255BytesIsSavedCut) {

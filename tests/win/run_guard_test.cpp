@@ -191,18 +191,20 @@ std::string RowAgainstFile(int row) {
     char path[kPathSize] = "";
     RowPath(CurrentNode(), row, path);
     if (!PathExists(path)) return std::string("no file ") + path;
-    Audio fresh;
-    if (!Open(fresh.get(), path, 0)) return std::string("cannot open ") + path;
-    ReadId3v1(fresh.get());
-    ReadId3v2(fresh.get());
-    ScanFrames(fresh.get(), 1, 256);
-    const AudioFile& a = record->audio;
-    if (record->size != fresh->fileSize) return "size";
-    if (memcmp(a.id3v1, fresh->id3v1, sizeof a.id3v1) != 0) return "ID3v1 block";
-    if (a.mpeg.bitRate != fresh->mpeg.bitRate) return "first frame";
-    if (a.frameCount != fresh->frameCount) return "frame count";
-    for (uint32_t i = 0; i < a.frameCount; i++) {
-        const Id3v2Frame& x = a.frames[i];
+    // The file read afresh into a record of its own, as a scan keeps it.
+    FileRow* fresh = NewRowRecord(nullptr);
+    if (!fresh) return "no memory";
+    struct Freed {
+        FileRow* record;
+        ~Freed() { FreeRowRecord(record); }
+    } freed{fresh};
+    if (!ReadRowRecord(fresh, path, 256, nullptr)) return std::string("cannot open ") + path;
+    if (record->size != fresh->size) return "size";
+    if (memcmp(record->id3v1, fresh->id3v1, sizeof record->id3v1) != 0) return "ID3v1 block";
+    if (record->mpeg.bitRate != fresh->mpeg.bitRate) return "first frame";
+    if (record->frameCount != fresh->frameCount) return "frame count";
+    for (uint32_t i = 0; i < record->frameCount; i++) {
+        const Id3v2Frame& x = record->frames[i];
         const Id3v2Frame& y = fresh->frames[i];
         if (x.identifier != y.identifier || x.size != y.size ||
             (x.size && memcmp(x.data, y.data, x.size) != 0))
@@ -406,7 +408,9 @@ TEST_F(RunGuardTest, SortOfThousandsOfRowsRefusesEverything) {
     for (int row = 0; row < kRows; row++) {
         char title[32];
         snprintf(title, sizeof title, "t%05d", row);
-        ASSERT_EQ(title, FrameTextOf(&RowData(row)->audio, "TIT2")) << "row " << row;
+        AudioFile view;
+        RowAudioView(RowData(row), &view);
+        ASSERT_EQ(title, FrameTextOf(&view, "TIT2")) << "row " << row;
     }
     std::set<std::string> selectedAfter;
     for (int row : SelectedRows()) selectedAfter.insert(RowText(row));

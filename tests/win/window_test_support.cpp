@@ -148,9 +148,9 @@ void AddRow(const std::string& path) {
     size_t slash = path.find_last_of('\\');
     std::string folder = path.substr(0, slash);
     std::wstring name = Utf8ToWide(path.substr(slash + 1));
-    FileRow* record = (FileRow*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(FileRow));
-    CopyUtf8(record->subfolder, kPathSize, folder.c_str());
-    Reset(&record->audio);
+    RowFolder* shared = NewRowFolder(folder.c_str());
+    FileRow* record = NewRowRecord(shared);
+    ReleaseRowFolder(shared);
     LVITEMW item = {};
     item.mask = LVIF_TEXT | LVIF_PARAM;
     item.iItem = RowCount();
