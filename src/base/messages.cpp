@@ -106,11 +106,12 @@ constexpr MessageEntry kMessages[] = {
     {kMsgTitleSize, {"Size", "Размер"}},
     {kMsgTitleLength, {"Length", "Длительность"}},
     {kMsgTitleSubfolder, {"Subfolder", "Подкаталог"}},
+    {kMsgTitleCover, {"Cover", "Обложка"}},
     {kMsgCellKilobytes, {"%d KB", "%d КБ"}},
     {kMsgCellSeconds, {"%d s", "%d с"}},
     {kMsgColumnsHelp,
      {"i - File Size, h - Length (s), H - Length (mm:ss),\r\n"
-      "f - Subfolder.\r\n"
+      "f - Subfolder, P - Cover.\r\n"
       "\r\n"
       "ID3v1 Tag:\r\n"
       "0 - Track, 1 - Artist, 2 - Title, 3 - Album, 4 - Year,\r\n"
@@ -130,7 +131,7 @@ constexpr MessageEntry kMessages[] = {
       "Columns=Artist,Title.\r\n"
       "Mask=\"AT\".",
       "i - Размер файла, h - Длительность (с), H - Длительность (мм:сс),\r\n"
-      "f - Подкаталог.\r\n"
+      "f - Подкаталог, P - Обложка.\r\n"
       "\r\n"
       "ID3v1 Тэг:\r\n"
       "0 - Запись, 1 - Исполнитель, 2 - Название, 3 - Альбом, 4 - Год,\r\n"
@@ -375,6 +376,75 @@ constexpr MessageEntry kMessages[] = {
       "%s\r\n"
       "\r\n"
       "Записи сохранены в папке:\r\n"
+    {kMsgPictureOther, {"Other", "Другая"}},
+    {kMsgPictureFileIcon, {"File icon", "Значок файла"}},
+    {kMsgPictureOtherFileIcon, {"Other file icon", "Другой значок файла"}},
+    {kMsgPictureFrontCover, {"Front cover", "Лицевая обложка"}},
+    {kMsgPictureBackCover, {"Back cover", "Задняя обложка"}},
+    {kMsgPictureLeaflet, {"Leaflet page", "Страница буклета"}},
+    {kMsgPictureMedia, {"Media", "Носитель"}},
+    {kMsgPictureLeadArtist, {"Lead artist", "Ведущий исполнитель"}},
+    {kMsgPictureConductor, {"Conductor", "Дирижер"}},
+    {kMsgPictureBand, {"Band", "Группа"}},
+    {kMsgPictureLyricist, {"Lyricist", "Автор текста"}},
+    {kMsgPictureLocation, {"Recording location", "Место записи"}},
+    {kMsgPictureDuringRecording, {"During recording", "Во время записи"}},
+    {kMsgPictureDuringPerformance, {"During performance", "Во время выступления"}},
+    {kMsgPictureScreenCapture, {"Screen capture", "Кадр из видео"}},
+    {kMsgPictureFish, {"A bright coloured fish", "Яркая цветная рыба"}},
+    {kMsgPictureIllustration, {"Illustration", "Иллюстрация"}},
+    {kMsgPictureBandLogo, {"Band logo", "Логотип группы"}},
+    {kMsgPicturePublisherLogo, {"Publisher logo", "Логотип издателя"}},
+    {kMsgPictureKilobytes, {"%u KB", "%u КБ"}},
+    {kMsgPictureMegabytes, {"%u.%u MB", "%u,%u МБ"}},
+    {kMsgPicturePosition, {"%d of %d: %s", "%d из %d: %s"}},
+    {kMsgPictureFilesWithCover, {"%d of %d files have a cover", "Обложка есть у файлов: %d из %d"}},
+    {kMsgPictureNone, {"No picture", "Нет картинки"}},
+    {kMsgPictureUnreadable, {"Unreadable picture", "Нечитаемая картинка"}},
+    {kMsgPictureTooLargeToShow, {"Too large to show", "Слишком велика для показа"}},
+    {kMsgPictureRemoved, {"Picture removed", "Картинка удалена"}},
+    {kMsgPicturesRemoved, {"All pictures removed", "Все картинки удалены"}},
+    {kMsgPictureAdd, {"Add...", "Добавить..."}},
+    {kMsgPictureReplace, {"Replace...", "Заменить..."}},
+    {kMsgPictureRemoveShown, {"Remove this picture", "Удалить эту картинку"}},
+    {kMsgPictureRemoveAll, {"Remove all pictures", "Удалить все картинки"}},
+    {kMsgTipPictureDrop,
+     {"Drop a JPEG or PNG picture here to make it the front cover of the selected files.",
+      "Перетащите сюда картинку JPEG или PNG, чтобы она стала обложкой выбранных файлов."}},
+    {kMsgPictureOpenTitle, {"Choose the front cover", "Выбор обложки"}},
+    {kMsgPictureOpenFilter,
+     {"JPEG and PNG pictures (*.jpg, *.jpeg, *.png)|*.jpg;*.jpeg;*.png|All files (*.*)|*.*",
+      "Картинки JPEG и PNG (*.jpg, *.jpeg, *.png)|*.jpg;*.jpeg;*.png|Все файлы (*.*)|*.*"}},
+    {kMsgPictureExportTitle, {"Export picture", "Экспорт картинки"}},
+    {kMsgPictureExportFilter, {"%s picture (*%s)", "Картинка %s (*%s)"}},
+    {kMsgPictureReadFailed,
+     {"Cannot read the picture:\r\n"
+      "\"%s\"\r\n"
+      "%s",
+      "Не удается прочитать картинку:\r\n"
+      "\"%s\"\r\n"
+      "%s"}},
+    {kMsgPictureNotImage,
+     {"Not a JPEG or PNG picture:\r\n"
+      "\"%s\"",
+      "Это не картинка JPEG или PNG:\r\n"
+      "\"%s\""}},
+    {kMsgPictureTooLarge,
+     {"The picture is larger than 20 MB:\r\n"
+      "\"%s\"",
+      "Картинка больше 20 МБ:\r\n"
+      "\"%s\""}},
+    {kMsgPictureExportFailed,
+     {"Cannot save the picture:\r\n"
+      "\"%s\"\r\n"
+      "%s",
+      "Не удается сохранить картинку:\r\n"
+      "\"%s\"\r\n"
+      "%s"}},
+    {kMsgPictureNameRefused,
+     {"Windows does not accept this file name:\r\n"
+      "\"%s\"",
+      "Windows не принимает такое имя файла:\r\n"
       "\"%s\""}},
 };
 

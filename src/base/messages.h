@@ -93,6 +93,7 @@ enum MessageId {
     kMsgTitleSize,
     kMsgTitleLength,
     kMsgTitleSubfolder,
+    kMsgTitleCover,
     // Cell texts of the size code i ("%d" kilobytes) and the length code h ("%d" seconds).
     kMsgCellKilobytes,
     kMsgCellSeconds,
@@ -157,6 +158,60 @@ enum MessageId {
     kMsgUndoJournalFailed,
     // Entries set aside: %s their labels, one a line; %s the journal's folder.
     kMsgUndoSetAside,
+    // The picture area of the ID3v2 page. The names of the picture types, in type order;
+    // types 8 (artist) and 11 (composer) take the column titles of the same words.
+    kMsgPictureOther,
+    kMsgPictureFileIcon,
+    kMsgPictureOtherFileIcon,
+    kMsgPictureFrontCover,
+    kMsgPictureBackCover,
+    kMsgPictureLeaflet,
+    kMsgPictureMedia,
+    kMsgPictureLeadArtist,
+    kMsgPictureConductor,
+    kMsgPictureBand,
+    kMsgPictureLyricist,
+    kMsgPictureLocation,
+    kMsgPictureDuringRecording,
+    kMsgPictureDuringPerformance,
+    kMsgPictureScreenCapture,
+    kMsgPictureFish,
+    kMsgPictureIllustration,
+    kMsgPictureBandLogo,
+    kMsgPicturePublisherLogo,
+    // A picture's byte size: "%u" kilobytes, or "%u" and "%u" megabytes and tenths.
+    kMsgPictureKilobytes,
+    kMsgPictureMegabytes,
+    // "%d" of "%d" pictures of the file, "%s" the shown one's type name.
+    kMsgPicturePosition,
+    // Several files selected whose covers differ: "%d" with a cover, "%d" selected.
+    kMsgPictureFilesWithCover,
+    // Texts of the area itself.
+    kMsgPictureNone,
+    kMsgPictureUnreadable,
+    kMsgPictureTooLargeToShow,
+    kMsgPictureRemoved,
+    kMsgPicturesRemoved,
+    // The add button's text: no selected file has a cover, or some have one.
+    kMsgPictureAdd,
+    kMsgPictureReplace,
+    // The remove button's menu.
+    kMsgPictureRemoveShown,
+    kMsgPictureRemoveAll,
+    // Tooltip of the area.
+    kMsgTipPictureDrop,
+    // The file dialogs: titles, the open dialog's filter ('|' between its parts), and a save
+    // filter entry, "%s" the format's name and "%s" its extension.
+    kMsgPictureOpenTitle,
+    kMsgPictureOpenFilter,
+    kMsgPictureExportTitle,
+    kMsgPictureExportFilter,
+    // Prompts, %s the picture file's path; the second %s of the failures is the system's reason.
+    kMsgPictureReadFailed,
+    kMsgPictureNotImage,
+    kMsgPictureTooLarge,
+    kMsgPictureExportFailed,
+    kMsgPictureNameRefused,
 
     kMsgCount
 };

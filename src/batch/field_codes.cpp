@@ -1,6 +1,8 @@
 #include "batch/field_codes.h"
 
+#include <climits>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -8,9 +10,6 @@
 #include "tags/text_convert.h"
 
 namespace {
-
-// The cover column's title, kept beside its code until the message table takes it.
-const LangPair kCoverTitle = {"Cover", "Обложка"};
 
 const FieldCode kCodes[] = {
     {'0', kMsgTitleTrack, kFromV1Track, kFieldTitle, 0, kFileNone},
@@ -43,7 +42,7 @@ const FieldCode kCodes[] = {
     {'h', kMsgTitleLength, kFromV1None, kFieldTitle, 0, kFileSeconds},
     {'H', kMsgTitleLength, kFromV1None, kFieldTitle, 0, kFileMinutes},
     {'f', kMsgTitleSubfolder, kFromV1None, kFieldTitle, 0, kFileSubfolder},
-    {'P', kMsgCount, kFromV1None, kFieldTitle, 0, kFileCoverSize, &kCoverTitle},
+    {'P', kMsgTitleCover, kFromV1None, kFieldTitle, 0, kFileCoverSize},
 };
 
 const char kMakeTagsCodes[] = "0123456ACGMRTYacegmoprstuyN";
@@ -153,9 +152,7 @@ int ColumnTitle(char code, char* out, size_t cap) {
     out[0] = 0;
     const FieldCode* entry = FindFieldCode(code);
     if (!entry) return 0;
-    if (!entry->ownTitle) return CopyCut(out, cap, Msg(entry->title));
-    const LangPair& pair = *entry->ownTitle;
-    return CopyCut(out, cap, LanguageIndex() == kLanguageRussian ? pair.russian : pair.english);
+    return CopyCut(out, cap, Msg(entry->title));
 }
 
 int CoverColumnText(const CoverSummary& cover, char* out, size_t cap) {
@@ -173,6 +170,16 @@ int CoverColumnText(const CoverSummary& cover, char* out, size_t cap) {
 }
 
 int IsProgramTextCode(char code) { return IsIn(kProgramTextCodes, code); }
+
+int ColumnSortNumber(char code, const char* text) {
+    if (code != 'P') return atoi(text);
+    if (!text[0]) return 0;
+    unsigned width = 0, height = 0;
+    // CoverColumnText writes "WxH", or "?" and a size for a picture without a pixel size.
+    if (sscanf(text, "%ux%u", &width, &height) != 2) return 1;
+    const uint64_t area = (uint64_t)width * height;
+    return area > (uint64_t)INT_MAX ? INT_MAX : area < 2 ? 2 : (int)area;
+}
 
 int IsColumnRightAligned(char code) { return IsIn(kRightAlignedCodes, code); }
 

@@ -30,7 +30,6 @@ struct FieldCode {
     Id3v1Field v1Field;  // only for kFromV1Text
     uint32_t frame;  // 0 when the code has no ID3v2 half
     FileSource file;
-    const LangPair* ownTitle;  // when set, the title instead of title's pair
 };
 
 // The character that, followed by a code, makes a marker of the make-tags and rename masks.
@@ -50,8 +49,12 @@ int ColumnTitle(char code, char* out, size_t cap);
 // "?" and the picture's size in kilobytes, rounded up; empty without a picture. Its length.
 int CoverColumnText(const CoverSummary& cover, char* out, size_t cap);
 // 1 for the codes whose text starts with a number and is made of the program's own (UTF-8)
-// texts: i, h and P. Their columns sort by that number (P by the cover's width).
+// texts: i, h and P. Their columns sort by ColumnSortNumber.
 int IsProgramTextCode(char code);
+// The number a row sorts by in the column of a program-text code, from the text the row shows
+// there: the leading number for i and h; for P the cover's pixel area (at most INT_MAX), 1 for a
+// picture that gives no pixel size and 0 without a picture, so files without a cover come first.
+int ColumnSortNumber(char code, const char* text);
 // 1 for the codes whose columns are right-aligned (sizes and lengths).
 int IsColumnRightAligned(char code);
 // 1 when '>' followed by code is a marker of the make-tags mask (N included).

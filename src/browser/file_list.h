@@ -8,6 +8,7 @@
 
 #include "browser/row_record.h"
 #include "tags/audio_file.h"
+#include "tags/id3v2_picture.h"
 
 // The record behind each list row (the row's LPARAM): what its columns, the sort and the
 // summaries need, never the whole tag; a page that needs that reads the file.
@@ -94,7 +95,7 @@ void ReleaseRowRecord(FileRow* record);
 int CompareNoCase(const wchar_t* a, const wchar_t* b);
 
 // A row's sort key, taken once before the sort: the text the row shows in the clicked column
-// and, for the size and length columns, that text's leading number.
+// and, for the size, length and cover columns, the number that text gives (ColumnSortNumber).
 struct SortKey {
     const wchar_t* text;
     int number;
@@ -107,7 +108,7 @@ struct SortContext {
     const SortKey* keys;  // indexed by FileRow::sortIndex
     int keyCount;
 };
-// Comparison of two rows for LVM_SORTITEMS by their keys: numbers for the i and h columns,
+// Comparison of two rows for LVM_SORTITEMS by their keys: numbers for the i, h and P columns,
 // texts without regard to case otherwise.
 int CALLBACK SortCompare(LPARAM recordA, LPARAM recordB, LPARAM context);
 // Sorts the rows ascending by column with the progress bar (a heading click).
@@ -118,6 +119,9 @@ void SortByColumn(int column);
 // cancellation.
 int DeleteFiles(HWND owner, const char* list);
 
+// The front cover of a row's file as the scan read it (SummariseCover); 0 when the row has no
+// record.
+int RowCoverSummary(int row, CoverSummary* out);
 // Next selected row of the file list after row (-1 starts from the top), or -1.
 int NextSelectedRow(int row);
 // Number of selected rows of the file list.

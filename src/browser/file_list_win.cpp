@@ -544,7 +544,7 @@ void SortByColumn(int column) {
     int count = (int)ControlRequest(List(), LVM_GETITEMCOUNT, 0, 0);
     if (count < 0) count = 0;
     // Each row's key is taken once, before the sort: the text it shows in the column (the name
-    // for column 0) and, for sizes and lengths, the number that text starts with.
+    // for column 0) and, for sizes, lengths and covers, the number that text gives.
     const char code = ColumnCode(column);
     const int numeric = code && IsProgramTextCode(code);
     std::vector<std::wstring> texts((size_t)count);
@@ -557,7 +557,7 @@ void SortByColumn(int column) {
             RowColumnText(record, code, text, sizeof(text));
         texts[row] = Utf8ToWide(text);
         keys[row].text = texts[row].c_str();
-        keys[row].number = numeric ? atoi(text) : 0;
+        keys[row].number = numeric ? ColumnSortNumber(code, text) : 0;
         if (!record) continue;
         record->sortIndex = row;
         LVITEMW stamp = {};
@@ -587,6 +587,13 @@ int DeleteFiles(HWND owner, const char* list) {
     operation.fFlags = (GetAsyncKeyState(VK_SHIFT) & 0x8000) ? 0 : FOF_ALLOWUNDO;
     int result = SHFileOperationW(&operation);
     return result == 0 && !operation.fAnyOperationsAborted;
+}
+
+int RowCoverSummary(int row, CoverSummary* out) {
+    const FileRow* record = RowData(row);
+    if (!record) return 0;
+    *out = SummariseCover(&record->audio);
+    return 1;
 }
 
 int NextSelectedRow(int row) {

@@ -1,12 +1,14 @@
 // The ID3v2 page: the twelve known frames of one selected file, written into every selected
 // file. Saving makes every known frame exist and sets the marked ones; the ReWrite box first
 // drops each file's old tag and writes the frames back as a fresh tag. The page's shape is
-// shared with the ID3v1 page (pages/tag_page.h); this file holds what is its own.
+// shared with the ID3v1 page (pages/tag_page.h); this file holds what is its own. Beside the
+// fields sits the picture area (pages/picture_area.h), whose change a save carries too.
 #include <windows.h>
 
 #include <cstdio>
 
 #include "pages/page_common.h"
+#include "pages/picture_area.h"
 #include "pages/tag_edits.h"
 #include "pages/tag_page.h"
 #include "resources/resource_ids.h"
@@ -49,6 +51,7 @@ struct SaveJob {
     int keepTag;
     int rewrite;
     Id3v2Edits edits;
+    const PictureEdit* picture;  // the picture area's waiting change
 };
 
 StepOutcome SaveFile(RunFile* file, void* context) {
@@ -60,6 +63,8 @@ StepOutcome SaveFile(RunFile* file, void* context) {
     // tag, which therefore is never smaller than the old one.
     if (job->rewrite && !RemoveId3v2(audio)) return kStepWriteFailed;
     if (!ApplyId3v2Edits(audio, &job->edits)) return kStepWriteFailed;
+    int picturesChanged = 0;
+    if (!ApplyPictureEdit(audio, *job->picture, &picturesChanged)) return kStepWriteFailed;
     return OutcomeOfWrite(WriteId3v2(audio));
 }
 
@@ -87,6 +92,14 @@ void Save(HWND page, const FieldMarks* marks) {
     const ChangeKind change = !job.keepTag ? kChangeRemoveId3v2
                               : job.rewrite ? kChangeRewriteId3v2
                                             : kChangeSaveId3v2;
+    job.picture = PendingPictureEdit();
+    // A change of pictures alone writes only the files whose pictures it changes; with a field
+    // marked, or the ReWrite box ticked, every file is written as before.
+    if (job.keepTag && !job.rewrite && !AnyFieldMarked(marks) && job.picture->kind != kPictureKeep) {
+        RunOverSelection(page, Msg(kMsgWritingId3v2), change, kRunWrites, SavePictureFile,
+                         (void*)job.picture);
+        return;
+    }
     RunOverSelection(page, Msg(kMsgWritingId3v2), change, kRunWrites, SaveFile, &job);
 }
 
@@ -112,5 +125,9 @@ const TagPage kPage = {
 }  // namespace
 
 INT_PTR CALLBACK Id3v2PageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return TagPageProc(&kPage, page, msg, wParam, lParam);
+    INT_PTR result = FALSE;
+    if (PictureAreaMessage(page, msg, wParam, lParam, &result)) return result;
+    result = TagPageProc(&kPage, page, msg, wParam, lParam);
+    PictureAreaAfter(page, msg, wParam, lParam);
+    return result;
 }

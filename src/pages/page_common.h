@@ -46,6 +46,11 @@ void ClearFieldMarks(FieldMarks* marks, HWND page);
 // WM_CTLCOLOR* of the page: white on red for a marked field (or a part of its combo box),
 // the red brush as the result; FALSE for any other control.
 INT_PTR PaintIfMarked(const FieldMarks* marks, HWND page, HDC dc, HWND control);
+// The colours of a mark, for a control the page paints itself.
+const COLORREF kMarkBack = RGB(255, 0, 0);
+const COLORREF kMarkText = RGB(255, 255, 255);
+// Sets dc to white on red; the red brush, as a WM_CTLCOLOR* answer for a marked control.
+INT_PTR PaintAsMarked(HDC dc);
 
 // What a run's step made of one file.
 enum StepOutcome {

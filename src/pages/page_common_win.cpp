@@ -15,8 +15,6 @@
 #include "tags/text_convert.h"
 
 namespace {
-const COLORREF kMarkBack = RGB(255, 0, 0);
-const COLORREF kMarkText = RGB(255, 255, 255);
 HBRUSH g_markBrush = nullptr;  // lives as long as the program: every page uses it
 }  // namespace
 
@@ -132,13 +130,17 @@ void ClearFieldMarks(FieldMarks* marks, HWND page) {
 
 INT_PTR PaintIfMarked(const FieldMarks* marks, HWND page, HDC dc, HWND control) {
     for (int field = 0; field < marks->count; field++) {
-        if (!marks->marked[field] || !IsFieldControl(page, marks->ids[field], control)) continue;
-        if (!g_markBrush) g_markBrush = CreateSolidBrush(kMarkBack);
-        SetTextColor(dc, kMarkText);
-        SetBkColor(dc, kMarkBack);
-        return (INT_PTR)g_markBrush;
+        if (marks->marked[field] && IsFieldControl(page, marks->ids[field], control))
+            return PaintAsMarked(dc);
     }
     return FALSE;
+}
+
+INT_PTR PaintAsMarked(HDC dc) {
+    if (!g_markBrush) g_markBrush = CreateSolidBrush(kMarkBack);
+    SetTextColor(dc, kMarkText);
+    SetBkColor(dc, kMarkBack);
+    return (INT_PTR)g_markBrush;
 }
 
 StepOutcome OutcomeOfWrite(int written) { return written ? kStepDone : kStepWriteFailed; }

@@ -152,6 +152,18 @@
 #define IDC_V2_SAVE        1064
 #define IDC_V2_TRIM        1065
 #define IDC_V2_REWRITE     1066
+// The picture area beside the fields: the picture, the line under it, the picture's place
+// among the file's pictures with its arrows, the three buttons, and the remove button's menu.
+#define IDC_V2_PICTURE              1067
+#define IDC_V2_PICTURE_INFO         1068
+#define IDC_V2_PICTURE_POSITION     1069
+#define IDC_V2_PICTURE_PREV         1070
+#define IDC_V2_PICTURE_NEXT         1071
+#define IDC_V2_PICTURE_ADD          1072
+#define IDC_V2_PICTURE_EXPORT       1073
+#define IDC_V2_PICTURE_REMOVE       1074
+#define IDC_V2_PICTURE_REMOVE_SHOWN 1075
+#define IDC_V2_PICTURE_REMOVE_ALL   1076
 
 // ---------------------------------------------------------------------------------------------
 // Make Tags page (dialog 3 / 53)

@@ -1,6 +1,7 @@
 // Column texts and titles of the field codes, over in-memory records.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "batch/field_codes.h"
@@ -293,6 +294,28 @@ TEST_F(BatchFieldCodesTest, CoverColumn) {
     EXPECT_STREQ("Обложка", title);
     EXPECT_EQ("? 3 КБ", unknown.Column('P'));
     EXPECT_EQ(1, IsProgramTextCode('P'));
+}
+
+// The column sorts by the cover's pixel area: files without a cover first, then pictures that
+// give no pixel size, then the smaller covers; the size and length columns by their number.
+TEST_F(BatchFieldCodesTest, SortNumbers) {
+    const struct {
+        char code;
+        const char* text;
+        int number;
+    } cases[] = {
+        {'P', "", 0},
+        {'P', "? 3 KB", 1},
+        {'P', "? 3 КБ", 1},
+        {'P', "1x1", 2},
+        {'P', "1x2", 2},
+        {'P', "40x30", 1200},
+        {'P', "600x600", 360000},
+        {'P', "65535x65535", INT_MAX},  // more than an int holds
+        {'i', "84 KB", 84},
+        {'h', "215 s", 215},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.number, ColumnSortNumber(c.code, c.text)) << c.text;
 }
 
 TEST_F(BatchFieldCodesTest, EnsureKnownFramesAddsOnlyTheMissing) {
