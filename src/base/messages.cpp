@@ -376,6 +376,7 @@ constexpr MessageEntry kMessages[] = {
       "%s\r\n"
       "\r\n"
       "Записи сохранены в папке:\r\n"
+      "\"%s\""}},
     {kMsgPictureOther, {"Other", "Другая"}},
     {kMsgPictureFileIcon, {"File icon", "Значок файла"}},
     {kMsgPictureOtherFileIcon, {"Other file icon", "Другой значок файла"}},

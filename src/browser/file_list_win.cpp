@@ -374,8 +374,8 @@ int RefreshRow(int row) {
 
 void SetRowMeasuredLength(int row, uint32_t lengthMs) {
     FileRow* record = RowData(row);
-    if (!record || record->audio.measuredMs == lengthMs) return;
-    record->audio.measuredMs = lengthMs;
+    if (!record || record->measuredMs == lengthMs) return;
+    record->measuredMs = lengthMs;
     ControlRequest(List(), LVM_REDRAWITEMS, (WPARAM)row, (LPARAM)row);
 }
 
@@ -592,7 +592,7 @@ int DeleteFiles(HWND owner, const char* list) {
 int RowCoverSummary(int row, CoverSummary* out) {
     const FileRow* record = RowData(row);
     if (!record) return 0;
-    *out = SummariseCover(&record->audio);
+    *out = record->cover;
     return 1;
 }
 

@@ -55,8 +55,12 @@ void ShowRowMoved(RowIndex* index, int row, const std::string& oldPath, const st
     if (folderLength && path.size() > folderLength)
         relative += folderLength + (folder[folderLength - 1] == kPathSeparator ? 0 : 1);
     if (FileRow* record = RowData(row)) {
-        CopyUtf8(record->subfolder, sizeof record->subfolder, relative);
-        FolderOfRelativePath(record->subfolder);
+        char subfolder[kPathSize];
+        CopyUtf8(subfolder, sizeof subfolder, relative);
+        FolderOfRelativePath(subfolder);
+        RowFolder* shared = NewRowFolder(subfolder);
+        SetRowRecordFolder(record, shared);
+        ReleaseRowFolder(shared);
     }
     char name[kPathSize];
     CopyUtf8(name, sizeof name, path.c_str());

@@ -30,6 +30,13 @@ using namespace vt;
 
 namespace {
 
+// The row's record read as an AudioFile (a view over it, valid until the next call).
+const AudioFile* RowView(const FileRow* record) {
+    static AudioFile view;
+    RowAudioView(record, &view);
+    return &view;
+}
+
 const Bytes kAudio = MpegFrames(kMp3Header128, 6);
 const int kEditMenu = 1;  // File, Edit, View, Help
 
@@ -223,8 +230,8 @@ TEST_F(UndoTest, AFortyFileSaveIsUndoneAfterARestart) {
         EXPECT_TRUE(before[i] == StateOf(paths[i])) << paths[i];
         FileRow* record = RowData(i);
         ASSERT_NE(nullptr, record);
-        EXPECT_EQ("", FrameTextOf(&record->audio, "TALB")) << "row " << i;
-        EXPECT_EQ("Song " + std::to_string(i), FrameTextOf(&record->audio, "TIT2"));
+        EXPECT_EQ("", FrameTextOf(RowView(record), "TALB")) << "row " << i;
+        EXPECT_EQ("Song " + std::to_string(i), FrameTextOf(RowView(record), "TIT2"));
     }
     EXPECT_TRUE(g_prompts.empty());
 }
@@ -294,9 +301,9 @@ TEST_F(UndoTest, AFileChangedSinceIsSkippedWithItsPromptAndTheRestAreUndone) {
     EXPECT_TRUE(before[3] == StateOf(paths[3]));
     // The rows show the files as they are: the old titles, and b's.
     char title[64] = "";
-    Id3v1Text(&RowData(0)->audio, kFieldTitle, title, sizeof title);
+    Id3v1Text(RowView(RowData(0)), kFieldTitle, title, sizeof title);
     EXPECT_STREQ("Old", title);
-    Id3v1Text(&RowData(1)->audio, kFieldTitle, title, sizeof title);
+    Id3v1Text(RowView(RowData(1)), kFieldTitle, title, sizeof title);
     EXPECT_STREQ("Another program", title);
 }
 
@@ -382,7 +389,7 @@ TEST_F(UndoTest, AnUndoStoppedByEscapeIsFinishedByTheNextUndo) {
     EXPECT_TRUE(EditItem(CMD_UNDO).grayed);
     char title[64] = "";
     for (int row = 0; row < kFiles; row++) {
-        Id3v1Text(&RowData(row)->audio, kFieldTitle, title, sizeof title);
+        Id3v1Text(RowView(RowData(row)), kFieldTitle, title, sizeof title);
         EXPECT_STREQ("Old", title) << "row " << row;
     }
 }
