@@ -7,17 +7,20 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/controls.h"
 #include "base/messages.h"
+#include "base/prompt.h"
 #include "base/settings.h"
 #include "batch/field_codes.h"
 #include "base/paths.h"
 #include "batch/progress.h"
 #include "browser/browser.h"
 #include "browser/size_summary.h"
+#include "tags/leftovers.h"
 #include "tags/text_convert.h"
 
 BrowserState g_browser = {{}, nullptr, {0, -1}};
@@ -112,6 +115,19 @@ void AddFileRow(const char* folder, const FolderEntry* entry, ScanContext* conte
 int ScanRoutine(const char* folder, const char* patterns, const char* folderPattern,
                 uint64_t largest, const FolderEntry* entry, void* data);
 
+// Tidies what cut-short saves left in folder before its files are listed. A leftover that may
+// be the only copy of a song stays, and the user is told where it is (once for each: the
+// folder is scanned again and again).
+void TidyLeftovers(const char* folder) {
+    static std::set<std::string> told;
+    std::string list;
+    for (const std::string& path : CleanLeftovers(folder).alone)
+        if (told.insert(path).second) list += "\r\n" + path;
+    if (!list.empty())
+        ShowPromptW(g_browser.windows.mainWindow, FormatText(Msg(kMsgLeftoversKept), list.c_str()),
+                    kProductTitle, MB_OK | MB_ICONWARNING);
+}
+
 void ScanSubfolder(const char* folder, const char* patterns, const char* folderPattern,
                    uint64_t largest, const FolderEntry* entry, ScanContext* context) {
     char path[kPathSize];
@@ -123,6 +139,7 @@ void ScanSubfolder(const char* folder, const char* patterns, const char* folderP
         uint64_t kept = context->total;
         context->subfolder = relative;
         context->total = 0;
+        TidyLeftovers(path);
         EnumFolder(path, kAudioPatterns, nullptr, largest, ScanRoutine, context);
         context->subfolder = nullptr;
         context->total += kept;
@@ -281,6 +298,7 @@ void FillRows(const char* path, int subfolders) {
     context.base = strlen(path);
     // The list sorts every insertion by name; one redraw at the end is cheaper than one per row.
     ControlRequest(List(), WM_SETREDRAW, FALSE, 0);
+    TidyLeftovers(path);
     EnumFolder(path, kAudioPatterns, nullptr, kNoSizeLimit, ScanRoutine, &context);
     if (subfolders) EnumFolder(path, nullptr, kAllEntries, kNoSizeLimit, ScanRoutine, &context);
     ControlRequest(List(), WM_SETREDRAW, TRUE, 0);

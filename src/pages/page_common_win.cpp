@@ -162,12 +162,14 @@ void RunOverSelection(HWND page, const char* captionUtf8, int options, FileStep 
             if (opened == kOpenSkip) continue;
         }
         StepOutcome outcome = step(&file, context);
+        const std::wstring reason = WriteProblemText(&file.audio);
         Release(&file.audio);
         if (opens && (outcome == kStepDone || outcome == kStepWriteFailed)) RefreshRow(row);
         if (outcome == kStepStop) break;
-        // The engine leaves a file whose write failed as it was; the user decides whether the
-        // rest of the selection is still worth trying.
-        if (outcome == kStepWriteFailed && !ContinueAfterWriteError(file.name, page, captionUtf8))
+        // The engine leaves a file whose write failed as it was (or says where it is); the user
+        // decides whether the rest of the selection is still worth trying.
+        if (outcome == kStepWriteFailed &&
+            !ContinueAfterWriteError(file.name, page, captionUtf8, reason))
             break;
     }
     if (options & kRunRedrawRows) RedrawVisibleRows();
