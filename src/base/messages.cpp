@@ -78,6 +78,22 @@ constexpr MessageEntry kMessages[] = {
       "%s\r\n"
       "\r\n"
       "Продолжить?"}},
+    // A tag read only in part (memory ran out, a read failed) is never written back over the
+    // frames that were not read.
+    {kMsgTagNotReadWhole,
+     {"The tag could not be read whole.", "Тэг не удалось прочитать целиком."}},
+    // A swap the system left half way whose original could not be moved back: both files
+    // stay, and the user learns where the song is.
+    {kMsgOriginalLeftAside,
+     {"Saving stopped half way; the original file is kept as\r\n\"%s\"",
+      "Запись прервалась на полпути; исходный файл сохранён как\r\n\"%s\""}},
+    // A leftover of a cut-short save whose original is missing may be all there is of a song:
+    // it is kept, and the user learns where.
+    {kMsgLeftoversKept,
+     {"A save that was cut short left these files, and the files they belong to are missing. "
+      "Each may be the only copy of a song; they are kept as they are:%s",
+      "Прерванная запись оставила эти файлы, а файлов, к которым они относятся, нет. "
+      "В каждом может быть единственная копия песни; они оставлены как есть:%s"}},
     {kMsgInfoBytes, {"%ld bytes", "%ld байт"}},
     {kMsgInfoSeconds, {"%ld seconds", "%ld секунд"}},
     {kMsgInfoKbitFrames, {"%d kbit %d frames", "%d кбит %d кадров"}},

@@ -58,6 +58,11 @@ enum MessageId {
     kMsgReadOnlyPrompt,  // Yes, No, Cancel
     kMsgWriteErrorPrompt,  // Yes, No
     kMsgWriteErrorReasonPrompt,  // %s file name, %s the system's reason; Yes, No
+    // Reasons the write-error prompt gives for a write the tag engine refused or left half done.
+    kMsgTagNotReadWhole,
+    kMsgOriginalLeftAside,  // %s where the original file is now
+    // The folder's scan kept what a cut-short save left: %s the paths, one a line.
+    kMsgLeftoversKept,
 
     // MPEG info page values.
     kMsgInfoBytes,  // "%ld" file size

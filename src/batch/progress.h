@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+
 #include "tags/audio_file.h"
 
 // What Escape does to a run: a run over files stops after the file in hand, while a sort,
@@ -52,6 +54,9 @@ void EndProgress(ProgressWindow* progress);
 int BatchRunActive();
 // Asks the running batch to stop at the next file and close the program afterwards.
 void RequestCloseAfterRun();
+// Asks the running batch (and any run inside it) to stop before its next file, the program
+// staying open: the session is ending. Nothing when no run is going.
+void RequestRunStop();
 
 enum OpenOutcome { kOpenOpened, kOpenSkip, kOpenStop };
 // Opens path for writing into audio. A file whose read-only attribute is set brings the offer
@@ -59,8 +64,13 @@ enum OpenOutcome { kOpenOpened, kOpenSkip, kOpenStop };
 // reason. name is what the prompts show.
 OpenOutcome OpenForWriting(AudioFile* audio, const char* path, const char* name, HWND owner,
                            const char* captionUtf8);
-// Write-error prompt for a file whose write failed: 1 goes on with the next file, 0 stops.
-int ContinueAfterWriteError(const char* name, HWND owner, const char* captionUtf8);
+// The reason the engine gave for the failed write of audio (a tag not read whole, an original
+// left under another name), for the write-error prompt; empty when it gave none.
+std::wstring WriteProblemText(const AudioFile* audio);
+// Write-error prompt for a file whose write failed, with the reason on a line of its own when
+// there is one: 1 goes on with the next file, 0 stops.
+int ContinueAfterWriteError(const char* name, HWND owner, const char* captionUtf8,
+                            const std::wstring& reason = std::wstring());
 // The prompts of OpenForWriting for a file that a write of its own (an undo) could not open
 // for writing: kOpenOpened when the read-only attribute was cleared at the user's word (try
 // again), kOpenSkip or kOpenStop by the answer.

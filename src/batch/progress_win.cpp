@@ -26,6 +26,7 @@ HWND g_mainWindow = nullptr;
 HWND g_statusBar = nullptr;
 int g_activeRuns = 0;
 int g_closePending = 0;
+int g_stopPending = 0;  // the session is ending: every run stops before its next file
 int g_quitPending = 0;
 int g_quitCode = 0;
 DWORD g_pumpInterval = kPumpIntervalMs;
@@ -65,7 +66,7 @@ void PumpMessages(ProgressWindow* progress) {
         } else {
             DispatchMessageW(&msg);
         }
-        if (progress->cancelled || g_closePending || g_quitPending) break;
+        if (progress->cancelled || g_closePending || g_quitPending || g_stopPending) break;
         if (GetTickCount() - start >= kPumpBudgetMs) break;
     }
     progress->lastPump = GetTickCount();
@@ -112,7 +113,8 @@ int StepProgress(ProgressWindow* progress) {
         ShowBar(progress);
         PumpMessages(progress);
     }
-    if (progress->cancelled || g_closePending || g_quitPending || MainWindowGone())
+    if (progress->cancelled || g_closePending || g_quitPending || g_stopPending ||
+        MainWindowGone())
         progress->stopRequested = 1;
     return progress->stopRequested ? 0 : 1;
 }
@@ -126,6 +128,7 @@ void EndProgress(ProgressWindow* progress) {
     SetCursor(LoadCursorW(nullptr, (LPCWSTR)IDC_ARROW));
     if (g_activeRuns > 0) g_activeRuns--;
     if (g_activeRuns > 0) return;  // an outer run carries the request out when it ends
+    g_stopPending = 0;
     if (g_closePending) {
         g_closePending = 0;
         if (g_mainWindow && IsWindow(g_mainWindow)) PostMessageW(g_mainWindow, WM_CLOSE, 0, 0);
@@ -139,6 +142,10 @@ void EndProgress(ProgressWindow* progress) {
 int BatchRunActive() { return g_activeRuns > 0; }
 
 void RequestCloseAfterRun() { g_closePending = 1; }
+
+void RequestRunStop() {
+    if (g_activeRuns > 0) g_stopPending = 1;
+}
 
 namespace {
 
@@ -211,8 +218,22 @@ OpenOutcome AskAboutUnwritable(const char* path, const char* name, HWND owner,
     return ContinueAfterWriteError(name, owner, captionUtf8) ? kOpenSkip : kOpenStop;
 }
 
-int ContinueAfterWriteError(const char* name, HWND owner, const char* captionUtf8) {
-    int answer = ShowPromptW(owner, FormatText(Msg(kMsgWriteErrorPrompt), name), captionUtf8,
-                             MB_YESNO | MB_ICONQUESTION);
+std::wstring WriteProblemText(const AudioFile* audio) {
+    if (!audio) return std::wstring();
+    switch (audio->writeProblem) {
+        case kWriteProblemTagNotWhole: return Utf8ToWide(Msg(kMsgTagNotReadWhole));
+        case kWriteProblemOriginalAside:
+            return FormatText(Msg(kMsgOriginalLeftAside),
+                              audio->movedAside ? audio->movedAside : "");
+        default: return std::wstring();
+    }
+}
+
+int ContinueAfterWriteError(const char* name, HWND owner, const char* captionUtf8,
+                            const std::wstring& reason) {
+    const std::wstring text = reason.empty()
+                                  ? FormatText(Msg(kMsgWriteErrorPrompt), name)
+                                  : FormatText(Msg(kMsgWriteErrorReasonPrompt), name, reason);
+    int answer = ShowPromptW(owner, text, captionUtf8, MB_YESNO | MB_ICONQUESTION);
     return answer == IDYES;
 }

@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/controls.h"
 #include "base/messages.h"
+#include "base/prompt.h"
 #include "base/settings.h"
 #include "batch/field_codes.h"
 #include "base/paths.h"
@@ -22,6 +24,7 @@
 #include "browser/browser.h"
 #include "browser/scan_pool.h"
 #include "browser/size_summary.h"
+#include "tags/leftovers.h"
 #include "tags/text_convert.h"
 
 BrowserState g_browser = {{}, nullptr, {0, -1}};
@@ -227,6 +230,19 @@ void AddFileRow(const char* folder, const FolderEntry* entry, ScanContext* conte
 int ScanRoutine(const char* folder, const char* patterns, const char* folderPattern,
                 uint64_t largest, const FolderEntry* entry, void* data);
 
+// Tidies what cut-short saves left in folder before its files are listed. A leftover that may
+// be the only copy of a song stays, and the user is told where it is (once for each: the
+// folder is scanned again and again).
+void TidyLeftovers(const char* folder) {
+    static std::set<std::string> told;
+    std::string list;
+    for (const std::string& path : CleanLeftovers(folder).alone)
+        if (told.insert(path).second) list += "\r\n" + path;
+    if (!list.empty())
+        ShowPromptW(g_browser.windows.mainWindow, FormatText(Msg(kMsgLeftoversKept), list.c_str()),
+                    kProductTitle, MB_OK | MB_ICONWARNING);
+}
+
 void ScanSubfolder(const char* folder, const char* patterns, const char* folderPattern,
                    uint64_t largest, const FolderEntry* entry, ScanContext* context) {
     char path[kPathSize];
@@ -240,6 +256,7 @@ void ScanSubfolder(const char* folder, const char* patterns, const char* folderP
         RowFolder* shared = NewRowFolder(relative);
         if (shared) {
             context->folder = shared;
+            TidyLeftovers(path);
             EnumFolder(path, kAudioPatterns, nullptr, largest, ScanRoutine, context);
             context->folder = nullptr;
             ReleaseRowFolder(shared);
@@ -431,6 +448,7 @@ void RunScan(const std::string& path, int subfolders) {
     context.pool = StartScanPool(options);
     context.bar = CreateScanBar();
     SetStatusUtf8(kStatusActivity, path.c_str());
+    TidyLeftovers(path.c_str());
     EnumFolder(path.c_str(), kAudioPatterns, nullptr, kNoSizeLimit, ScanRoutine, &context);
     if (subfolders && !g_scan.stopRequested)
         EnumFolder(path.c_str(), nullptr, kAllEntries, kNoSizeLimit, ScanRoutine, &context);

@@ -7,11 +7,11 @@
 // if it fails. Anything else builds the file beside the original from the stored regions and
 // the audio as it is, flushes it and swaps it in, so the original stays as it was until the
 // swap.
-#include <chrono>
 #include <cstdio>
 
 #include "journal/journal.h"
 #include "journal/journal_internal.h"
+#include "tags/leftovers.h"
 
 namespace {
 
@@ -128,25 +128,14 @@ int WriteInPlace(FileHandle file, uint32_t offset, const std::vector<uint8_t>& b
     return ok;
 }
 
-std::string TempPathBeside(const std::string& path) {
-    static uint32_t counter = 0;
-    size_t cut = path.find_last_of("/\\:");
-    std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-    uint64_t salt = (uint64_t)std::chrono::steady_clock::now().time_since_epoch().count();
-    salt ^= (uint64_t)(uintptr_t)&counter;
-    ++counter;
-    uint32_t tag = (uint32_t)(salt ^ salt >> 32) * 2654435761u + counter;
-    char name[40];
-    snprintf(name, sizeof name, "~velmora-undo-%08x.tmp", (unsigned)tag);
-    return folder + name;
-}
 
 // Builds head + the audio of source (between from's regions) + tail beside path, flushes it
 // and swaps it in. Closes source. 1 when swapped; 0 with path as it was.
 int WriteReplaced(FileHandle source, const std::string& path, uint32_t size, const FilePrint& from,
                   const std::vector<uint8_t>& head, const std::vector<uint8_t>& tail) {
-    std::string temp = TempPathBeside(path);
-    FileHandle out = FileCreateNew(temp.c_str());
+    // Named after path, so that what a kill leaves is tidied up at the next scan of the folder.
+    std::string temp = SwapTempPath(path.c_str());
+    FileHandle out = CreateSwapTemp(temp);
     if (!out) {
         FileClose(source);
         return 0;

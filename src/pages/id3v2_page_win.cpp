@@ -1,6 +1,6 @@
 // The ID3v2 page: the twelve known frames of one selected file, written into every selected
-// file. Saving makes every known frame exist and sets the marked ones; the ReWrite box first
-// drops each file's old tag and writes the frames back as a fresh tag. The page's shape is
+// file. Saving makes every known frame exist and sets the marked ones; the ReWrite box writes
+// the frames back as a fresh tag in place of each file's old one. The page's shape is
 // shared with the ID3v1 page (pages/tag_page.h); this file holds what is its own. Beside the
 // fields sits the picture area (pages/picture_area.h), whose change a save carries too.
 #include <windows.h>
@@ -59,13 +59,12 @@ StepOutcome SaveFile(RunFile* file, void* context) {
     AudioFile* audio = &file->audio;
     if (!job->keepTag) return OutcomeOfWrite(RemoveId3v2(audio));
     ReadId3v2(audio);  // a file without a tag starts from the defaults and gets a new one
-    // The old tag goes first; the frames and the size read above are written back as a new
-    // tag, which therefore is never smaller than the old one.
-    if (job->rewrite && !RemoveId3v2(audio)) return kStepWriteFailed;
     if (!ApplyId3v2Edits(audio, &job->edits)) return kStepWriteFailed;
     int picturesChanged = 0;
     if (!ApplyPictureEdit(audio, *job->picture, &picturesChanged)) return kStepWriteFailed;
-    return OutcomeOfWrite(WriteId3v2(audio));
+    // ReWrite: the frames and the size read above go out as a fresh tag in place of the old
+    // one, never smaller than it, in one swap: a failure at any moment leaves the old tag.
+    return OutcomeOfWrite(job->rewrite ? RewriteId3v2(audio) : WriteId3v2(audio));
 }
 
 StepOutcome TrimFile(RunFile* file, void*) {

@@ -187,14 +187,16 @@ void RunOverSelection(HWND page, const char* captionUtf8, ChangeKind change, int
             if (opened == kOpenSkip) continue;
         }
         StepOutcome outcome = step(&file, context);
+        const std::wstring reason = WriteProblemText(&file.audio);
         Release(&file.audio);
         // After the release: the system sets the file's time when its writing handle closes.
         if (opens) RecordTagsAfter();
         if (opens && (outcome == kStepDone || outcome == kStepWriteFailed)) RefreshRow(row);
         if (outcome == kStepStop) break;
-        // The engine leaves a file whose write failed as it was; the user decides whether the
-        // rest of the selection is still worth trying.
-        if (outcome == kStepWriteFailed && !ContinueAfterWriteError(file.name, page, captionUtf8))
+        // The engine leaves a file whose write failed as it was (or says where it is); the user
+        // decides whether the rest of the selection is still worth trying.
+        if (outcome == kStepWriteFailed &&
+            !ContinueAfterWriteError(file.name, page, captionUtf8, reason))
             break;
     }
     EndRecording();

@@ -318,6 +318,21 @@ void OnClose(HWND hwnd) {
     DestroyWindow(hwnd);
 }
 
+// Windows is logging off or shutting down. A run finishes the file in hand (the question
+// comes between two files, or while a prompt waits) and starts no other.
+BOOL OnQueryEndSession(HWND) {
+    RequestRunStop();
+    return TRUE;
+}
+
+// After this answer the process may be ended at any moment, without WM_CLOSE: the settings
+// are stored now, as closing the window stores them.
+void OnEndSession(HWND hwnd, BOOL ending) {
+    if (!ending) return;  // someone refused: the session goes on
+    RequestRunStop();
+    SaveSettings(hwnd);
+}
+
 // The Z is complete: the drag ends, the tree takes a third of the width, and the credits play.
 void FinishGesture(HWND hwnd, const RECT& client) {
     g_main.dragVertical = 0;
@@ -398,6 +413,8 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         HANDLE_MSG(hwnd, WM_SIZE, OnSize);
         HANDLE_MSG(hwnd, WM_PAINT, OnPaint);
         HANDLE_MSG(hwnd, WM_CLOSE, OnClose);
+        HANDLE_MSG(hwnd, WM_QUERYENDSESSION, OnQueryEndSession);
+        HANDLE_MSG(hwnd, WM_ENDSESSION, OnEndSession);
         HANDLE_MSG(hwnd, WM_DRAWITEM, OnDrawItem);
         HANDLE_MSG(hwnd, WM_NOTIFY, OnNotify);
         HANDLE_MSG(hwnd, WM_COMMAND, OnCommand);

@@ -47,6 +47,7 @@ void TagAllocFaultArm(int nth) {
     g_allocFaultAt = nth > 0 ? nth : 0;
     g_allocCalls = 0;
 }
+int TagAllocCalls() { return g_allocCalls; }
 
 // ---- shared file helpers ----------------------------------------------------------------
 
@@ -132,6 +133,7 @@ int Close(AudioFile* audio) {
 int Release(AudioFile* audio) {
     if (!audio) return 1;
     FreeFrames(audio);
+    TagFree(audio->movedAside);
     if (audio->handle) Close(audio);
     audio->handle = nullptr;
     return Reset(audio);

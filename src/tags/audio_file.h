@@ -84,6 +84,21 @@ struct AudioFile {
     // information header is timed by walking its frames); 0 when none. No read sets it.
     uint32_t measuredMs;
     char path[kPathSize];  // path of the last Open, for writes that replace the file
+    // 1 when ReadId3v2 could not read the whole tag (memory ran out or a read failed while the
+    // frames were loaded): the frame list lacks frames the file has, and no writer writes it
+    // back over them.
+    int tagIncomplete;
+    int writeProblem;  // WriteProblem: why the last ID3v2 write failed, when it can say more
+    char* movedAside;  // kWriteProblemOriginalAside: where the original is now (heap; Release
+                       // frees it)
+};
+
+// Why a write of the ID3v2 tag failed, beyond a plain failure, so that the user can be told.
+enum WriteProblem {
+    kWriteProblemNone = 0,
+    kWriteProblemTagNotWhole,  // the tag was read only in part: writing it would lose the rest
+    kWriteProblemOriginalAside,  // the swap failed half way and the original could not be put
+                                 // back: it is at movedAside, the new file beside it
 };
 
 // Frame identifier of four characters, as held in Id3v2Frame::identifier.
@@ -139,7 +154,7 @@ int ReadForListing(AudioFile* audio, const char* path, int missLimit);
 // Closes the handle, keeping what was read; 0 when there is none or closing failed (it is gone
 // anyway).
 int Close(AudioFile* audio);
-// Frees the frame list, closes the file and resets the record. Returns 1.
+// Frees the frame list (and movedAside), closes the file and resets the record. Returns 1.
 int Release(AudioFile* audio);
 
 // Reads the last 128 bytes into id3v1; 1 when they are an ID3v1 block, else 0 and a fresh block.
@@ -207,7 +222,8 @@ struct StreamTotals {
 StreamTotals StreamTotalsOf(const AudioFile* audio);
 
 // Reads the ID3v2 tag into the header and frame list; 1 when the file has one, else 0 with
-// defaults.
+// defaults. tagIncomplete then says whether the tag was read whole (a read that failed before
+// the header counts as not whole: a tag may be there).
 int ReadId3v2(AudioFile* audio);
 // Appends a zero-filled frame; returns its index, or -1 when memory ran out.
 int AddFrame(AudioFile* audio);
@@ -241,8 +257,14 @@ void SetUrlFrame(AudioFile* audio, int index, const char* text);
 void SetFrameText(AudioFile* audio, int index, uint32_t identifier, const char* text);
 // Writes the tag as ID3v2.3.0 at the head of the file, in place when it fits, else through a new
 // file swapped in; 0 when it could not (the file then as it was, or for an in-place write, its
-// audio untouched); 0 also for a truncated tag.
+// audio untouched, or as writeProblem says); 0 also for a truncated tag and for a tag not read
+// whole.
 int WriteId3v2(AudioFile* audio);
+// Writes the tag afresh in place of the old one (which goes with everything it held beyond the
+// frame list: extended header, footer, padding): the new tag, at least as large as the size
+// read, and the audio after it, built beside the file and swapped in at once. 0 as for
+// WriteId3v2, the file then as it was.
+int RewriteId3v2(AudioFile* audio);
 // Deletes the tag from the head of the file (through a new file swapped in); 1 also when there is
 // none, 0 when it could not (the file then as it was) or the tag runs past the end of the file.
 int RemoveId3v2(AudioFile* audio);

@@ -3,12 +3,13 @@
 // it: opening and creating give nothing, a read (positioned or not) gets nothing, a write
 // stops half way (the first half of the bytes reach the file, as when a disk fills up),
 // positioning, sizing, cutting, flushing, replacing and deleting change nothing. A failed
-// close still releases the handle, as CloseHandle and close(2) do.
+// close still releases the handle, as CloseHandle and close(2) do. A fault never makes a file seem to be there.
 #include "tags/file_io.h"
 #include "tags/file_io_platform.h"
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace {
@@ -17,6 +18,8 @@ namespace {
 std::atomic<int> g_faultAt{0};  // 1-based number of the call that fails; 0 = disarmed
 std::atomic<int> g_calls{0};  // calls since the last FileFaultArm
 std::atomic<int> g_openDelayMs{0};
+std::atomic<int> g_halfWay{0};  // the next replace fails half way
+std::atomic<int> g_moveBackFails{0};  // ... and its original cannot be moved back
 
 // Counts one call; 1 when this call is the one that must fail.
 int Faulted() {
@@ -91,14 +94,41 @@ int FileFlush(FileHandle file) {
     return PlatformFlush(file);
 }
 
-int FileReplace(const char* path, const char* replacement) {
-    if (Faulted()) return 0;
-    return PlatformReplace(path, replacement);
+int FileReplace(const char* path, const char* replacement, int* originalAside) {
+    if (originalAside) *originalAside = 0;
+    if (Faulted() || !path || !replacement) return 0;
+    const std::string backup = std::string(replacement) + kReplaceBackupSuffix;
+    const int moveBackFails = g_moveBackFails.exchange(0);
+    const int result = PlatformReplace(path, replacement, backup.c_str(), g_halfWay.exchange(0));
+    if (result != kPlatformReplaceHalfWay) return result == kPlatformReplaced ? 1 : 0;
+    // The original went to its backup name and the new file stayed where it was. Put the
+    // original back, never over a file that took its name meanwhile. When that fails too,
+    // neither file is touched again: the caller keeps the new one and tells where the
+    // original is.
+    if (!moveBackFails && PlatformMove(backup.c_str(), path)) return 0;
+    if (originalAside) *originalAside = 1;
+    return 0;
 }
 
 int FileDelete(const char* path) {
     if (Faulted()) return 0;
     return PlatformDelete(path);
+}
+
+int FileMove(const char* from, const char* to) {
+    if (Faulted() || !from || !to) return 0;
+    return PlatformMove(from, to);
+}
+
+int FileExists(const char* path) {
+    if (Faulted() || !path || !*path) return 0;
+    return PlatformExists(path);
+}
+
+int FileListFolder(const char* folder, const char* prefix, FolderNameRoutine routine,
+                   void* context) {
+    if (Faulted() || !folder || !*folder || !routine) return 0;
+    return PlatformListFolder(folder, prefix ? prefix : "", routine, context);
 }
 
 void FileFaultArm(int nth) {
@@ -109,3 +139,8 @@ void FileFaultArm(int nth) {
 int FileFaultCalls() { return g_calls; }
 
 void FileOpenDelay(int milliseconds) { g_openDelayMs = milliseconds > 0 ? milliseconds : 0; }
+
+void FileReplaceHalfWayArm(int halfWay, int moveBackFails) {
+    g_halfWay = halfWay ? 1 : 0;
+    g_moveBackFails = halfWay && moveBackFails ? 1 : 0;
+}

@@ -33,11 +33,27 @@ int FileGetSize(FileHandle file, uint32_t* size);
 int FileTruncate(FileHandle file);
 // Flushes the file's buffers to disk; 1 on success.
 int FileFlush(FileHandle file);
+// What the original is called while FileReplace swaps a replacement in: the replacement's
+// name followed by this.
+const char kReplaceBackupSuffix[] = ".old";
 // Puts the finished file at replacement in the place of the file at path, keeping the
-// original's attributes where the platform can; on failure path is unchanged. 1 on success.
-int FileReplace(const char* path, const char* replacement);
+// original's attributes where the platform can. 1 on success. On failure path is unchanged,
+// except when the system's swap failed half way and the original could not be moved back
+// either: then *originalAside (when given) becomes 1, and both files stay, the original under
+// replacement + kReplaceBackupSuffix and the new file at replacement.
+int FileReplace(const char* path, const char* replacement, int* originalAside = nullptr);
 // Deletes a file; 1 on success.
 int FileDelete(const char* path);
+// Renames the file at from to to, in the same folder; fails (0) when to exists. 1 on success.
+int FileMove(const char* from, const char* to);
+// 1 when a file (not a folder) is at path.
+int FileExists(const char* path);
+// Called with each name (UTF-8) FileListFolder finds.
+typedef void (*FolderNameRoutine)(const char* name, void* context);
+// Calls routine for every file (not folder) of folder whose name starts with prefix; 0 when
+// the folder cannot be searched.
+int FileListFolder(const char* folder, const char* prefix, FolderNameRoutine routine,
+                   void* context);
 
 // Test hook: the nth file-layer call from now (1 = the next one) fails as the platform
 // would; 0 disarms. Every function above counts as one call.
@@ -47,3 +63,7 @@ int FileFaultCalls();
 // Test hook: every open of an existing file waits this many milliseconds first, from any
 // thread, as a slow disk or share would; 0 (the start value) waits none.
 void FileOpenDelay(int milliseconds);
+// Test hook: the next FileReplace fails half way, as the system's swap can (the original moved
+// to its backup name, the replacement left where it was), and with moveBackFails the original
+// cannot be moved back either. FileReplaceHalfWayArm(0, 0) disarms.
+void FileReplaceHalfWayArm(int halfWay, int moveBackFails);

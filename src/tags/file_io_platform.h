@@ -14,5 +14,19 @@ int PlatformSeek(FileHandle file, uint32_t offset);
 int PlatformGetSize(FileHandle file, uint32_t* size);
 int PlatformTruncate(FileHandle file);
 int PlatformFlush(FileHandle file);
-int PlatformReplace(const char* path, const char* replacement);
+// What PlatformReplace did: kReplaced, or a failure with path unchanged, or one half way.
+enum PlatformReplaceResult {
+    kPlatformReplaceFailed = 0,
+    kPlatformReplaced = 1,
+    kPlatformReplaceHalfWay = 2,  // the original is at backup, the replacement where it was
+};
+// Swaps replacement in for path; the original goes to backup while the system swaps (a backup
+// an earlier swap left is removed first, and a swap that worked removes its own).
+// imitateHalfWay: a test asks for the half-way failure, which the platform then imitates.
+int PlatformReplace(const char* path, const char* replacement, const char* backup,
+                    int imitateHalfWay);
 int PlatformDelete(const char* path);
+int PlatformMove(const char* from, const char* to);
+int PlatformExists(const char* path);
+int PlatformListFolder(const char* folder, const char* prefix, FolderNameRoutine routine,
+                       void* context);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,18 +128,27 @@ int PlatformFlush(FileHandle file) {
     return fsync(Fd(file)) == 0 ? 1 : 0;
 }
 
-int PlatformReplace(const char* path, const char* replacement) {
-    if (!path || !replacement) return 0;
+int PlatformReplace(const char* path, const char* replacement, const char* backup,
+                    int imitateHalfWay) {
+    if (!path || !replacement || !backup) return kPlatformReplaceFailed;
+    // rename(2) swaps in one step and never fails half way; a test that asks for it gets
+    // what the Win32 swap leaves then: the original under the backup name, the replacement
+    // where it was.
+    struct stat st;
+    const int exists = stat(path, &st) == 0;
+    // A backup an earlier swap of this file left is an older form of the file there now.
+    if (exists) unlink(backup);
+    if (imitateHalfWay)
+        return rename(path, backup) == 0 ? kPlatformReplaceHalfWay : kPlatformReplaceFailed;
     // Keep the original's permission bits (and owner, when allowed) as ReplaceFile keeps
     // the attributes; then rename, which swaps the name over in one step.
-    struct stat st;
-    if (stat(path, &st) == 0) {
-        if (chmod(replacement, st.st_mode & 07777) != 0) return 0;
+    if (exists) {
+        if (chmod(replacement, st.st_mode & 07777) != 0) return kPlatformReplaceFailed;
         if (chown(replacement, st.st_uid, st.st_gid) != 0) {
             // Not permitted for ordinary users; the owner then becomes the writer.
         }
     }
-    if (rename(replacement, path) != 0) return 0;
+    if (rename(replacement, path) != 0) return kPlatformReplaceFailed;
     // Make the new name durable: flush the folder that holds it (best effort).
     std::string folder(path);
     size_t slash = folder.find_last_of('/');
@@ -148,10 +158,40 @@ int PlatformReplace(const char* path, const char* replacement) {
         fsync(dir);
         close(dir);
     }
-    return 1;
+    return kPlatformReplaced;
 }
 
 int PlatformDelete(const char* path) {
     if (!path) return 0;
     return unlink(path) == 0 ? 1 : 0;
+}
+
+int PlatformMove(const char* from, const char* to) {
+    if (!from || !to) return 0;
+    // A rename that never replaces: the new name as a second link, then the old one gone.
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 1;
+    if (errno != EINVAL && errno != ENOSYS) return 0;
+    if (link(from, to) != 0) return 0;
+    unlink(from);
+    return 1;
+}
+
+int PlatformExists(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int PlatformListFolder(const char* folder, const char* prefix, FolderNameRoutine routine,
+                       void* context) {
+    DIR* dir = opendir(folder);
+    if (!dir) return 0;
+    const size_t prefixLength = strlen(prefix);
+    std::string base(folder);
+    if (base.back() != '/') base += '/';
+    while (struct dirent* entry = readdir(dir)) {
+        if (strncmp(entry->d_name, prefix, prefixLength) != 0) continue;
+        if (PlatformExists((base + entry->d_name).c_str())) routine(entry->d_name, context);
+    }
+    closedir(dir);
+    return 1;
 }

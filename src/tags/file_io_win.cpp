@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 #include "tags/text_convert.h"
@@ -129,39 +130,85 @@ int PlatformFlush(FileHandle file) {
     return FlushFileBuffers(Win(file)) ? 1 : 0;
 }
 
-int PlatformReplace(const char* path, const char* replacement) {
-    if (!path || !replacement) return 0;
-    std::wstring target = Utf8ToWide(path), source = Utf8ToWide(replacement);
+namespace {
+
+bool Exists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// What ReplaceFile does when it fails half way, for the tests: the original goes to the
+// backup name, the replacement stays, ERROR_UNABLE_TO_MOVE_REPLACEMENT_2.
+BOOL ImitateHalfWayReplace(const std::wstring& target, const std::wstring& backup) {
+    if (MoveFileExW(target.c_str(), backup.c_str(), MOVEFILE_WRITE_THROUGH))
+        SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
+    return FALSE;
+}
+
+}  // namespace
+
+int PlatformReplace(const char* path, const char* replacement, const char* backupPath,
+                    int imitateHalfWay) {
+    if (!path || !replacement || !backupPath) return kPlatformReplaceFailed;
+    const std::wstring target = Utf8ToWide(path), source = Utf8ToWide(replacement);
     // A backup name of our own: when ReplaceFile fails half way (the original already moved
-    // aside, ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) we know where it went and put it back.
-    std::wstring backup = source + L".old";
-    DeleteFileW(backup.c_str());
-    if (ReplaceFileW(target.c_str(), source.c_str(), backup.c_str(),
-                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+    // aside) we know where it went. One an earlier swap of this file left behind is an older
+    // form of the file that is there now, and goes.
+    const std::wstring backup = Utf8ToWide(backupPath);
+    if (Exists(target)) DeleteFileW(backup.c_str());
+    BOOL replaced = imitateHalfWay ? ImitateHalfWayReplace(target, backup)
+                                   : ReplaceFileW(target.c_str(), source.c_str(), backup.c_str(),
+                                                  REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+    if (replaced) {
         DeleteFileW(backup.c_str());
-        return 1;
+        return kPlatformReplaced;
     }
     DWORD error = GetLastError();
-    if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES &&
-        GetFileAttributesW(backup.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        // Failed half way (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2): the original went to the
-        // backup name and the replacement stayed where it was. Put the original back.
-        MoveFileExW(backup.c_str(), target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-        return 0;
-    }
+    // Failed half way (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2): the original went to the backup
+    // name and the replacement stayed where it was; the caller puts the original back.
+    if (!Exists(target) && Exists(backup)) return kPlatformReplaceHalfWay;
     DeleteFileW(backup.c_str());
     if (ReplaceUnsupported(error)) {
         // No attributes or identity carried over, but the swap is still one rename.
         return MoveFileExW(source.c_str(), target.c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-                   ? 1
-                   : 0;
+                   ? kPlatformReplaced
+                   : kPlatformReplaceFailed;
     }
-    return 0;
+    return kPlatformReplaceFailed;
 }
 
 int PlatformDelete(const char* path) {
     if (!path) return 0;
     return DeleteFileW(Utf8ToWide(path).c_str()) ? 1 : 0;
+}
+
+int PlatformMove(const char* from, const char* to) {
+    if (!from || !to) return 0;
+    // Without MOVEFILE_REPLACE_EXISTING: a file that has the name already is never replaced.
+    return MoveFileExW(Utf8ToWide(from).c_str(), Utf8ToWide(to).c_str(), MOVEFILE_WRITE_THROUGH)
+               ? 1
+               : 0;
+}
+
+int PlatformExists(const char* path) {
+    DWORD attributes = GetFileAttributesW(Utf8ToWide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+int PlatformListFolder(const char* folder, const char* prefix, FolderNameRoutine routine,
+                       void* context) {
+    std::string query = folder;
+    if (query.back() != '\\' && query.back() != '/') query += '\\';
+    const size_t prefixLength = strlen(prefix);
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(Utf8ToWide(query + prefix + "*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        // The pattern may match a short 8.3 name too; only the name itself counts.
+        const std::string name = WideToUtf8(found.cFileName);
+        if (name.compare(0, prefixLength, prefix) == 0) routine(name.c_str(), context);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return 1;
 }

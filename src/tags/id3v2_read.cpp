@@ -96,8 +96,10 @@ int PushFrame(AudioFile* audio, uint32_t identifier, uint16_t flags, const uint8
 // ---- ID3v2.3 ---------------------------------------------------------------------------
 
 // Each parser reads the frames of tag (bound bytes after the header) into audio, or only
-// measures them when audio is null, and returns how many bytes the frames took.
-uint32_t ParseV23(AudioFile* audio, Id3v2Header* h, const uint8_t* tag, uint32_t bound) {
+// measures them when audio is null, and returns how many bytes the frames took. When memory
+// runs out for a frame, it stops there and sets *lost: the list then lacks frames the tag has.
+uint32_t ParseV23(AudioFile* audio, Id3v2Header* h, const uint8_t* tag, uint32_t bound,
+                  int* lost) {
     uint32_t counter = 0;
     if (h->flags & kId3FlagExtended) {
         uint8_t ext[kExt23LengthWithCrc] = {0};  // bytes the tag lacks read as zero
@@ -120,7 +122,10 @@ uint32_t ParseV23(AudioFile* audio, Id3v2Header* h, const uint8_t* tag, uint32_t
         if (head.identifier == 0) break;  // padding
         if (!ValidIdentifier(p + kFrameIdBytes, kFrameIdSize)) break;
         if (head.size > bound - counter - kFrameHeaderSize) break;
-        if (!PushFrame(audio, head.identifier, head.flags, p + kFrameHeaderSize, head.size)) break;
+        if (!PushFrame(audio, head.identifier, head.flags, p + kFrameHeaderSize, head.size)) {
+            *lost = 1;
+            break;
+        }
         counter += kFrameHeaderSize + head.size;
     }
     return counter < bound ? counter : bound;
@@ -213,7 +218,9 @@ int InsertTextFrame(AudioFile* audio, uint32_t index, uint32_t identifier, const
             (audio->frameCount - 1 - index) * sizeof(Id3v2Frame));
     audio->frames[index] = added;
     SetTextFrame(audio, (int)index, identifier, text);
-    return 1;
+    if (audio->frames[index].size > 0) return 1;
+    DeleteFrame(audio, (int)index);  // memory ran out for its text: an empty frame says nothing
+    return 0;
 }
 
 bool Digits(const char* text, size_t count) {
@@ -225,8 +232,10 @@ bool Digits(const char* text, size_t count) {
 // The dates of ID3v2.4 in the frames of ID3v2.3: the recording time (yyyy-MM-ddTHH:mm) becomes
 // the year, and the day and the time when it holds them (TYER, TDAT ddMM, TIME HHmm); the
 // original release time becomes the original year (TORY). A tag that has the 2.3 frame
-// already keeps both as they are.
-void DatesToV23(AudioFile* audio) {
+// already keeps both as they are. 0 when memory ran out for the day or the time, which the
+// year alone then lacks.
+int DatesToV23(AudioFile* audio) {
+    int whole = 1;
     char date[kPathSize], year[kYearDigits + 1];
     int index = FindFrame(audio, kFrameTDRC, 0);
     if (index >= 0 && FindFrame(audio, kFrameTYER, 0) < 0) {
@@ -241,11 +250,13 @@ void DatesToV23(AudioFile* audio) {
             uint32_t at = (uint32_t)index + 1;
             if (hasDay && FindFrame(audio, kFrameTDAT, 0) < 0) {
                 char day[5] = {date[8], date[9], date[5], date[6], 0};
-                at += (uint32_t)InsertTextFrame(audio, at, kFrameTDAT, day);
+                int added = InsertTextFrame(audio, at, kFrameTDAT, day);
+                at += (uint32_t)added;
+                whole = whole && added;
             }
             if (hasTime && FindFrame(audio, kFrameTIME, 0) < 0) {
                 char time[5] = {date[11], date[12], date[14], date[15], 0};
-                InsertTextFrame(audio, at, kFrameTIME, time);
+                whole = whole && InsertTextFrame(audio, at, kFrameTIME, time);
             }
         }
     }
@@ -255,9 +266,11 @@ void DatesToV23(AudioFile* audio) {
         if (CopyYear(date, year, sizeof year) == (int)kYearDigits)
             SetTextFrame(audio, index, kFrameTORY, year);
     }
+    return whole;
 }
 
-uint32_t ParseV24(AudioFile* audio, Id3v2Header* h, const uint8_t* tag, uint32_t bound) {
+uint32_t ParseV24(AudioFile* audio, Id3v2Header* h, const uint8_t* tag, uint32_t bound,
+                  int* lost) {
     uint32_t counter = 0;
     if (h->flags & kId3FlagExtended) {
         // Some taggers set the flag and write no extended header: a frame follows at once.
@@ -281,11 +294,13 @@ uint32_t ParseV24(AudioFile* audio, Id3v2Header* h, const uint8_t* tag, uint32_t
         if (!ValidIdentifier(p + kFrameIdBytes, kFrameIdSize)) break;
         if (head.size > bound - counter - kFrameHeaderSize) break;
         if (!PushV24Frame(audio, head.identifier, head.flags, p + kFrameHeaderSize, head.size,
-                          tagUnsync))
+                          tagUnsync)) {
+            *lost = 1;
             break;
+        }
         counter += kFrameHeaderSize + head.size;
     }
-    if (audio) DatesToV23(audio);
+    if (audio && !DatesToV23(audio)) *lost = 1;
     return counter;
 }
 
@@ -354,7 +369,8 @@ int PushPicture(AudioFile* audio, const uint8_t* body, uint32_t size) {
     return AppendFrame(audio, FrameId("APIC"), 0, out, outSize);
 }
 
-uint32_t ParseV22(AudioFile* audio, Id3v2Header* h, const uint8_t* tag, uint32_t bound) {
+uint32_t ParseV22(AudioFile* audio, Id3v2Header* h, const uint8_t* tag, uint32_t bound,
+                  int* lost) {
     // Flag 0x40 means a compressed tag in 2.2, with no method defined: nothing readable.
     if (h->flags & kId3FlagExtended) return 0;
     uint32_t counter = 0;
@@ -366,10 +382,15 @@ uint32_t ParseV22(AudioFile* audio, Id3v2Header* h, const uint8_t* tag, uint32_t
         if (!ValidIdentifier(p + kFrame22IdBytes, kFrame22IdSize)) break;
         if (head.size > bound - counter - kFrame22HeaderSize) break;
         const uint8_t* body = p + kFrame22HeaderSize;
+        int pushed = 1;
         if (memcmp(p + kFrame22IdBytes, "PIC", kFrame22IdSize) == 0) {
-            if (!PushPicture(audio, body, head.size)) break;
+            pushed = PushPicture(audio, body, head.size);
         } else if (uint32_t identifier = V23IdentifierOf(p + kFrame22IdBytes)) {
-            if (!PushFrame(audio, identifier, 0, body, head.size)) break;
+            pushed = PushFrame(audio, identifier, 0, body, head.size);
+        }
+        if (!pushed) {
+            *lost = 1;
+            break;
         }
         counter += kFrame22HeaderSize + head.size;
     }
@@ -410,6 +431,7 @@ int LoadTag(FileHandle file, uint32_t fileSize, const uint8_t* first, uint32_t h
     // 2.2 and 2.3 unsynchronise the whole tag: the frames are read from a restored copy and
     // their end found again in the bytes as stored.
     uint32_t framesEnd = 0;
+    int lost = 0;
     if (head->major != 4 && (head->flags & kId3FlagUnsync) && got > 0) {
         uint8_t* restored = (uint8_t*)TagAlloc(got);
         if (!restored) {
@@ -418,21 +440,22 @@ int LoadTag(FileHandle file, uint32_t fileSize, const uint8_t* first, uint32_t h
         }
         memcpy(restored, tag, got);
         uint32_t n = Deunsynchronise(restored, got);
-        uint32_t used =
-            head->major == 2 ? ParseV22(audio, h, restored, n) : ParseV23(audio, h, restored, n);
+        uint32_t used = head->major == 2 ? ParseV22(audio, h, restored, n, &lost)
+                                         : ParseV23(audio, h, restored, n, &lost);
         framesEnd = UnsynchronisedLength(tag, got, used);
         TagFree(restored);
     } else if (head->major == 4) {
-        framesEnd = ParseV24(audio, h, tag, got);
+        framesEnd = ParseV24(audio, h, tag, got, &lost);
     } else if (head->major == 2) {
-        framesEnd = ParseV22(audio, h, tag, got);
+        framesEnd = ParseV22(audio, h, tag, got, &lost);
     } else {
-        framesEnd = ParseV23(audio, h, tag, got);
+        framesEnd = ParseV23(audio, h, tag, got, &lost);
     }
     uint32_t end = framesEnd;
     while (end < got && tag[end] == 0) ++end;  // the padding
     TagFree(tag);
-    if (!ok) return 0;
+    // Frames that were not read leave where the tag ends as declared.
+    if (!ok || lost) return 0;
 
     if (end < length) {
         // Bytes after the frames and the padding: not the tag, unless a valid size says that
@@ -461,19 +484,24 @@ int ReadId3v2(AudioFile* audio) {
     if (!audio) return 0;
     FreeFrames(audio);
     SetNoTagDefaults(audio);
+    audio->tagIncomplete = 0;
     if (!audio->handle) return 0;
 
     uint8_t first[kFirstRead];
     uint32_t got = 0;
     uint32_t want = audio->fileSize < kFirstRead ? audio->fileSize : kFirstRead;
     if (want < kId3HeaderSize) want = kId3HeaderSize;
-    if (!FileReadAt(audio->handle, 0, first, want, &got)) return 0;
+    if (!FileReadAt(audio->handle, 0, first, want, &got)) {
+        audio->tagIncomplete = 1;  // whether a tag is there at all is not known
+        return 0;
+    }
     return ReadId3v2From(audio, first, got);
 }
 
 int ReadId3v2From(AudioFile* audio, const uint8_t* first, uint32_t got) {
     FreeFrames(audio);
     SetNoTagDefaults(audio);
+    audio->tagIncomplete = 0;
     TagHead head;
     DecodeTagHead(first, got, &head);
     if (!head.present) {  // no tag, or a header cut short: the no-tag defaults
@@ -491,6 +519,7 @@ int ReadId3v2From(AudioFile* audio, const uint8_t* first, uint32_t got) {
     h->tagSize = head.size;
     h->audioStart = head.audioStart < 0xFFFFFFFFull ? (uint32_t)head.audioStart : 0xFFFFFFFFu;
     h->audioStartKnown = (uint8_t)measured;
+    audio->tagIncomplete = !measured;
     return 1;
 }
 

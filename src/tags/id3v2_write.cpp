@@ -6,14 +6,21 @@
 // the swap the original is untouched; if any step fails the temporary file is deleted and
 // the call returns 0. After a successful swap the result is 1 even if reopening the new file
 // fails: the file on disk is then the complete new one and the record has no handle (later
-// operations on it return 0). A tag that fits is written in place with a single write.
-#include <chrono>
+// operations on it return 0). A tag that fits is written in place with a single write. The
+// one exception to "the original as it was" is a swap the system abandons half way whose
+// original cannot be moved back: then both files stay, and the record says where the
+// original is. The temporary name is tied to the original (leftovers.h), so that what a kill
+// leaves behind is tidied up at the next scan.
+//
+// A frame list that ReadId3v2 could not read whole is never written: it would put the frames
+// it lacks out of the file.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "tags/audio_file.h"
 #include "tags/code_page.h"
+#include "tags/leftovers.h"
 #include "tags/tag_internal.h"
 
 namespace {
@@ -87,20 +94,6 @@ struct Piece {
     uint32_t length;
 };
 
-std::string TempPathBeside(const char* path) {
-    static uint32_t counter = 0;
-    std::string folder(path);
-    size_t cut = folder.find_last_of("/\\:");
-    folder = cut == std::string::npos ? std::string() : folder.substr(0, cut + 1);
-    uint64_t salt = (uint64_t)std::chrono::steady_clock::now().time_since_epoch().count();
-    salt ^= (uint64_t)(uintptr_t)&counter;
-    ++counter;
-    uint32_t tag = (uint32_t)(salt ^ salt >> 32) * 2654435761u + counter;
-    char name[40];
-    snprintf(name, sizeof name, "~velmora-%08x.tmp", (unsigned)tag);
-    return folder + name;
-}
-
 int CopyPiece(FileHandle from, FileHandle to, const Piece& piece, uint8_t* buffer,
               uint32_t bufferSize) {
     if (piece.length == 0) return 1;
@@ -120,9 +113,17 @@ int CopyPiece(FileHandle from, FileHandle to, const Piece& piece, uint8_t* buffe
     return 1;
 }
 
+// Notes in the record that a swap left the original at aside.
+void NoteOriginalAside(AudioFile* audio, const std::string& aside) {
+    audio->writeProblem = kWriteProblemOriginalAside;
+    TagFree(audio->movedAside);
+    audio->movedAside = (char*)TagAlloc(aside.size() + 1);
+    if (audio->movedAside) memcpy(audio->movedAside, aside.c_str(), aside.size() + 1);
+}
+
 // Builds the file from pieces under a temporary name beside audio->path, flushes it and
 // swaps it in. 1 when the swap happened (the record then holds the new file, reopened, and
-// its size), 0 when the original is as it was.
+// its size), 0 when the original is as it was or, as writeProblem then says, aside.
 int ReplaceWithPieces(AudioFile* audio, const Piece* pieces, int count) {
     uint64_t newSize = 0, largest = 0;
     for (int i = 0; i < count; ++i) {
@@ -135,8 +136,8 @@ int ReplaceWithPieces(AudioFile* audio, const Piece* pieces, int count) {
     uint8_t* buffer = nullptr;
     if (bufferSize > 0 && !(buffer = (uint8_t*)TagAlloc(bufferSize))) return 0;
 
-    std::string temp = TempPathBeside(audio->path);
-    FileHandle out = FileCreateNew(temp.c_str());
+    std::string temp = SwapTempPath(audio->path);
+    FileHandle out = CreateSwapTemp(temp);
     if (!out) {
         TagFree(buffer);
         return 0;
@@ -153,7 +154,13 @@ int ReplaceWithPieces(AudioFile* audio, const Piece* pieces, int count) {
         ok = FileClose(audio->handle);
         audio->handle = nullptr;
     }
-    ok = ok && FileReplace(audio->path, temp.c_str());
+    int aside = 0;
+    ok = ok && FileReplace(audio->path, temp.c_str(), &aside);
+    if (aside) {
+        // Both stay: the original under the backup name, the new file under the temporary one.
+        NoteOriginalAside(audio, temp + kReplaceBackupSuffix);
+        return 0;
+    }
     if (!ok) {
         FileDelete(temp.c_str());
         if (!audio->handle) audio->handle = FileOpenExisting(audio->path, 1);
@@ -202,62 +209,116 @@ void SetFrameText(AudioFile* audio, int index, uint32_t identifier, const char* 
     }
 }
 
-int WriteId3v2(AudioFile* audio) {
+namespace {
+
+// The start of a write of the tag: 0 for a record no writer may write (read-only, closed, or
+// a frame list not read whole, which writeProblem then names).
+int MayWriteTag(AudioFile* audio) {
     if (!audio || audio->readOnly || !audio->handle) return 0;
+    audio->writeProblem = kWriteProblemNone;
+    if (audio->tagIncomplete) {
+        audio->writeProblem = kWriteProblemTagNotWhole;
+        return 0;
+    }
+    return 1;
+}
+
+// The size the frame list takes as a tag: the size read (a tag never shrinks), or the frames
+// with room for later edits when they have outgrown it.
+uint64_t TagSizeFor(const AudioFile* audio) {
     uint64_t total = 0;
     for (uint32_t i = 0; i < audio->frameCount; ++i)
         if (Written(audio->frames[i])) total += kFrameHeaderSize + (uint64_t)audio->frames[i].size;
     uint64_t tagSize = audio->id3v2.tagSize;
-    if (total >= tagSize) tagSize = total + kTagPadding;
+    return total >= tagSize ? total + kTagPadding : tagSize;
+}
 
+// The file's size and its tag as they are on the disk now; 0 when they cannot be read or the
+// tag is truncated (its header cut short, or a size beyond the file), where the audio's
+// start cannot be told.
+int LocateCurrentTag(AudioFile* audio, uint32_t* size, TagHead* head) {
+    if (!FileGetSize(audio->handle, size) || !LocateTag(audio->handle, *size, head)) return 0;
+    return !head->cut && !(head->present && head->audioStart > *size);
+}
+
+// The record's header after tagSize bytes of tag were written at the head of the file.
+void NoteWrittenTag(AudioFile* audio, uint32_t tagSize) {
+    Id3v2Header* h = &audio->id3v2;
+    memset(h, 0, sizeof *h);
+    memcpy(&h->identifier, "ID3", kId3MarkerSize);
+    h->version[0] = kWrittenMajor;
+    h->version[1] = kWrittenRevision;
+    h->tagSize = tagSize;
+    h->audioStart = kId3HeaderSize + tagSize;
+    h->audioStartKnown = 1;
+}
+
+// Writes tagSize bytes of tag, then the file's bytes from audioStart to size, as one new file
+// swapped in.
+int SwapInTag(AudioFile* audio, uint32_t tagSize, uint32_t audioStart, uint32_t size) {
+    uint8_t* tag = BuildTag(audio, tagSize);
+    if (!tag) return 0;
+    Piece pieces[2] = {{kFromMemory, tag, 0, kId3HeaderSize + tagSize},
+                       {kFromFile, nullptr, audioStart, size - audioStart}};
+    int ok = ReplaceWithPieces(audio, pieces, 2);
+    TagFree(tag);
+    return ok;
+}
+
+}  // namespace
+
+int WriteId3v2(AudioFile* audio) {
+    if (!MayWriteTag(audio)) return 0;
+    uint64_t tagSize = TagSizeFor(audio);
     // Where the audio starts now, from the file itself.
     TagHead head;
     uint32_t size = 0;
-    if (!FileGetSize(audio->handle, &size) || !LocateTag(audio->handle, size, &head)) return 0;
-    // A truncated tag (header cut short, or a size beyond the file): where the audio starts
-    // cannot be told, so nothing is written.
-    if (head.cut || (head.present && head.audioStart > size)) return 0;
+    if (!LocateCurrentTag(audio, &size, &head)) return 0;
     uint64_t oldStart = head.present ? head.audioStart : 0;
     // A tag never shrinks: a smaller one is padded out to the old tag's end (also covering
     // a 2.4 footer), so nothing of the old tag stays between the new tag and the audio.
     if (head.present && kId3HeaderSize + tagSize < oldStart) tagSize = oldStart - kId3HeaderSize;
     if (tagSize > kId3MaxTagSize) return 0;
 
-    uint8_t* tag = BuildTag(audio, (uint32_t)tagSize);
-    if (!tag) return 0;
     uint32_t tagBytes = kId3HeaderSize + (uint32_t)tagSize;
     int ok;
     if (head.present && tagBytes == oldStart) {
+        uint8_t* tag = BuildTag(audio, (uint32_t)tagSize);
+        if (!tag) return 0;
         ok = FileSeek(audio->handle, 0) && FileWrite(audio->handle, tag, tagBytes) &&
              FileFlush(audio->handle);
         if (ok) audio->fileSize = size;
+        TagFree(tag);
     } else {
-        Piece pieces[2] = {{kFromMemory, tag, 0, tagBytes},
-                           {kFromFile, nullptr, (uint32_t)oldStart, size - (uint32_t)oldStart}};
-        ok = ReplaceWithPieces(audio, pieces, 2);
+        ok = SwapInTag(audio, (uint32_t)tagSize, (uint32_t)oldStart, size);
     }
-    TagFree(tag);
     if (!ok) return 0;
-    Id3v2Header* h = &audio->id3v2;
-    memset(h, 0, sizeof *h);
-    memcpy(&h->identifier, "ID3", kId3MarkerSize);
-    h->version[0] = kWrittenMajor;
-    h->version[1] = kWrittenRevision;
-    h->tagSize = (uint32_t)tagSize;
-    h->audioStart = tagBytes;
-    h->audioStartKnown = 1;
+    NoteWrittenTag(audio, (uint32_t)tagSize);
+    return 1;
+}
+
+int RewriteId3v2(AudioFile* audio) {
+    if (!MayWriteTag(audio)) return 0;
+    // The size read, not the old tag's end: what lay beyond the frames and their padding (a
+    // footer, an extended header's padding) is dropped with the old tag.
+    uint64_t tagSize = TagSizeFor(audio);
+    TagHead head;
+    uint32_t size = 0;
+    if (!LocateCurrentTag(audio, &size, &head) || tagSize > kId3MaxTagSize) return 0;
+    uint32_t oldStart = head.present ? (uint32_t)head.audioStart : 0;
+    if (!SwapInTag(audio, (uint32_t)tagSize, oldStart, size)) return 0;
+    NoteWrittenTag(audio, (uint32_t)tagSize);
     return 1;
 }
 
 int RemoveId3v2(AudioFile* audio) {
+    // A tag not read whole goes all the same: removing it loses nothing more than asked.
     if (!audio || audio->readOnly || !audio->handle) return 0;
+    audio->writeProblem = kWriteProblemNone;
     TagHead head;
     uint32_t size = 0;
-    if (!FileGetSize(audio->handle, &size) || !LocateTag(audio->handle, size, &head)) return 0;
-    if (head.cut) return 0;
+    if (!LocateCurrentTag(audio, &size, &head)) return 0;
     if (head.present) {
-        // A size that reaches beyond the file leaves no way to tell where the audio starts.
-        if (head.audioStart > size) return 0;
         Piece piece = {kFromFile, nullptr, (uint32_t)head.audioStart,
                        size - (uint32_t)head.audioStart};
         if (!ReplaceWithPieces(audio, &piece, 1)) return 0;
@@ -271,6 +332,7 @@ int RemoveId3v2(AudioFile* audio) {
 
 int MakeRoom(AudioFile* audio, uint32_t start, uint32_t grow) {
     if (!audio || audio->readOnly || !audio->handle) return 0;
+    audio->writeProblem = kWriteProblemNone;
     uint32_t size = 0;
     if (!FileGetSize(audio->handle, &size)) return 0;
     audio->fileSize = size;

@@ -22,6 +22,8 @@ void TagFree(void* block);
 size_t TagLargestAllocation();
 void TagResetAllocationStats();
 void TagAllocFaultArm(int nth);
+// Allocations since the last TagAllocFaultArm; lets a test count the points it can fail.
+int TagAllocCalls();
 
 // Positions and reads; 1 when the calls succeeded (*got may still be short at the end).
 int ReadAt(FileHandle file, uint32_t offset, void* buffer, uint32_t size, uint32_t* got);

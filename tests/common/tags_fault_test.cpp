@@ -1,11 +1,11 @@
 // Files are never damaged: make the file layer fail at each of its calls in turn while a
 // write runs, and check what the file and the result say.
 //
-// Operations that move the audio (a first tag, a grown tag, MakeRoom, RemoveId3v2) build the
-// new file beside the old one and swap it in. A fault before the swap must leave the original
-// byte for byte with result 0; a fault after the swap (only the reopening of the new file
-// follows it) leaves the complete new file with result 1, the record then without a handle.
-// Either way no temporary file stays behind.
+// Operations that move the audio (a first tag, a grown tag, a rewritten tag, MakeRoom,
+// RemoveId3v2) build the new file beside the old one and swap it in, once. A fault before the
+// swap must leave the original byte for byte with result 0; a fault after the swap (only the
+// reopening of the new file follows it) leaves the complete new file with result 1, the
+// record then without a handle. Either way no temporary file stays behind.
 //
 // Operations in place (a tag that fits, the ID3v1 block) cannot be undone once a write has
 // begun; for them a fault must give result 0 whenever the job was not completed, must never
@@ -79,6 +79,10 @@ std::vector<Scenario> MovingScenarios() {
          [](AudioFile* a) { SetTitle(a, std::string(500, 'g')); }, WriteId3v2},
         {"grown 2.4 tag", Cat({Tag(4, 0, Frame24("TIT2", TextBody("t")), 50), AudioBytes(20)}),
          [](AudioFile* a) { SetTitle(a, std::string(80, 'h')); }, WriteId3v2},
+        {"rewrite", Cat({Tag(3, 0, Frame23("TIT2", TextBody("t")), 1158), AudioBytes(kLongFrames)}),
+         [](AudioFile* a) { SetTitle(a, "Again"); }, RewriteId3v2},
+        {"rewrite without a tag", AudioBytes(kLongFrames), [](AudioFile* a) { SetTitle(a, "New"); },
+         RewriteId3v2},
         {"remove tag",
          Cat({Tag(3, 0, Frame23("TIT2", TextBody("t")), 1158), AudioBytes(kLongFrames)}),
          [](AudioFile*) {}, RemoveId3v2},

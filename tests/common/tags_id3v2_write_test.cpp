@@ -432,11 +432,13 @@ TEST_P(OverlongTags, RemovalAndReWriteTakeOnlyTheFramesAndThePadding) {
     ASSERT_EQ(1, RemoveId3v2(x.f.get()));
     EXPECT_EQ(c.audio, x.disk());
     EXPECT_TRUE(FirstFrameFoundWhereTheAudioStarts(x.f.get()));
-    // ReWrite: the frames read before the removal go back as a fresh tag.
-    ASSERT_EQ(1, WriteId3v2(x.f.get()));
-    Bytes now = x.disk();
+    // ReWrite: the frames read go back as a fresh tag in front of the same audio.
+    Fixture y(c.file);
+    ASSERT_EQ(1, RewriteId3v2(y.f.get()));
+    Bytes now = y.disk();
     EXPECT_EQ(c.audio, Slice(now, now.size() - c.audio.size()));
-    EXPECT_TRUE(PlaysFromTheDisk(x.path));
+    EXPECT_TRUE(PlaysFromTheDisk(y.path));
+    EXPECT_TRUE(FirstFrameFoundWhereTheAudioStarts(y.f.get()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, OverlongTags, ::testing::ValuesIn(OverlongTagFiles()),
@@ -508,6 +510,69 @@ TEST(RemoveId3v2, ATagFillingTheWholeFileLeavesItEmpty) {
     ASSERT_EQ(1, RemoveId3v2(x.f.get()));
     EXPECT_EQ(0u, x.disk().size());
     EXPECT_EQ(0u, x.f->fileSize);
+}
+
+// ---- RewriteId3v2 -----------------------------------------------------------------------
+
+// The ReWrite of the ID3v2 page in one swap gives the file that removing the tag and then
+// writing the frames read gave: a fresh 2.3 tag at least as large as the size read (grown by
+// its frames when they outgrew it), and the audio behind it, whatever the old tag carried
+// besides its frames.
+TEST(RewriteId3v2, GivesWhatRemovalThenAWriteGave) {
+    const Bytes audio = Cat({MpegFrames(kMp3Header128, 3), Id3v1Block("v1")});
+    Bytes footed = Tag(4, 0x10, Frame24("TIT2", TextBody("T")), 100);
+    Bytes footer(footed.begin(), footed.begin() + 10);
+    memcpy(footer.data(), "3DI", 3);
+    struct Case {
+        const char* what;
+        Bytes file;
+        std::string title;
+    };
+    const Case cases[] = {
+        {"a tag with room", Cat({Tag(3, 0, Frame23("TIT2", TextBody("t")), 2000), audio}), "New"},
+        {"frames that outgrow the tag", Cat({Tag(3, 0, Frame23("TIT2", TextBody("t")), 40), audio}),
+         std::string(300, 'x')},
+        {"a 2.4 tag with a footer", Cat({footed, footer, audio}), "Foot"},
+        {"an extended header", Cat({Tag(3, 0x40, Cat({Bytes{0, 0, 0, 6}, Bytes(6, 0),
+                                                      Frame23("TIT2", TextBody("e"))}), 200),
+                                    audio}),
+         "Ext"},
+        {"no tag", audio, "First"},
+    };
+    for (const Case& c : cases) {
+        Fixture two(c.file), one(c.file);
+        for (AudioFile* a : {two.f.get(), one.f.get()})
+            SetTextFrame(a, FindFrame(a, kFrameTIT2, 1), kFrameTIT2, c.title.c_str());
+        ASSERT_EQ(1, RemoveId3v2(two.f.get())) << c.what;
+        ASSERT_EQ(1, WriteId3v2(two.f.get())) << c.what;
+        ASSERT_EQ(1, RewriteId3v2(one.f.get())) << c.what;
+        EXPECT_EQ(two.disk(), one.disk()) << c.what;
+        EXPECT_EQ(two.f->id3v2.tagSize, one.f->id3v2.tagSize) << c.what;
+        EXPECT_EQ(one.disk().size(), one.f->fileSize) << c.what;
+        one.ExpectOnlyTheFile();
+    }
+}
+
+// A tag that fits is still written afresh through a new file: nothing of the old tag stays,
+// not even in its padding.
+TEST(RewriteId3v2, NothingOfTheOldTagStaysInItsPadding) {
+    const Bytes audio = MpegFrames(kMp3Header128, 3);
+    Fixture x(Cat({Tag(3, 0, Cat({Frame23("TIT2", TextBody("t")), Frame23("TPE1", TextBody("gone"))}),
+                       500),
+                   audio}));
+    DeleteFrame(x.f.get(), FindFrame(x.f.get(), kFrameTPE1, 0));
+    ASSERT_EQ(1, RewriteId3v2(x.f.get()));
+    EXPECT_EQ(Cat({Tag(3, 0, Frame23("TIT2", TextBody("t")), 500), audio}), x.disk());
+}
+
+// Where the audio of a truncated tag starts cannot be told: nothing is written.
+TEST(RewriteId3v2, RefusesATruncatedTag) {
+    Bytes cut = Tag(3, 0, Frame23("TIT2", TextBody("T")), 5000);
+    cut.resize(300);
+    Fixture x(cut);
+    EXPECT_EQ(0, RewriteId3v2(x.f.get()));
+    EXPECT_EQ(cut, x.disk());
+    x.ExpectOnlyTheFile();
 }
 
 // ---- MakeRoom ---------------------------------------------------------------------------

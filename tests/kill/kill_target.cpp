@@ -1,14 +1,18 @@
 // A run over every .mp3 file of a folder, doing one kind of write per file in name order, for
 // the kill test: it is killed at some moment and the test then checks that every file is
 // whole. It says on standard output when it starts each file, so the test can time its kill.
-//   kill_target <kind> <folder>             kind: grow | v1 | rename
-//   kill_target <kind> <folder> <journal>   kind: record | undo
+//   kill_target <kind> <folder>     kind: one of kKinds below
 // grow: writes an ID3v2 tag larger than the one the file has (the audio moves, through a new
-// file swapped in); v1: writes the ID3v1 block; rename: renames "x.mp3" to "x (renamed).mp3".
-// record: the grow run recorded as one change in the undo journal kept in the folder journal;
-// undo: the undo of the journal's newest change, file by file (a second undo after a kill
-// finishes what the first left).
-// Exit code 0 when every file was done.
+// file swapped in); rewrite: writes the tag afresh in place of the old one, as the ID3v2
+// page's ReWrite box does; v1: writes the ID3v1 block; rename: renames "x.mp3" to
+// "x (renamed).mp3"; undo: takes back, file by file through the undo journal, the change that
+// "change" recorded (a grow of every file). Exit code 0 when every file was done.
+//   kill_target change <folder>
+// grows every file as "grow" does, recording the change in the undo journal kept beside the
+// folder (its name followed by kJournalSuffix), for an undo run to take back.
+//   kill_target clean <folder>
+// tidies what a killed run left in the folder, as the next scan of it does, and prints what
+// it did: "cleaned <removed> <restored> <kept>".
 #include <windows.h>
 
 #include <algorithm>
@@ -18,6 +22,7 @@
 
 #include "journal/journal.h"
 #include "tags/audio_file.h"
+#include "tags/leftovers.h"
 #include "tags/text_convert.h"
 
 namespace {
@@ -26,6 +31,9 @@ const char kRenameSuffix[] = " (renamed).mp3";
 const size_t kExtensionLength = 4;  // ".mp3"
 // Large enough that no tag of the test's files can take it in place.
 const size_t kGrownTitleLength = 6000;
+// The undo journal of a folder is the folder's path followed by this.
+const char kJournalSuffix[] = "-journal";
+const uint32_t kChangeKind = 1;  // the journal's kind of change: the caller's own number
 
 std::vector<std::string> AudioFiles(const std::string& folder) {
     std::vector<std::string> names;
@@ -54,6 +62,18 @@ int Grow(const std::string& path, const std::string& name) {
     return ok;
 }
 
+int Rewrite(const std::string& path, const std::string& name) {
+    AudioFile audio;
+    Reset(&audio);
+    if (!Open(&audio, path.c_str(), 1)) return 0;
+    ReadId3v2(&audio);
+    std::string title = name + " (rewritten)";
+    SetFrameText(&audio, FindFrame(&audio, kFrameTIT2, 1), kFrameTIT2, title.c_str());
+    int ok = RewriteId3v2(&audio);
+    Release(&audio);
+    return ok;
+}
+
 int WriteV1(const std::string& path, const std::string& name) {
     AudioFile audio;
     Reset(&audio);
@@ -65,112 +85,114 @@ int WriteV1(const std::string& path, const std::string& name) {
     return ok;
 }
 
-int Rename(const std::string& folder, const std::string& name) {
-    std::string target = folder + "\\" + name.substr(0, name.size() - kExtensionLength) + kRenameSuffix;
-    return MoveFileExW(Utf8ToWide(folder + "\\" + name).c_str(), Utf8ToWide(target).c_str(),
+int Rename(const std::string& path, const std::string& name) {
+    std::string folder = path.substr(0, path.size() - name.size());
+    std::string target = folder + name.substr(0, name.size() - kExtensionLength) + kRenameSuffix;
+    return MoveFileExW(Utf8ToWide(path).c_str(), Utf8ToWide(target).c_str(),
                        MOVEFILE_WRITE_THROUGH)
                ? 1
                : 0;
 }
 
-const uint32_t kGrowChange = 1;  // the change's kind in the journal
-// A killed run's hold on the journal goes with its process, which the system may take a moment
-// to end: a busy journal is tried again for this long.
-const DWORD kJournalWaitMs = 10000;
-const DWORD kJournalRetryMs = 50;
+// One kind of write: its name on the command line and what it does to one file (its path
+// and its name); 1 when done.
+struct Kind {
+    const char* name;
+    int (*write)(const std::string& path, const std::string& name);
+};
+const Kind kKinds[] = {
+    {"grow", Grow},
+    {"rewrite", Rewrite},
+    {"v1", WriteV1},
+    {"rename", Rename},
+};
 
+// The journal kept beside folder, opened; nullptr (and a message) when it cannot be.
 Journal* OpenJournal(const std::string& folder) {
     Journal* journal = nullptr;
-    const DWORD start = GetTickCount();
-    for (;;) {
-        JournalOpenResult result = JournalOpen(folder.c_str(), JournalDefaultLimits(), &journal);
-        if (result == kJournalOpened) return journal;
-        if (result != kJournalBusy || GetTickCount() - start > kJournalWaitMs) return nullptr;
-        Sleep(kJournalRetryMs);
+    const std::string place = folder + kJournalSuffix;
+    if (JournalOpen(place.c_str(), JournalDefaultLimits(), &journal) != kJournalOpened) {
+        fprintf(stderr, "kill_target: cannot open the journal %s\n", place.c_str());
+        return nullptr;
     }
+    return journal;
 }
 
-// The grow run recorded in the journal as one change, as the program's runs record theirs.
-int Record(const std::string& folder, const std::vector<std::string>& names,
-           const std::string& journalFolder) {
-    Journal* journal = OpenJournal(journalFolder);
-    if (!journal || !JournalBeginChange(journal, kGrowChange, "grow")) return 2;
-    int failed = 0;
-    for (size_t i = 0; i < names.size(); ++i) {
-        printf("file %u\n", (unsigned)i);
-        fflush(stdout);
-        std::string path = folder + "\\" + names[i];
-        if (JournalTagsBefore(journal, path.c_str()) != kJournalRecorded || !Grow(path, names[i]) ||
-            JournalTagsAfter(journal) != kJournalAfterChanged) {
-            fprintf(stderr, "kill_target: %s not recorded and grown\n", names[i].c_str());
-            ++failed;
+int Change(const std::string& folder) {
+    Journal* journal = OpenJournal(folder);
+    if (!journal) return 2;
+    int failed = !JournalBeginChange(journal, kChangeKind, "grow");
+    for (const std::string& name : AudioFiles(folder)) {
+        const std::string path = folder + "\\" + name;
+        if (failed || JournalTagsBefore(journal, path.c_str()) != kJournalRecorded) {
+            failed = 1;
+            break;
         }
+        failed = !Grow(path, name);
+        failed = JournalTagsAfter(journal) != kJournalAfterChanged || failed;
     }
-    if (!JournalEndChange(journal)) ++failed;
+    failed = !JournalEndChange(journal) || failed;
     JournalClose(journal);
-    printf("done\n");
+    printf("%s\n", failed ? "failed" : "done");
     fflush(stdout);
     return failed ? 1 : 0;
 }
 
-// The undo of the journal's newest change; every step must take its file back, or find it
-// taken back already by an undo that was killed.
-int Undo(const std::string& journalFolder) {
-    Journal* journal = OpenJournal(journalFolder);
+// The undo of the change Change recorded, step by step as the program's undo runs it; each
+// step announced as a file is.
+int Undo(const std::string& folder) {
+    Journal* journal = OpenJournal(folder);
+    if (!journal) return 2;
     JournalRun run;
-    if (!journal || JournalBeginRun(journal, kJournalUndo, &run) != kJournalRunReady) {
-        fprintf(stderr, "kill_target: no undo to run\n");
-        return 2;
-    }
-    int failed = 0;
-    for (int step = 0; step < JournalRunSteps(&run); ++step) {
+    int failed = JournalBeginRun(journal, kJournalUndo, &run) != kJournalRunReady;
+    const int steps = failed ? 0 : JournalRunSteps(&run);
+    for (int step = 0; step < steps; ++step) {
         printf("file %d\n", step);
         fflush(stdout);
-        JournalStepResult result = JournalRunStep(journal, &run, step);
-        if (result.outcome != kJournalApplied && result.outcome != kJournalAlready) {
-            fprintf(stderr, "kill_target: step %d: outcome %d\n", step, (int)result.outcome);
-            ++failed;
+        if (JournalRunStep(journal, &run, step).outcome != kJournalApplied) {
+            fprintf(stderr, "kill_target: undo of %s failed\n",
+                    JournalStepPath(journal, &run, step).c_str());
+            failed = 1;
         }
     }
-    if (!JournalEndRun(journal, &run)) ++failed;
+    if (steps > 0) failed = !JournalEndRun(journal, &run) || failed;
     JournalClose(journal);
     printf("done\n");
     fflush(stdout);
     return failed ? 1 : 0;
+}
+
+int Clean(const std::string& folder) {
+    LeftoverCleanup done = CleanLeftovers(folder.c_str());
+    printf("cleaned %d %d %d\n", done.removed, done.restored, done.kept);
+    fflush(stdout);
+    return 0;
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 3 && argc != 4) {
-        fprintf(stderr,
-                "usage: kill_target grow|v1|rename folder\n"
-                "       kill_target record|undo folder journal\n");
+    if (argc != 3) {
+        fprintf(stderr, "usage: kill_target <kind>|change|undo|clean folder\n");
         return 2;
     }
-    std::string kind = WideToUtf8(argv[1]), folder = WideToUtf8(argv[2]);
+    std::string kindName = WideToUtf8(argv[1]), folder = WideToUtf8(argv[2]);
+    if (kindName == "clean") return Clean(folder);
+    if (kindName == "change") return Change(folder);
+    if (kindName == "undo") return Undo(folder);
+    const Kind* kind = nullptr;
+    for (const Kind& k : kKinds)
+        if (kindName == k.name) kind = &k;
+    if (!kind) {
+        fprintf(stderr, "kill_target: unknown kind %s\n", kindName.c_str());
+        return 2;
+    }
     std::vector<std::string> names = AudioFiles(folder);
-    if (argc == 4) {
-        std::string journalFolder = WideToUtf8(argv[3]);
-        if (kind == "record") return Record(folder, names, journalFolder);
-        if (kind == "undo") return Undo(journalFolder);
-        fprintf(stderr, "kill_target: unknown kind %s\n", kind.c_str());
-        return 2;
-    }
     int failed = 0;
     for (size_t i = 0; i < names.size(); ++i) {
         printf("file %u\n", (unsigned)i);
         fflush(stdout);
-        std::string path = folder + "\\" + names[i];
-        int ok = kind == "grow"     ? Grow(path, names[i])
-                 : kind == "v1"     ? WriteV1(path, names[i])
-                 : kind == "rename" ? Rename(folder, names[i])
-                                    : -1;
-        if (ok < 0) {
-            fprintf(stderr, "kill_target: unknown kind %s\n", kind.c_str());
-            return 2;
-        }
-        if (!ok) {
+        if (!kind->write(folder + "\\" + names[i], names[i])) {
             fprintf(stderr, "kill_target: %s failed\n", names[i].c_str());
             ++failed;
         }

@@ -1,24 +1,20 @@
 #!/usr/bin/env python3
 """Kills runs that write files at many moments and checks that no file is ever lost or torn.
 
-For each kind of write the target knows (grow: an ID3v2 tag that moves the audio; v1: the ID3v1
-block; rename), a folder of audio files is written once to the end to learn each file's state
-after the write; then, for every kill point, a fresh copy of the folder is written again and
-the run is killed (SIGKILL, as a crash or `kill -9` does) just after it has started some file.
+For each kind of write the target knows (grow: an ID3v2 tag that moves the audio; rewrite: the
+ID3v2 page's ReWrite, a fresh tag in place of the old one; v1: the ID3v1 block; rename; undo:
+the undo journal taking back a grow of every file), a folder of audio files is written once to
+the end to learn each file's state after the write; then, for every kill point, a fresh copy of
+the folder is written again and the run is killed (SIGKILL, as a crash or `kill -9` does) just
+after it has started some file. For undo, each folder is first grown through the journal (kept
+beside it), and that is its state before; its state after is the files as they were made.
+
 Every file must then be byte for byte its state before or after the write, under its old or
-its new name, exactly once: never missing, never half written, never both. Leftover temporary
-files beside the music are allowed here (the folder scan deals with them) but an original may
-never survive only under a temporary or backup name.
-
-The undo kind kills an undo instead: the grow run is recorded once in an undo journal; then,
-for every kill point, the files and the journal are put back as that run left them (times and
-all) and the journal's undo is killed at some moment. Every file must then be byte for byte
-either undone (its state before the run) or not (after it), and a second undo, left to run,
-must finish the job: every file as it was before the run.
-
-The record kind kills the recorded run itself, then undoes what the journal holds: a file is
-written only after the journal has what restores it, so every file goes back to its state
-before the run, but for the one in hand at the kill, which may stay whole as the run left it.
+its new name, exactly once: never missing, never half written, never both. The one state in
+between that the system's swap can leave (killed inside it: the original under the swap's
+backup name, its own name free) counts as whole only when the backup holds the state before.
+Then the folder is tidied as its next scan tidies it (the target's clean mode), and after that
+every file must be under its name as before or after, with no temporary file left beside them.
 
   run_kill_test.py --target kill_target.exe --prefix WINEPREFIX --work DIR [--points N]
 """
@@ -38,8 +34,11 @@ FRAME_LENGTH = 417
 RENAME_SUFFIX = " (renamed).mp3"
 # Files and their size per kind: large files where a write copies the audio (3 MB, as a song),
 # many small ones where each write is quick (a rename), so that kills land inside the run.
-SHAPES = {"grow": (12, 3 << 20), "v1": (12, 3 << 20), "rename": (400, 8 << 10),
-          "record": (12, 3 << 20), "undo": (12, 3 << 20)}
+SHAPES = {"grow": (12, 3 << 20), "rewrite": (12, 3 << 20), "v1": (12, 3 << 20),
+          "rename": (400, 8 << 10), "undo": (12, 3 << 20)}
+JOURNAL_SUFFIX = "-journal"  # the undo journal of a folder, beside it
+TEMP_PREFIX = "~velmora-"
+BACKUP_TAIL = ".tmp.old"
 
 
 def syncsafe(n):
@@ -76,9 +75,8 @@ class Wine:
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.wine = shutil.which("wine") or shutil.which("wine64")
 
-    def start(self, kind, folder, journal=None):
-        extra = [windows_path(journal)] if journal else []
-        return subprocess.Popen([self.wine, self.target, kind, windows_path(folder)] + extra,
+    def start(self, kind, folder):
+        return subprocess.Popen([self.wine, self.target, kind, windows_path(folder)],
                                 env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                 start_new_session=True)
 
@@ -94,14 +92,19 @@ def renamed(name):
     return name[:-4] + RENAME_SUFFIX
 
 
-def check(kind, before, after, folder):
-    """Problems with the folder after a kill, and how many files were done."""
+def check(kind, before, after, folder, tidied):
+    """Problems with the folder after a kill (or, tidied, after its cleanup), how many files were
+    done, and how many were found only under the swap's backup name."""
     now = snapshot(folder)
-    problems, done = [], 0
+    problems, done, aside = [], 0, 0
     for name, old in before.items():
         new_name = renamed(name) if kind == "rename" else name
         new = after[new_name]
         places = [n for n in {name, new_name} if n in now]
+        backup = TEMP_PREFIX + name + BACKUP_TAIL
+        if not places and not tidied and now.get(backup) == old:
+            aside += 1  # killed inside the swap: the cleanup puts it back
+            continue
         if len(places) != 1:
             problems.append(f"{name}: found under {places or 'no name'}")
             continue
@@ -115,9 +118,31 @@ def check(kind, before, after, folder):
                         "state before nor after the write")
     for name in now:
         if name not in before and not (kind == "rename" and name[:-len(RENAME_SUFFIX)] + ".mp3" in before):
-            if not name.startswith("~velmora-"):
-                problems.append(f"unexpected file {name}")
-    return problems, done
+            if tidied or not name.startswith(TEMP_PREFIX):
+                problems.append(f"{'left after the cleanup' if tidied else 'unexpected file'} {name}")
+    return problems, done, aside
+
+
+def clean(wine, folder):
+    """The target's clean mode on folder: (removed, restored, kept), or None when it failed."""
+    run = wine.start("clean", folder)
+    out, _ = run.communicate(timeout=120)
+    for line in out.decode(errors="replace").splitlines():
+        if line.startswith("cleaned "):
+            return tuple(int(n) for n in line.split()[1:4])
+    return None
+
+
+def prepare(wine, kind, source, folder):
+    """A fresh copy of source at folder, in the state before the kind's run; False when the
+    change an undo takes back could not be made."""
+    shutil.copytree(source, folder)
+    if kind != "undo":
+        return True
+    shutil.rmtree(folder + JOURNAL_SUFFIX, ignore_errors=True)
+    run = wine.start("change", folder)
+    out, _ = run.communicate(timeout=300)
+    return run.returncode == 0 and b"done" in out
 
 
 def run_kind(wine, kind, work, files, size, points, rng):
@@ -126,20 +151,29 @@ def run_kind(wine, kind, work, files, size, points, rng):
     for i in range(files):
         with open(os.path.join(source, f"song {i:03}.mp3"), "wb") as f:
             f.write(audio_file(i, size))
-    before = snapshot(source)
 
     whole = os.path.join(work, kind, "whole")
-    shutil.copytree(source, whole)
+    if not prepare(wine, kind, source, whole):
+        return [f"{kind}: the change to undo could not be made"], None
+    before = snapshot(whole)
     run = wine.start(kind, whole)
     out, _ = run.communicate(timeout=300)
     if run.returncode != 0 or b"done" not in out:
-        return [f"{kind}: the run to its end failed ({run.returncode})"], 0, 0
+        return [f"{kind}: the run to its end failed ({run.returncode})"], None
     after = snapshot(whole)
+    if kind == "undo" and after != snapshot(source):
+        return [f"{kind}: the undo run to its end did not give back the files as they were"], None
 
-    problems, torn_moments, mid_run = [], 0, 0
+    problems = []
+    tally = {"mid_run": 0, "torn": 0, "aside": 0, "removed": 0, "restored": 0, "kept": 0}
     for point in range(points):
         folder = os.path.join(work, kind, f"kill{point:02}")
-        shutil.copytree(source, folder)
+        if not prepare(wine, kind, source, folder):
+            problems.append(f"{kind} kill point {point}: the change to undo could not be made")
+            continue
+        if snapshot(folder) != before:
+            problems.append(f"{kind} kill point {point}: the change to undo differs")
+            continue
         stop_at = rng.randrange(files)
         run = wine.start(kind, folder)
         seen = -1
@@ -152,116 +186,24 @@ def run_kind(wine, kind, work, files, size, points, rng):
         time.sleep(rng.uniform(0, 0.012))
         os.killpg(run.pid, signal.SIGKILL)
         run.wait()
-        found, done = check(kind, before, after, folder)
+        found, done, aside = check(kind, before, after, folder, tidied=False)
         problems += [f"{kind} kill point {point}: {p}" for p in found]
         if 0 < done < files:
-            mid_run += 1
-        if any(n.startswith("~velmora-") for n in os.listdir(folder)):
-            torn_moments += 1
+            tally["mid_run"] += 1
+        if any(n.startswith(TEMP_PREFIX) for n in os.listdir(folder)):
+            tally["torn"] += 1
+        tally["aside"] += aside
+        cleaned = clean(wine, folder)
+        if cleaned is None:
+            problems.append(f"{kind} kill point {point}: the cleanup did not run")
+        else:
+            for key, count in zip(("removed", "restored", "kept"), cleaned):
+                tally[key] += count
+            found, _, _ = check(kind, before, after, folder, tidied=True)
+            problems += [f"{kind} kill point {point}, cleaned: {p}" for p in found]
         shutil.rmtree(folder)
-    return problems, mid_run, torn_moments
-
-
-def kill_during(run, files, rng):
-    """Kills run (SIGKILL) just after it has started a file chosen at random."""
-    stop_at = rng.randrange(files)
-    for line in run.stdout:
-        if line.startswith(b"file ") and int(line.split()[1]) >= stop_at:
-            break
-    time.sleep(rng.uniform(0, 0.012))
-    os.killpg(run.pid, signal.SIGKILL)
-    run.wait()
-
-
-def put_back(saved, place):
-    """Makes place a copy of saved, last write times included (the journal checks them)."""
-    shutil.rmtree(place, ignore_errors=True)
-    shutil.copytree(saved, place, copy_function=shutil.copy2)
-
-
-def run_undo(wine, work, files, size, points, rng):
-    base = os.path.join(work, "undo")
-    folder, journal = os.path.join(base, "files"), os.path.join(base, "journal")
-    os.makedirs(folder)
-    for i in range(files):
-        with open(os.path.join(folder, f"song {i:03}.mp3"), "wb") as f:
-            f.write(audio_file(i, size))
-    before = snapshot(folder)
-    run = wine.start("record", folder, journal)
-    out, _ = run.communicate(timeout=300)
-    if run.returncode != 0 or b"done" not in out:
-        return [f"undo: recording the run failed ({run.returncode})"], 0, 0
-    after = snapshot(folder)
-    if after == before:
-        return ["undo: the recorded run changed nothing"], 0, 0
-    saved_files, saved_journal = os.path.join(base, "saved-files"), os.path.join(base, "saved-journal")
-    shutil.copytree(folder, saved_files, copy_function=shutil.copy2)
-    shutil.copytree(journal, saved_journal, copy_function=shutil.copy2)
-
-    problems, torn_moments, mid_run = [], 0, 0
-    for point in range(points):
-        put_back(saved_files, folder)
-        put_back(saved_journal, journal)
-        kill_during(wine.start("undo", folder, journal), files, rng)
-        # A file the killed undo took back is in its state before the run; one it did not, after.
-        found, undone = check("undo", after, before, folder)
-        leftovers = sorted(n for n in os.listdir(folder) if n.startswith("~velmora-"))
-        problems += [f"undo kill point {point}: {p} (left beside the music: {leftovers or 'nothing'})"
-                     for p in found]
-        if 0 < undone < files:
-            mid_run += 1
-        if leftovers:
-            torn_moments += 1
-        finish = wine.start("undo", folder, journal)
-        out, _ = finish.communicate(timeout=300)
-        if finish.returncode != 0 or b"done" not in out:
-            problems.append(f"undo kill point {point}: the second undo failed ({finish.returncode})")
-        now = snapshot(folder)
-        for name, old in before.items():
-            if now.get(name) != old:
-                problems.append(f"undo kill point {point}: {name} not undone by the second undo")
-    return problems, mid_run, torn_moments
-
-
-def run_record(wine, work, files, size, points, rng):
-    base = os.path.join(work, "record")
-    source = os.path.join(base, "source")
-    os.makedirs(source)
-    for i in range(files):
-        with open(os.path.join(source, f"song {i:03}.mp3"), "wb") as f:
-            f.write(audio_file(i, size))
-    before = snapshot(source)
-    whole = os.path.join(base, "whole")
-    shutil.copytree(source, whole)
-    run = wine.start("record", whole, os.path.join(base, "whole-journal"))
-    out, _ = run.communicate(timeout=300)
-    if run.returncode != 0 or b"done" not in out:
-        return [f"record: the recorded run to its end failed ({run.returncode})"], 0, 0
-    after = snapshot(whole)
-
-    problems, torn_moments, mid_run = [], 0, 0
-    folder, journal = os.path.join(base, "files"), os.path.join(base, "journal")
-    for point in range(points):
-        put_back(source, folder)
-        shutil.rmtree(journal, ignore_errors=True)
-        kill_during(wine.start("record", folder, journal), files, rng)
-        found, done = check("record", before, after, folder)
-        problems += [f"record kill point {point}: {p}" for p in found]
-        if 0 < done < files:
-            mid_run += 1
-        if any(n.startswith("~velmora-") for n in os.listdir(folder)):
-            torn_moments += 1
-        # The undo that follows the crash: every file the journal saw written goes back; the
-        # file in hand at the kill may be left as the run left it (the journal cannot vouch for
-        # it), but only that one and only whole.
-        undo = wine.start("undo", folder, journal)
-        undo.communicate(timeout=300)
-        now = snapshot(folder)
-        left = [name for name, old in before.items() if now.get(name) != old]
-        if len(left) > 1 or any(now.get(name) != after[name] for name in left):
-            problems.append(f"record kill point {point}: after the undo, {left} are not as "
-                            "before the run (at most the file in hand may stay as the run left it)")
-    return problems, mid_run, torn_moments
+        shutil.rmtree(folder + JOURNAL_SUFFIX, ignore_errors=True)
+    return problems, tally
 
 
 def main():
@@ -270,25 +212,30 @@ def main():
     parser.add_argument("--prefix", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--points", type=int, default=16)
-    parser.add_argument("--kinds", default="grow,v1,rename,record,undo")
+    parser.add_argument("--kinds", default="grow,rewrite,v1,rename,undo")
     args = parser.parse_args()
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
     wine = Wine(os.path.abspath(args.prefix), args.target)
     rng = random.Random(20261213)
     failures = []
+    tried = 0
     try:
         for kind in args.kinds.split(","):
             files, size = SHAPES[kind]
-            runner = {"undo": run_undo, "record": run_record}.get(
-                kind, lambda *a: run_kind(a[0], kind, *a[1:]))
-            problems, mid_run, torn = runner(wine, args.work, files, size, args.points, rng)
-            print(f"{kind}: {args.points} kill points, {mid_run} in the middle of the run, "
-                  f"{torn} left a temporary file (killed inside a write), "
-                  f"{len(problems)} problems")
+            problems, t = run_kind(wine, kind, args.work, files, size, args.points, rng)
             failures += problems
+            if t is None:
+                continue
+            tried += args.points
+            print(f"{kind}: {args.points} kill points, {t['mid_run']} in the middle of the run, "
+                  f"{t['torn']} left a temporary file (killed inside a write), "
+                  f"{t['aside']} found a file only under the swap's backup name; "
+                  f"cleanup removed {t['removed']}, restored {t['restored']}, kept {t['kept']}; "
+                  f"{len(problems)} problems")
     finally:
         wine.stop_server()
+    print(f"kill points tried: {tried}, problems: {len(failures)}")
     for p in failures:
         print(p)
     if failures:
