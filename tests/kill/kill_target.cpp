@@ -139,7 +139,7 @@ int Change(const std::string& folder) {
 }
 
 // The undo of the change Change recorded, step by step as the program's undo runs it; each
-// step announced as a file is.
+// step announced as a file is. Run again after a killed undo, it finishes what that one left.
 int Undo(const std::string& folder) {
     Journal* journal = OpenJournal(folder);
     if (!journal) return 2;
@@ -149,7 +149,9 @@ int Undo(const std::string& folder) {
     for (int step = 0; step < steps; ++step) {
         printf("file %d\n", step);
         fflush(stdout);
-        if (JournalRunStep(journal, &run, step).outcome != kJournalApplied) {
+        // A step an earlier, killed undo already took is found so; any other outcome fails.
+        const JournalOutcome outcome = JournalRunStep(journal, &run, step).outcome;
+        if (outcome != kJournalApplied && outcome != kJournalAlready) {
             fprintf(stderr, "kill_target: undo of %s failed\n",
                     JournalStepPath(journal, &run, step).c_str());
             failed = 1;

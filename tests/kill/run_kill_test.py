@@ -15,6 +15,7 @@ between that the system's swap can leave (killed inside it: the original under t
 backup name, its own name free) counts as whole only when the backup holds the state before.
 Then the folder is tidied as its next scan tidies it (the target's clean mode), and after that
 every file must be under its name as before or after, with no temporary file left beside them.
+A killed undo is then run again to its end: every file must be back as it was made.
 
   run_kill_test.py --target kill_target.exe --prefix WINEPREFIX --work DIR [--points N]
 """
@@ -201,6 +202,16 @@ def run_kind(wine, kind, work, files, size, points, rng):
                 tally[key] += count
             found, _, _ = check(kind, before, after, folder, tidied=True)
             problems += [f"{kind} kill point {point}, cleaned: {p}" for p in found]
+        if kind == "undo":
+            # A second undo, left to run, finishes what the killed one left.
+            run = wine.start(kind, folder)
+            out, _ = run.communicate(timeout=300)
+            if run.returncode != 0 or b"done" not in out:
+                problems.append(f"{kind} kill point {point}: the second undo failed "
+                                f"({run.returncode})")
+            elif snapshot(folder) != after:
+                problems.append(f"{kind} kill point {point}: the second undo did not give back "
+                                "every file as it was")
         shutil.rmtree(folder)
         shutil.rmtree(folder + JOURNAL_SUFFIX, ignore_errors=True)
     return problems, tally
