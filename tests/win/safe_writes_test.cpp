@@ -11,6 +11,7 @@
 
 #include "base/messages.h"
 #include "base/settings.h"
+#include "batch/undo.h"
 #include "resources/resource_ids.h"
 #include "shell/app_settings.h"
 #include "shell/main_window.h"
@@ -112,6 +113,9 @@ TEST_F(SafeWritesTest, ReWriteLeavesTheFileBeforeOrAfterWhereverItFails) {
 TEST_F(SafeWritesTest, ATagNotReadWholeIsNotSavedAndThePromptSaysWhy) {
     const Bytes original = Cat({RichTag(), kAudio});
     const std::string path = Put("p.mp3", original);
+    // Without the undo journal the save's read of the tag is the first allocation of the run
+    // (the journal, when it records, reads the tag regions first).
+    CloseUndoJournal();
     for (bool rewrite : {false, true}) {
         g_prompts.clear();
         SaveTitle("New", rewrite, [] { TagAllocFaultArm(1); });  // the save's read of the tag
@@ -123,6 +127,7 @@ TEST_F(SafeWritesTest, ATagNotReadWholeIsNotSavedAndThePromptSaysWhy) {
             << WideToUtf8(g_prompts[0].text.c_str());
         EXPECT_EQ(L"Writing ID3v2 Tags...", g_prompts[0].caption);
     }
+    ASSERT_EQ(1, OpenUndoJournal());
     // Read whole, the same save goes through and keeps those frames.
     SaveTitle("New", false);
     EXPECT_EQ("New", TitleOf(path));
