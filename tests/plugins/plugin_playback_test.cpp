@@ -369,6 +369,7 @@ TEST_F(PluginPlayback, StopLeavesNoThreadBehind) {
 TEST_F(PluginPlayback, StopAndQuitGiveUpOnAThreadStuckInARead) {
     const int kHeldMs = (int)kInputStopWaitMs * 6;
     const int kSlackMs = 500;
+    const DWORD kReachReadMs = 300;
     PlayThrough(CaptureOutput());
     ResetCapture();
     const int threads = ThreadCount();
@@ -376,7 +377,10 @@ TEST_F(PluginPlayback, StopAndQuitGiveUpOnAThreadStuckInARead) {
     ASSERT_TRUE(reads.Holding()) << "the input library has no read seam";
     int stopMs, quitMs;
     {
-        ASSERT_EQ(0, Play("cbr.mp3"));  // its thread waits in its first read
+        ASSERT_EQ(0, Play("cbr.mp3"));
+        // Time for the thread to reach its first read and wait there: a Stop before that finds
+        // a thread that has not read yet, which ends at once.
+        Sleep(kReachReadMs);
         CallOnThread stop([&] { in_->Stop(); });
         stopMs = stop.Wait(kHeldMs);
     }
