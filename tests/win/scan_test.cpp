@@ -224,6 +224,30 @@ TEST_F(ScanTest, AnotherFolderChosenDuringTheScanWins) {
     EXPECT_EQ(L"", StatusText(kStatusActivity));
 }
 
+TEST_F(ScanTest, AFolderChosenDuringTheSubfolderScanIsShownOnItsOwn) {
+    vt::TempDir slow, quick;
+    WriteFiles(Folder(slow), kFiles, true);
+    WriteFiles(Folder(quick), 8, true);  // two files in each of its subfolders, none of its own
+    WriteFiles(Folder(quick), 3, false);
+    CollapseDriveOf(Folder(slow));
+    TypePath(Folder(slow));
+    FileOpenDelay(kOpenDelayMs);
+    bool chosen = false;
+    g_watch.step = [&] {
+        if (!chosen && RowCount() >= 50) {
+            chosen = true;
+            TypePath(Folder(quick));
+        }
+    };
+    Command(IDC_SUBFOLDERS);
+    FileOpenDelay(0);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(Folder(quick), PathText());
+    // Its own files only, as choosing it shows them when no scan goes.
+    EXPECT_EQ(3, RowCount());
+    for (int row = 0; row < RowCount(); row++) EXPECT_EQ(nullptr, RowData(row)->folder);
+}
+
 TEST_F(ScanTest, RenamingDeletingAndSortingWaitForTheScansEnd) {
     vt::TempDir dir;
     // Sizes fall as the names rise: a sort by size would turn the list round.
