@@ -46,8 +46,6 @@ const int kScanBatch = 32;
 const DWORD kScanAddBudgetMs = 15;
 // The list shows the rows added at most this often.
 const DWORD kScanPaintMs = 250;
-// Rows one hold of the list's painting covers at most: ending it costs a little for each.
-const int kScanHeldRows = 96;
 // How long the scan waits for the next row before it looks at the messages again.
 const int kScanWaitMs = 5;
 const int kBarInset = 2;
@@ -63,7 +61,6 @@ struct ScanContext {
     DWORD lastSlice;  // tick count when rows were last added and messages handled
     DWORD lastPaint;  // tick count when the list was last let paint the rows added
     int held;  // the list's painting is held while rows are added
-    int heldRows;  // rows added during the hold
     HWND bar;  // the progress bar over status-bar part 3
 };
 
@@ -187,20 +184,9 @@ void TakeFinishedRows(ScanContext* context, int wait) {
     std::vector<ScanRow> rows((size_t)kScanBatch);
     for (;;) {
         if (g_scan.stopRequested || (List() && !IsWindow(List()))) return;
-        // A list let paint again does work for every row added while it was held, so the hold
-        // ends in a slice of its own, before it covers too many rows to end quickly.
-        if (context->held && (context->heldRows >= kScanHeldRows ||
-                              GetTickCount() - context->lastPaint >= kScanPaintMs)) {
-            ControlRequest(List(), WM_SETREDRAW, TRUE, 0);
-            InvalidateRect(List(), nullptr, FALSE);
-            context->held = 0;
-            context->heldRows = 0;
-            context->lastPaint = GetTickCount();
-        }
         const DWORD start = GetTickCount();
         int taken = 0;
-        while (context->pool && context->heldRows < kScanHeldRows &&
-               GetTickCount() - start < kScanAddBudgetMs) {
+        while (context->pool && GetTickCount() - start < kScanAddBudgetMs) {
             const int batch = TakeScanRows(context->pool, rows.data(), kScanBatch);
             if (batch <= 0) break;
             if (!context->held) {
@@ -208,8 +194,13 @@ void TakeFinishedRows(ScanContext* context, int wait) {
                 context->held = 1;
             }
             for (int k = 0; k < batch; k++) AddReadRow(rows[k].path, rows[k].record, context);
-            context->heldRows += batch;
             taken += batch;
+        }
+        if (context->held && GetTickCount() - context->lastPaint >= kScanPaintMs) {
+            ControlRequest(List(), WM_SETREDRAW, TRUE, 0);
+            InvalidateRect(List(), nullptr, FALSE);
+            context->held = 0;
+            context->lastPaint = GetTickCount();
         }
         ShowScanProgress(context);
         PumpScanMessages();
