@@ -475,6 +475,7 @@ int Run(const Options& o, const std::string& files, const std::string& empty,
         if (RowCount() != 0) return Fail("the empty folder did not clear the list");
         Pump();
 
+        g_lastTick = 0;  // the gap between two timed scans is not the window's
         UINT_PTR probe = SetTimer(nullptr, 0, kProbeTickMs, ProbeTick);
         start = Seconds();
         SelectNode(filesNode);

@@ -283,6 +283,7 @@ constexpr MessageEntry kMessages[] = {
     {kMsgScanStopped,
      {"Scan stopped: %s of about %s files",
       "Просмотр остановлен: %s из примерно %s файлов"}},
+    {kMsgTipStopScan, {"Stop the scan (Esc)", "Остановить просмотр (Esc)"}},
     {kMsgAboutText,
      {"Velmora %s\r\n"
       "Tag editor for MPEG audio files (.mp3, .mp2, .mp1)\r\n"

@@ -124,6 +124,8 @@ enum MessageId {
     // Status-bar text after a folder scan was stopped: "%s" rows read, "%s" files found, both
     // with their thousands grouped.
     kMsgScanStopped,
+    // Tooltip of the path box's "0" button while a folder scan goes: the button then stops it.
+    kMsgTipStopScan,
 
     // The authors' text of the About box, "%s" = VELMORA_VERSION ("1.2").
     kMsgAboutText,

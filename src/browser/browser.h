@@ -18,6 +18,7 @@ struct BrowserWindows {
     HWND statusBar;
     HWND panel;  // the playback panel: Enter and the double click play through it
     HWND (*currentPage)();  // the tab page shown now, told when the folder changes
+    HWND subfoldersButton;  // the path box's "0" button: it stops a scan while one goes
 };
 
 // The browser's state: its windows, the folder tree's current node and the list's selection.

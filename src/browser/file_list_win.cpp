@@ -480,6 +480,7 @@ void FillRows(const char* path, int subfolders) {
         return;
     }
     g_scan.active = 1;
+    SetControlToolTip(g_browser.windows.subfoldersButton, Msg(kMsgTipStopScan), kToolTipsUpdate);
     std::string next = path;
     int nextSubfolders = subfolders;
     for (;;) {
@@ -492,6 +493,8 @@ void FillRows(const char* path, int subfolders) {
     const int closePending = g_scan.closePending, quitPending = g_scan.quitPending;
     const int quitCode = g_scan.quitCode;
     g_scan = ScanState{};
+    SetControlToolTip(g_browser.windows.subfoldersButton, Msg(kMsgTipSubfolders),
+                      kToolTipsUpdate);
     HWND main = g_browser.windows.mainWindow;
     if (closePending && main && IsWindow(main)) PostMessageW(main, WM_CLOSE, 0, 0);
     if (quitPending) PostQuitMessage(quitCode);

@@ -365,7 +365,9 @@ void ShowFolder(HTREEITEM node) {
     PutPathInBox(path);
     // Current before the scan: a folder chosen while it goes becomes current in its turn.
     g_browser.currentNode = node;
-    FillRows(path, g_browser.subfolderScan);
+    // The "0" button's wish belongs to its own scan: a folder chosen while a scan goes (from
+    // the tree, the path box or the Favourites) is shown on its own, as it is when none goes.
+    FillRows(path, ScanActive() ? 0 : g_browser.subfolderScan);
 }
 
 void SetSubfolderScan(int on) { g_browser.subfolderScan = on; }

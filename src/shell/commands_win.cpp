@@ -381,7 +381,11 @@ void HandleCommand(HWND hwnd, int command) {
         case CMD_LANGUAGE_RUSSIAN: SwitchLanguage(command); break;
         case IDC_FAVOURITE_ADD: AddFavourite(); break;
         case IDC_FAVOURITE_DELETE: DeleteFavourite(); break;
-        case IDC_SUBFOLDERS: ShowWithSubfolders(); break;
+        // While a scan goes the "0" button is the path box's Stop, as Escape.
+        case IDC_SUBFOLDERS:
+            if (ScanActive()) StopScan();
+            else ShowWithSubfolders();
+            break;
         default: break;
     }
 }

@@ -191,6 +191,7 @@ void HandOverWindows() {
     browser.treeImages = g_main.treeImages;
     browser.pathBox = g_main.pathBox;
     browser.pathEdit = g_main.pathEdit;
+    browser.subfoldersButton = g_main.pathButtons[2];
     browser.statusBar = g_main.statusBar;
     browser.panel = g_main.panel;
     browser.currentPage = CurrentPage;

@@ -145,9 +145,39 @@ class ScanTest : public ::testing::Test {
     UINT_PTR timer_ = 0;
 };
 
-TEST_F(ScanTest, TheWindowAnswersAndEscapeKeepsTheRowsReadInBothScans) {
-    for (bool subfolders : {false, true}) {
+// The tooltip the path box's "0" button shows now.
+std::wstring SubfoldersTip() {
+    HWND tooltip = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM found) {
+            wchar_t name[64] = L"";
+            GetClassNameW(window, name, 64);
+            if (lstrcmpiW(name, TOOLTIPS_CLASSW)) return TRUE;
+            *(HWND*)found = window;
+            return FALSE;
+        },
+        (LPARAM)&tooltip);
+    wchar_t text[256] = L"";
+    TOOLINFOW info = {};
+    info.cbSize = sizeof info;
+    info.hwnd = g_main.pathButtons[2];
+    info.uId = (UINT_PTR)g_main.pathButtons[2];
+    info.lpszText = text;
+    if (tooltip) SendMessageW(tooltip, TTM_GETTEXTW, 256, (LPARAM)&info);
+    return text;
+}
+
+TEST_F(ScanTest, TheWindowAnswersAndEscapeOrStopKeepsTheRowsReadInBothScans) {
+    // The scans and the ways of stopping them: Escape, or the path box's "0" button, which is
+    // its Stop while a scan goes.
+    const struct {
+        bool subfolders, byButton;
+    } cases[] = {{false, false}, {true, false}, {false, true}};
+    for (const auto& how : cases) {
+        const bool subfolders = how.subfolders;
         SCOPED_TRACE(subfolders ? "the subfolder scan" : "the folder scan");
+        SCOPED_TRACE(how.byButton ? "stopped by the button" : "stopped by Escape");
         vt::TempDir dir;
         WriteFiles(Folder(dir), kFiles, subfolders);
         CollapseDriveOf(Folder(dir));
@@ -156,7 +186,12 @@ TEST_F(ScanTest, TheWindowAnswersAndEscapeKeepsTheRowsReadInBothScans) {
         double escapeSent = 0;
         g_watch.step = [&] {
             if (!escapeSent && RowCount() >= 100) {
-                PostMessageW(g_main.list, WM_KEYDOWN, VK_ESCAPE, 0);
+                if (how.byButton) {
+                    EXPECT_EQ(Utf8ToWide(Msg(kMsgTipStopScan)), SubfoldersTip());
+                    PostMessageW(g_main.pathButtons[2], BM_CLICK, 0, 0);
+                } else {
+                    PostMessageW(g_main.list, WM_KEYDOWN, VK_ESCAPE, 0);
+                }
                 escapeSent = Milliseconds();
             }
         };
@@ -170,6 +205,7 @@ TEST_F(ScanTest, TheWindowAnswersAndEscapeKeepsTheRowsReadInBothScans) {
         ASSERT_GT(escapeSent, 0) << "the scan never answered the timer with rows added";
         EXPECT_LT(ended - escapeSent, kStopBoundMs);
         EXPECT_LT(longestGap, kAnswerBoundMs);
+        EXPECT_EQ(Utf8ToWide(Msg(kMsgTipSubfolders)), SubfoldersTip());
 
         const int rows = RowCount();
         EXPECT_GE(rows, 100);
@@ -222,6 +258,30 @@ TEST_F(ScanTest, AnotherFolderChosenDuringTheScanWins) {
     EXPECT_EQ(Folder(quick), node);
     EXPECT_EQ(Utf8ToWide(ListSummary(3, 3 * kFileBytes)), StatusText(kStatusListSummary));
     EXPECT_EQ(L"", StatusText(kStatusActivity));
+}
+
+TEST_F(ScanTest, AFolderChosenDuringTheSubfolderScanIsShownOnItsOwn) {
+    vt::TempDir slow, quick;
+    WriteFiles(Folder(slow), kFiles, true);
+    WriteFiles(Folder(quick), 8, true);  // two files in each of its subfolders, none of its own
+    WriteFiles(Folder(quick), 3, false);
+    CollapseDriveOf(Folder(slow));
+    TypePath(Folder(slow));
+    FileOpenDelay(kOpenDelayMs);
+    bool chosen = false;
+    g_watch.step = [&] {
+        if (!chosen && RowCount() >= 50) {
+            chosen = true;
+            TypePath(Folder(quick));
+        }
+    };
+    Command(IDC_SUBFOLDERS);
+    FileOpenDelay(0);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(Folder(quick), PathText());
+    // Its own files only, as choosing it shows them when no scan goes.
+    EXPECT_EQ(3, RowCount());
+    for (int row = 0; row < RowCount(); row++) EXPECT_EQ(nullptr, RowData(row)->folder);
 }
 
 TEST_F(ScanTest, RenamingDeletingAndSortingWaitForTheScansEnd) {
