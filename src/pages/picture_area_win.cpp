@@ -419,22 +419,30 @@ std::wstring DialogFilter(const std::string& text) {
     return filter;
 }
 
-void ChooseNewCover() {
-    std::wstring name(kDialogPathUnits, L'\0');
-    const std::wstring filter = DialogFilter(Msg(kMsgPictureOpenFilter));
-    const std::wstring title = Utf8ToWide(Msg(kMsgPictureOpenTitle));
-    const std::wstring folder = Utf8ToWide(g_area->folder);
+// The record both file dialogs of the area start from: owner, filter, title, starting folder
+// and the name buffer (kept alive by the caller), with the flags they share.
+OPENFILENAMEW FileDialogRecord(const std::wstring& filter, const std::wstring& title,
+                               const std::wstring& folder, std::wstring* name) {
     OPENFILENAMEW dialog = {};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = PromptOwner();
     dialog.lpstrFilter = filter.c_str();
     dialog.nFilterIndex = 1;
-    dialog.lpstrFile = &name[0];
-    dialog.nMaxFile = (DWORD)name.size();
+    dialog.lpstrFile = &(*name)[0];
+    dialog.nMaxFile = (DWORD)name->size();
     dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     dialog.lpstrTitle = title.c_str();
-    dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
-                   OFN_NOCHANGEDIR;
+    dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    return dialog;
+}
+
+void ChooseNewCover() {
+    std::wstring name(kDialogPathUnits, L'\0');
+    const std::wstring filter = DialogFilter(Msg(kMsgPictureOpenFilter));
+    const std::wstring title = Utf8ToWide(Msg(kMsgPictureOpenTitle));
+    const std::wstring folder = Utf8ToWide(g_area->folder);
+    OPENFILENAMEW dialog = FileDialogRecord(filter, title, folder, &name);
+    dialog.Flags |= OFN_FILEMUSTEXIST;
     if (!GetOpenFileNameW(&dialog)) return;
     TakeNewCover(WideToUtf8(name.c_str()).c_str());
 }
@@ -558,18 +566,9 @@ void ExportShown() {
     const std::wstring title = Utf8ToWide(Msg(kMsgPictureExportTitle));
     const std::wstring folder = Utf8ToWide(g_area->folder);
     const std::wstring defaultExtension = Utf8ToWide(extension.empty() ? "" : extension.c_str() + 1);
-    OPENFILENAMEW dialog = {};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = PromptOwner();
-    dialog.lpstrFilter = filter.c_str();
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = &name[0];
-    dialog.nMaxFile = (DWORD)name.size();
-    dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-    dialog.lpstrTitle = title.c_str();
+    OPENFILENAMEW dialog = FileDialogRecord(filter, title, folder, &name);
     dialog.lpstrDefExt = defaultExtension.c_str();
-    dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
-                   OFN_NOCHANGEDIR;
+    dialog.Flags |= OFN_OVERWRITEPROMPT;
     if (!GetSaveFileNameW(&dialog)) return;
     const std::string path = WideToUtf8(name.c_str());
     // The dialog under some systems lets through names that Windows itself refuses.

@@ -52,12 +52,18 @@ int PlatformClose(FileHandle file) {
     return close(Fd(file)) == 0 ? 1 : 0;
 }
 
-int PlatformRead(FileHandle file, void* buffer, uint32_t size, uint32_t* got) {
+namespace {
+
+// Reads up to size bytes, from offset with pread or from the current position (offset < 0)
+// with read, until the end of the file; a signal is retried.
+int ReadWhole(FileHandle file, int64_t offset, void* buffer, uint32_t size, uint32_t* got) {
     if (got) *got = 0;
     if (!file) return 0;
     uint32_t done = 0;
     while (done < size) {
-        ssize_t n = read(Fd(file), (char*)buffer + done, size - done);
+        char* into = (char*)buffer + done;
+        ssize_t n = offset < 0 ? read(Fd(file), into, size - done)
+                               : pread(Fd(file), into, size - done, (off_t)(offset + done));
         if (n < 0) {
             if (errno == EINTR) continue;
             if (got) *got = done;
@@ -70,22 +76,14 @@ int PlatformRead(FileHandle file, void* buffer, uint32_t size, uint32_t* got) {
     return 1;
 }
 
+}  // namespace
+
+int PlatformRead(FileHandle file, void* buffer, uint32_t size, uint32_t* got) {
+    return ReadWhole(file, -1, buffer, size, got);
+}
+
 int PlatformReadAt(FileHandle file, uint32_t offset, void* buffer, uint32_t size, uint32_t* got) {
-    if (got) *got = 0;
-    if (!file) return 0;
-    uint32_t done = 0;
-    while (done < size) {
-        ssize_t n = pread(Fd(file), (char*)buffer + done, size - done, (off_t)offset + done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (got) *got = done;
-            return 0;
-        }
-        if (n == 0) break;  // end of file
-        done += (uint32_t)n;
-    }
-    if (got) *got = done;
-    return 1;
+    return ReadWhole(file, offset, buffer, size, got);
 }
 
 int PlatformWrite(FileHandle file, const void* buffer, uint32_t size) {
