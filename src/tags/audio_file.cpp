@@ -4,9 +4,12 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "tags/code_page.h"
+#include "tags/file_io_platform.h"
 #include "tags/tag_internal.h"
 #include "tags/text_convert.h"
 
@@ -25,21 +28,76 @@ int AllocFaulted(size_t size) {
     int at = g_allocFaultAt.load();
     return at != 0 && call == at && g_allocFaultAt.compare_exchange_strong(at, 0);
 }
+
+// Blocks of this size and more (a cover, a tag holding one) come from the system rather than
+// the heap; the blocks given out so far, by address, with their sizes.
+const size_t kLargeBlock = 64 * 1024;
+std::mutex g_largeLock;
+std::unordered_map<void*, size_t> g_largeBlocks;
+std::atomic<int> g_largeCount{0};
+
+void* LargeAlloc(size_t size) {
+    void* block = PlatformLargeAlloc(size);
+    if (!block) return nullptr;
+    try {
+        std::lock_guard<std::mutex> hold(g_largeLock);
+        g_largeBlocks.emplace(block, size);
+    } catch (...) {  // the table could not grow: the block is not given out
+        PlatformLargeFree(block, size);
+        return nullptr;
+    }
+    ++g_largeCount;
+    return block;
+}
+
+// The size of a block LargeAlloc gave, 0 for a heap block.
+size_t LargeSize(void* block) {
+    if (!block || g_largeCount.load() == 0) return 0;
+    std::lock_guard<std::mutex> hold(g_largeLock);
+    auto found = g_largeBlocks.find(block);
+    return found == g_largeBlocks.end() ? 0 : found->second;
+}
+
+void LargeFree(void* block, size_t size) {
+    {
+        std::lock_guard<std::mutex> hold(g_largeLock);
+        g_largeBlocks.erase(block);
+    }
+    --g_largeCount;
+    PlatformLargeFree(block, size);
+}
+
+void* AllocZeroed(size_t size) {
+    if (size >= kLargeBlock) return LargeAlloc(size);
+    return calloc(1, size ? size : 1);
+}
 }  // namespace
 
 void* TagAlloc(size_t size) {
     if (AllocFaulted(size)) return nullptr;
-    return calloc(1, size ? size : 1);
+    return AllocZeroed(size);
 }
 
 void* TagRealloc(void* block, size_t oldSize, size_t newSize) {
     if (AllocFaulted(newSize)) return nullptr;
-    void* grown = realloc(block, newSize ? newSize : 1);
-    if (grown && newSize > oldSize) memset((char*)grown + oldSize, 0, newSize - oldSize);
-    return grown;
+    const size_t large = LargeSize(block);
+    if (!large && newSize < kLargeBlock) {
+        void* grown = realloc(block, newSize ? newSize : 1);
+        if (grown && newSize > oldSize) memset((char*)grown + oldSize, 0, newSize - oldSize);
+        return grown;
+    }
+    // Into or out of the system's blocks: a fresh block (zeroed) with the bytes kept.
+    void* moved = AllocZeroed(newSize);
+    if (!moved) return nullptr;
+    if (block) memcpy(moved, block, oldSize < newSize ? oldSize : newSize);
+    TagFree(block);
+    return moved;
 }
 
-void TagFree(void* block) { free(block); }
+void TagFree(void* block) {
+    if (const size_t large = LargeSize(block)) LargeFree(block, large);
+    else free(block);
+}
 
 size_t TagLargestAllocation() { return g_largestAllocation; }
 void TagResetAllocationStats() { g_largestAllocation = 0; }

@@ -28,5 +28,11 @@ int PlatformReplace(const char* path, const char* replacement, const char* backu
 int PlatformDelete(const char* path);
 int PlatformMove(const char* from, const char* to);
 int PlatformExists(const char* path);
+// A large block (a picture, a whole tag) straight from the system, zeroed; nullptr when none.
+// Freeing it gives the memory back instead of leaving a hole in the heap that the small
+// blocks a folder scan keeps would fill, so that the next large block must grow the heap.
+void* PlatformLargeAlloc(size_t size);
+// Gives back a block of size bytes from PlatformLargeAlloc.
+void PlatformLargeFree(void* block, size_t size);
 int PlatformListFolder(const char* folder, const char* prefix, FolderNameRoutine routine,
                        void* context);

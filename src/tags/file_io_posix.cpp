@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <dirent.h>
@@ -16,6 +17,19 @@ namespace {
 
 int Fd(FileHandle file) { return (int)((intptr_t)file - 1); }
 FileHandle HandleOf(int fd) { return (FileHandle)(intptr_t)(fd + 1); }
+
+// The size the open's own check found, handed to the size query that follows an open so that
+// a listing read makes one status call, not two. Taken once; a write, a truncation or a close
+// of that descriptor drops it first.
+struct OpenedSize {
+    int fd = -1;
+    uint32_t size = 0;
+};
+thread_local OpenedSize t_opened;
+
+void ForgetOpenedSize(int fd) {
+    if (t_opened.fd == fd) t_opened.fd = -1;
+}
 
 }  // namespace
 
@@ -34,6 +48,11 @@ FileHandle PlatformOpenExisting(const char* path, int writable) {
         close(fd);
         return nullptr;
     }
+    t_opened.fd = -1;
+    if (st.st_size >= 0 && (uint64_t)st.st_size <= 0xFFFFFFFFu) {
+        t_opened.fd = fd;
+        t_opened.size = (uint32_t)st.st_size;
+    }
     return HandleOf(fd);
 }
 
@@ -48,6 +67,7 @@ FileHandle PlatformCreateNew(const char* path) {
 
 int PlatformClose(FileHandle file) {
     if (!file) return 0;
+    ForgetOpenedSize(Fd(file));
     // Linux releases the descriptor even when close reports an error; never retry.
     return close(Fd(file)) == 0 ? 1 : 0;
 }
@@ -88,6 +108,7 @@ int PlatformReadAt(FileHandle file, uint32_t offset, void* buffer, uint32_t size
 
 int PlatformWrite(FileHandle file, const void* buffer, uint32_t size) {
     if (!file) return 0;
+    ForgetOpenedSize(Fd(file));
     uint32_t done = 0;
     while (done < size) {
         ssize_t n = write(Fd(file), (const char*)buffer + done, size - done);
@@ -108,6 +129,11 @@ int PlatformSeek(FileHandle file, uint32_t offset) {
 
 int PlatformGetSize(FileHandle file, uint32_t* size) {
     if (!file) return 0;
+    if (t_opened.fd == Fd(file)) {
+        t_opened.fd = -1;
+        *size = t_opened.size;
+        return 1;
+    }
     struct stat st;
     if (fstat(Fd(file), &st) != 0 || st.st_size < 0 || (uint64_t)st.st_size > 0xFFFFFFFFu) return 0;
     *size = (uint32_t)st.st_size;
@@ -116,6 +142,7 @@ int PlatformGetSize(FileHandle file, uint32_t* size) {
 
 int PlatformTruncate(FileHandle file) {
     if (!file) return 0;
+    ForgetOpenedSize(Fd(file));
     off_t here = lseek(Fd(file), 0, SEEK_CUR);
     if (here < 0) return 0;
     return ftruncate(Fd(file), here) == 0 ? 1 : 0;
@@ -193,3 +220,8 @@ int PlatformListFolder(const char* folder, const char* prefix, FolderNameRoutine
     closedir(dir);
     return 1;
 }
+
+// The C heap hands large blocks to the system by itself; the sanitizers keep watching them.
+void* PlatformLargeAlloc(size_t size) { return calloc(1, size); }
+
+void PlatformLargeFree(void* block, size_t) { free(block); }

@@ -73,18 +73,20 @@ int PlatformRead(FileHandle file, void* buffer, uint32_t size, uint32_t* got) {
 int PlatformReadAt(FileHandle file, uint32_t offset, void* buffer, uint32_t size, uint32_t* got) {
     if (got) *got = 0;
     if (!file) return 0;
-    // The offset travels with the read: one call where a seek and a read would make two. On
-    // a handle opened without FILE_FLAG_OVERLAPPED the read completes before it returns.
+    // A seek, then reads from there: an offset given with the read (an OVERLAPPED record) would
+    // save the seek on Windows, but Wine then asks its server to finish every read, which makes
+    // a folder scan's reads several times slower there.
+    LARGE_INTEGER to;
+    to.QuadPart = offset;
+    if (!SetFilePointerEx(Win(file), to, nullptr, FILE_BEGIN)) return 0;
     uint32_t total = 0;
     while (total < size) {
-        OVERLAPPED at = {};
-        at.Offset = offset + total;
         DWORD done = 0;
-        BOOL ok = ReadFile(Win(file), (char*)buffer + total, size - total, &done, &at);
+        BOOL ok = ReadFile(Win(file), (char*)buffer + total, size - total, &done, nullptr);
         total += done;
         if (!ok) {
             if (got) *got = total;
-            return GetLastError() == ERROR_HANDLE_EOF;  // at or past the end: nothing more
+            return 0;
         }
         if (done == 0) break;  // end of file
     }
@@ -211,4 +213,12 @@ int PlatformListFolder(const char* folder, const char* prefix, FolderNameRoutine
     } while (FindNextFileW(find, &found));
     FindClose(find);
     return 1;
+}
+
+void* PlatformLargeAlloc(size_t size) {
+    return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void PlatformLargeFree(void* block, size_t) {
+    if (block) VirtualFree(block, 0, MEM_RELEASE);
 }

@@ -269,6 +269,20 @@ int DatesToV23(AudioFile* audio) {
     return whole;
 }
 
+// Where the zero bytes from start on end, at most at length: the padding after the frames,
+// looked at a word at a time since it is often most of the tag.
+uint32_t PaddingEnd(const uint8_t* bytes, uint32_t start, uint32_t length) {
+    uint32_t at = start;
+    uint64_t word = 0;
+    while ((uint64_t)at + sizeof word <= length) {
+        memcpy(&word, bytes + at, sizeof word);
+        if (word) break;
+        at += sizeof word;
+    }
+    while (at < length && bytes[at] == 0) ++at;
+    return at;
+}
+
 uint32_t ParseV24(AudioFile* audio, Id3v2Header* h, const uint8_t* tag, uint32_t bound,
                   int* lost) {
     uint32_t counter = 0;
@@ -416,16 +430,20 @@ int LoadTag(FileHandle file, uint32_t fileSize, const uint8_t* first, uint32_t h
     if (inFile < available) inFile = available;
     uint64_t bound = head->sizeValid ? head->size : kId3MaxTagSize;
     uint32_t length = (uint32_t)(bound < inFile ? bound : inFile);
-    uint8_t* tag = nullptr;
-    if (length > 0 && !(tag = (uint8_t*)TagAlloc(length))) return 0;
     uint32_t got = length < available ? length : available;
-    if (got) memcpy(tag, first + kId3HeaderSize, got);
+    // A tag the first bytes hold whole is read where it lies; a larger one is gathered into a
+    // copy of its own.
+    const uint8_t* tag = got ? first + kId3HeaderSize : nullptr;
+    uint8_t* gathered = nullptr;
     int ok = 1;
     if (got < length) {
+        if (!(gathered = (uint8_t*)TagAlloc(length))) return 0;
+        if (got) memcpy(gathered, first + kId3HeaderSize, got);
         uint32_t more = 0;
-        ok = FileReadAt(file, kId3HeaderSize + got, tag + got, length - got, &more) &&
+        ok = FileReadAt(file, kId3HeaderSize + got, gathered + got, length - got, &more) &&
              more == length - got;
         got += more;
+        tag = gathered;
     }
 
     // 2.2 and 2.3 unsynchronise the whole tag: the frames are read from a restored copy and
@@ -435,7 +453,7 @@ int LoadTag(FileHandle file, uint32_t fileSize, const uint8_t* first, uint32_t h
     if (head->major != 4 && (head->flags & kId3FlagUnsync) && got > 0) {
         uint8_t* restored = (uint8_t*)TagAlloc(got);
         if (!restored) {
-            TagFree(tag);
+            TagFree(gathered);
             return 0;
         }
         memcpy(restored, tag, got);
@@ -451,9 +469,8 @@ int LoadTag(FileHandle file, uint32_t fileSize, const uint8_t* first, uint32_t h
     } else {
         framesEnd = ParseV23(audio, h, tag, got, &lost);
     }
-    uint32_t end = framesEnd;
-    while (end < got && tag[end] == 0) ++end;  // the padding
-    TagFree(tag);
+    const uint32_t end = PaddingEnd(tag, framesEnd, got);
+    TagFree(gathered);
     // Frames that were not read leave where the tag ends as declared.
     if (!ok || lost) return 0;
 

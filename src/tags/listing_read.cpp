@@ -11,7 +11,7 @@ namespace {
 // The head read: the ID3v2 header, a tag of the usual size (a dozen text frames and the
 // padding taggers leave) and the first frame after it. The window the frame scan goes on with
 // when it walks further.
-const uint32_t kListingHead = 8192;
+const uint32_t kListingHead = 4096;
 
 }  // namespace
 

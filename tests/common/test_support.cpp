@@ -197,6 +197,9 @@ std::vector<OverlongTagFile> OverlongTagFiles() {
     Bytes audio = EncoderAudio(20);
     files.push_back(
         {"size 8000 over 21 bytes of frames", Cat({TagHeader(3, 0, 8000), title, audio}), audio});
+    // Padding that is neither a whole number of words nor word-aligned, then the audio.
+    files.push_back({"size 8000 over frames and 13 bytes of padding",
+                     Cat({TagHeader(3, 0, 8000), title, Repeat(0, 13), audio}), audio});
     audio = EncoderAudio(40);  // 17,097 bytes in all
     files.push_back({"size bytes 00 00 80 80",
                      Cat({Str("ID3"), Bytes{3, 0, 0, 0, 0, 0x80, 0x80}, twoFrames, audio}), audio});

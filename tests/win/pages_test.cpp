@@ -550,7 +550,7 @@ bool PlaysFrom(const std::string& path) {
 // byte, and each file still plays.
 TEST_F(Id3v2PageTest, SaveReWriteAndRemovalKeepTheAudioOfTagsWhoseSizeHoldsIt) {
     std::vector<OverlongTagFile> files = OverlongTagFiles();
-    ASSERT_EQ(4u, files.size());
+    ASSERT_EQ(5u, files.size());
     std::vector<std::string> paths;
     for (size_t i = 0; i < files.size(); i++)
         paths.push_back(Put("f" + std::to_string(i) + ".mp3", files[i].file));
