@@ -1,5 +1,6 @@
 #include "browser/scan_pool.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -41,6 +42,10 @@ struct ScanPool {
     ScanProgress progress = {};
     bool stopping = false;
     bool told = false;  // rowsReady was called since the last take
+    // Threads asleep on workGiven and on rowFinished: a notice goes out only when somebody
+    // waits for it, since on some systems every notice is a call into the kernel even then.
+    int idleWorkers = 0;
+    int waitingTakers = 0;
     std::vector<std::thread> threads;
 };
 
@@ -56,26 +61,53 @@ bool NextFinished(const ScanPool* pool) {
     return !pool->entries.empty() && pool->entries.front().state == kFinished;
 }
 
+// Files a worker takes in hand at once, at most: each taking and each handing back locks the
+// pool, and where the lock is contended that costs a call into the kernel.
+const size_t kClaimMost = 8;
+
+// How many waiting files a worker takes now: a fair share of those waiting, at least one.
+size_t ClaimSize(const ScanPool* pool) {
+    const size_t limit = std::min(pool->entries.size(), (size_t)pool->options.readAhead);
+    const size_t waiting = limit - pool->started;
+    const size_t workers = (size_t)pool->options.workers;
+    return std::max<size_t>(1, std::min(kClaimMost, (waiting + workers - 1) / workers));
+}
+
 void Work(ScanPool* pool) {
     // One scratch record per worker, reused for every file (nullptr: the reader makes one).
     AudioFile* work = (AudioFile*)calloc(1, sizeof(AudioFile));
+    Entry* claimed[kClaimMost];
     std::unique_lock<std::mutex> hold(pool->lock);
     for (;;) {
-        pool->workGiven.wait(hold, [pool] { return pool->stopping || CanStart(pool); });
+        if (!pool->stopping && !CanStart(pool)) {
+            pool->idleWorkers++;
+            pool->workGiven.wait(hold, [pool] { return pool->stopping || CanStart(pool); });
+            pool->idleWorkers--;
+        }
         if (pool->stopping) break;
-        Entry* entry = &pool->entries[pool->started++];
-        entry->state = kReading;
+        // Entries are added at the back and removed at the front once finished, so the
+        // pointers to the ones in hand stay valid while the lock is let go.
+        const size_t count = ClaimSize(pool);
+        for (size_t k = 0; k < count; k++) {
+            claimed[k] = &pool->entries[pool->started++];
+            claimed[k]->state = kReading;
+        }
         hold.unlock();
-        RowRecord* record = NewRowRecord(entry->folder);
-        if (record)
-            pool->options.reader(record, entry->path.c_str(), pool->options.missLimit, work,
-                                 pool->options.readerContext);
+        RowRecord* records[kClaimMost];
+        for (size_t k = 0; k < count; k++) {
+            records[k] = NewRowRecord(claimed[k]->folder);
+            if (records[k])
+                pool->options.reader(records[k], claimed[k]->path.c_str(),
+                                     pool->options.missLimit, work, pool->options.readerContext);
+        }
         hold.lock();
-        entry->record = record;
-        entry->state = kFinished;
-        pool->progress.ready++;
-        if (entry != &pool->entries.front()) continue;
-        pool->rowFinished.notify_all();
+        for (size_t k = 0; k < count; k++) {
+            claimed[k]->record = records[k];
+            claimed[k]->state = kFinished;
+        }
+        pool->progress.ready += (int)count;
+        if (!NextFinished(pool)) continue;
+        if (pool->waitingTakers) pool->rowFinished.notify_all();
         if (pool->options.rowsReady && !pool->told) {
             pool->told = true;
             hold.unlock();
@@ -113,6 +145,7 @@ ScanPool* StartScanPool(const ScanPoolOptions& options) {
 
 int GiveScanFile(ScanPool* pool, const char* path, RowFolder* folder) {
     if (!pool || !path) return 0;
+    bool wake = false;
     {
         std::lock_guard<std::mutex> hold(pool->lock);
         try {
@@ -122,14 +155,16 @@ int GiveScanFile(ScanPool* pool, const char* path, RowFolder* folder) {
         }
         RetainRowFolder(folder);
         pool->progress.given++;
+        wake = pool->idleWorkers > 0;
     }
-    pool->workGiven.notify_one();
+    if (wake) pool->workGiven.notify_one();
     return 1;
 }
 
 int TakeScanRows(ScanPool* pool, ScanRow* rows, int most) {
     if (!pool || !rows) return 0;
     int count = 0;
+    bool wake = false;
     {
         std::lock_guard<std::mutex> hold(pool->lock);
         while (count < most && NextFinished(pool)) {
@@ -145,17 +180,20 @@ int TakeScanRows(ScanPool* pool, ScanRow* rows, int most) {
         }
         // A taker that got as many rows as it asked for takes again without being told.
         pool->told = NextFinished(pool);
+        wake = count && pool->idleWorkers > 0;
     }
-    if (count) pool->workGiven.notify_all();
+    if (wake) pool->workGiven.notify_all();
     return count;
 }
 
 int WaitScanRows(ScanPool* pool, int milliseconds) {
     if (!pool) return 0;
     std::unique_lock<std::mutex> hold(pool->lock);
+    pool->waitingTakers++;
     pool->rowFinished.wait_for(hold, std::chrono::milliseconds(milliseconds), [pool] {
         return pool->stopping || pool->entries.empty() || NextFinished(pool);
     });
+    pool->waitingTakers--;
     return NextFinished(pool);
 }
 
