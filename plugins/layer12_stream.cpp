@@ -4,20 +4,15 @@
 #include <cstring>
 
 #include "plugins/mpeg_stream.h"
+#include "tags/byte_order.h"
 
 namespace {
 
-const uint32_t kHeaderBytes = 4;
-const uint32_t kSingleChannel = 3;  // MpegInfo::channelMode
 // Bytes kept while looking for a frame start that the bytes held cannot confirm yet: more
 // than the longest Layer I or II frame (2881 bytes: Layer II at 160 kbit/s and 8 kHz) and the
 // header after it.
 const uint32_t kResyncTail = 4096;
 static_assert(kResyncTail < kLayer12InputCapacity, "a search keeps room for more bytes");
-
-uint32_t Be32At(const uint8_t* p) {
-    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
-}
 
 }  // namespace
 
@@ -45,7 +40,7 @@ void Layer12StreamRun(Layer12Stream* s, int last, uint32_t* pcmBytes) {
     const uint32_t perFrame = SamplesPerFrame(s->first) * (uint32_t)s->channels;
     uint32_t at = 0, produced = 0;
     s->pending = 0;
-    while (s->inputHave - at >= kHeaderBytes) {
+    while (s->inputHave - at >= kFrameHeaderBytes) {
         const uint8_t* p = s->input + at;
         uint32_t have = s->inputHave - at, length = 0;
         if (!s->inStep) {
@@ -60,7 +55,7 @@ void Layer12StreamRun(Layer12Stream* s, int last, uint32_t* pcmBytes) {
             s->inStep = 1;
             continue;
         }
-        if (!IsFrameLike(Be32At(p), s->first, &length)) {
+        if (!IsFrameLike(Be32(p), s->first, &length)) {
             s->inStep = 0;  // bytes between frames: search from the next one
             ++at;
             continue;
@@ -78,7 +73,7 @@ void Layer12StreamRun(Layer12Stream* s, int last, uint32_t* pcmBytes) {
         produced += samples * (uint32_t)s->channels;
         at += length;
     }
-    if (last && !s->pending && s->inputHave - at < kHeaderBytes) at = s->inputHave;
+    if (last && !s->pending && s->inputHave - at < kFrameHeaderBytes) at = s->inputHave;
     memmove(s->input, s->input + at, s->inputHave - at);
     s->inputHave -= at;
     *pcmBytes = produced * (uint32_t)sizeof(int16_t);

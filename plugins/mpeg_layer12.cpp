@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tags/audio_file.h"
+#include "tags/byte_order.h"
 
 namespace {
 
@@ -21,11 +22,7 @@ const int kMaxSlots = kGranules * kSlotsPerGranule;
 const int kParts = 3;  // thirds of a Layer II frame, four granules each: a scale factor each
 const int kGranulesPerPart = kGranules / kParts;
 
-// Header fields the frame layout depends on (MpegInfo's values).
-const uint8_t kMpeg1 = 10;
-const uint32_t kJointStereo = 1, kSingleChannel = 3;
 const int kBoundStep = 4;  // joint stereo shares the subbands from 4, 8, 12 or 16 up
-const uint32_t kHeaderBytes = 4;
 const uint32_t kCrcBytes = 2;  // after the header of a protected frame
 
 // Layer I: four bits of allocation per subband, code 15 forbidden; allocation a means a + 1
@@ -206,10 +203,6 @@ struct Tables {
 const Tables& TablesOnce() {
     static const Tables tables;
     return tables;
-}
-
-uint32_t Be32At(const uint8_t* p) {
-    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
 }
 
 // Reads the frame's bits; a read past its end gives zeros and marks the frame overrun.
@@ -426,11 +419,11 @@ void Layer12Reset(Layer12Decoder* d) { memset(d, 0, sizeof *d); }
 int Layer12DecodeFrame(Layer12Decoder* d, const uint8_t* frame, uint32_t size, int channels,
                        int16_t* pcm, uint32_t* samples) {
     *samples = 0;
-    if (!d || !frame || !pcm || size < kHeaderBytes || channels < 1 ||
+    if (!d || !frame || !pcm || size < kFrameHeaderBytes || channels < 1 ||
         channels > kLayer12MaxChannels)
         return kLayer12NotDecodable;
     MpegInfo m;
-    int length = DecodeFrameHeader(Be32At(frame), &m);
+    int length = DecodeFrameHeader(Be32(frame), &m);
     if (length <= 0 || (m.layer != 1 && m.layer != 2)) return kLayer12NotDecodable;
     const int frameChannels = m.channelMode == kSingleChannel ? 1 : 2;
     const int bound =
@@ -439,7 +432,7 @@ int Layer12DecodeFrame(Layer12Decoder* d, const uint8_t* frame, uint32_t size, i
     Samples subband;
     memset(subband, 0, sizeof subband);
     BitReader r = {frame, size < (uint32_t)length ? size : (uint32_t)length,
-                   (kHeaderBytes + (m.isProtected ? kCrcBytes : 0)) * 8, (uint32_t)length * 8, 0};
+                   (kFrameHeaderBytes + (m.isProtected ? kCrcBytes : 0)) * 8, (uint32_t)length * 8, 0};
     int slots = m.layer == 1 ? kSlotsLayer1 : kMaxSlots;
     int good = 0;
     if ((uint32_t)length <= size) {

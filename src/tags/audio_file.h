@@ -27,6 +27,11 @@ struct MpegInfo {
     uint32_t frameLength;  // bytes, header included
 };
 
+// MpegInfo's values the frame layout depends on.
+const uint8_t kMpeg1 = 10;
+const uint32_t kJointStereo = 1, kSingleChannel = 3;  // channelMode
+const uint32_t kFrameHeaderBytes = 4;  // an MPEG audio frame's header
+
 // ID3v1 block layout (the variant with a track number in the comment's last two bytes).
 enum Id3v1Offset {
     kV1Marker = 0,

@@ -32,8 +32,6 @@ inline uint32_t Bits(uint32_t word, int shift, uint32_t mask) { return word >> s
 const uint32_t kScanWindow = 8192;
 
 const uint8_t kLayer3 = 3;
-const uint8_t kMpeg1 = 10;
-const uint32_t kSingleChannel = 3;
 const int kLowestRateIndex = 1, kHighestRateIndex = 14;
 const uint32_t kSamplesLayer1 = 384, kSamplesLayer2 = 1152;
 const uint32_t kSamplesLayer3Mpeg1 = 1152, kSamplesLayer3Mpeg2 = 576;
