@@ -29,6 +29,7 @@
 #include "batch/progress.h"
 #include "browser/browser.h"
 #include "browser/file_list.h"
+#include "browser/scan_pool.h"
 #include "resources/resource_ids.h"
 #include "shell/main_window.h"
 #include "base/messages.h"
@@ -261,6 +262,57 @@ double EngineCallsPerFile(const std::string& folder, const std::vector<std::stri
     return (double)FileFaultCalls() / names.size();
 }
 
+// The scan's own read of each file on one thread (the head and the tail once): the files in
+// which a frame was found.
+int ListingReads(const std::string& folder, const std::vector<std::string>& names) {
+    int done = 0;
+    AudioFile* audio = new AudioFile();
+    Reset(audio);
+    for (const std::string& name : names) {
+        const std::string path = Join(folder, name);
+        if (ReadForListing(audio, path.c_str(), kScanMissLimit) && audio->mpeg.bitRate) done++;
+        Release(audio);
+    }
+    delete audio;
+    return done;
+}
+
+// The scan's readers alone, without the list: every file given to a pool of workers and
+// every row taken back in order on this thread. Returns the rows read.
+int PoolReads(const std::string& folder, const std::vector<std::string>& names, int workers) {
+    ScanPoolOptions options = {};
+    options.workers = workers;
+    ScanPool* pool = StartScanPool(options);
+    if (!pool) return 0;
+    std::vector<ScanRow> rows(64);
+    int taken = 0;
+    auto takeAll = [&](int wait) {
+        for (;;) {
+            const int batch = TakeScanRows(pool, rows.data(), (int)rows.size());
+            for (int k = 0; k < batch; k++) {
+                if (rows[k].record && rows[k].record->mpeg.bitRate) taken++;
+                FreeRowRecord(rows[k].record);
+            }
+            if (batch > 0) continue;
+            if (!wait || !WaitScanRows(pool, 1000)) return;
+        }
+    };
+    for (const std::string& name : names) {
+        GiveScanFile(pool, Join(folder, name).c_str(), nullptr);
+        takeAll(0);
+    }
+    takeAll(1);
+    StopScanPool(pool);
+    return taken;
+}
+
+// File-layer calls the listing read makes per file.
+double ListingCallsPerFile(const std::string& folder, const std::vector<std::string>& names) {
+    FileFaultArm(0);
+    ListingReads(folder, names);
+    return (double)FileFaultCalls() / names.size();
+}
+
 // ---- what the window's thread does during a scan -----------------------------------------
 
 // The longest time between two ticks of a timer while a scan goes: a tick is handled only
@@ -444,7 +496,9 @@ int Fail(const char* what) {
 }
 
 int Run(const Options& o, const std::string& files, const std::string& empty,
-        const std::string& covers, int coverFiles, const std::vector<std::string>& names) {
+        const std::string& covers, const std::vector<std::string>& coverNames,
+        const std::vector<std::string>& names) {
+    const int coverFiles = (int)coverNames.size();
     SetPromptHandler(AnswerPrompt);
     if (!OpenBenchWindow()) return Fail("the main window could not be created");
     Pump();
@@ -462,7 +516,9 @@ int Run(const Options& o, const std::string& files, const std::string& empty,
     HTREEITEM filesNode = CurrentNode();
     if (!filesNode || RowCount() != o.files) return Fail("the path box did not show every file");
 
-    Best raw, scan, paint, clear, sort, sortUnpumped, search, engine[kStages];
+    Best raw, scan, paint, clear, sort, sortUnpumped, search, listing, engine[kStages];
+    const int kPoolSizes[] = {1, 2, kScanDefaultWorkers};
+    Best pooled[3];
     int ordered = 1, sorted = 1, sortPaints = 0;
     for (int rep = 0; rep < o.reps; rep++) {
         start = Seconds();
@@ -501,6 +557,16 @@ int Run(const Options& o, const std::string& files, const std::string& empty,
         SearchOnly(files);
         search.Take(Seconds() - start);
 
+        start = Seconds();
+        if (ListingReads(files, names) != o.files) return Fail("the listing read missed files");
+        listing.Take(Seconds() - start);
+        for (int k = 0; k < 3; k++) {
+            start = Seconds();
+            if (PoolReads(files, names, kPoolSizes[k]) != o.files)
+                return Fail("the scan's readers missed files");
+            pooled[k].Take(Seconds() - start);
+        }
+
         for (int stage = 0; stage < kStages; stage++) {
             start = Seconds();
             EngineReads(files, names, (EngineStage)stage);
@@ -512,7 +578,9 @@ int Run(const Options& o, const std::string& files, const std::string& empty,
     TypePath(empty);
     Pump();
     const double before = WorkingSet();
+    start = Seconds();
     TypePath(covers);
+    const double coverScan = Seconds() - start;
     const double after = WorkingSet();
     const int coverRows = RowCount();
     double textBytes = 0;
@@ -522,6 +590,18 @@ int Run(const Options& o, const std::string& files, const std::string& empty,
     if (coverRows != coverFiles) return Fail("the covers folder did not show every file");
     TypePath(empty);
     Pump();
+    // The same folder again, timed beside the raw reads of its files.
+    Best coverRaw, coverAgain;
+    for (int rep = 0; rep < o.reps; rep++) {
+        start = Seconds();
+        RawReads(covers, coverNames);
+        coverRaw.Take(Seconds() - start);
+        start = Seconds();
+        TypePath(covers);
+        coverAgain.Take(Seconds() - start);
+        TypePath(empty);
+        Pump();
+    }
 
     Best rawWrite, rawInformation;
     for (int rep = 0; rep < o.reps; rep++) {
@@ -555,19 +635,29 @@ int Run(const Options& o, const std::string& files, const std::string& empty,
            " tag texts %.0f KB\n",
            coverRows, (unsigned)(kCoverBytes / 1024), (after - before) / 1024, textBytes / 1024);
     printf(
+        "  scan of the %d files with a cover: %.3f s (first %.3f s); raw reads of them %.3f s;"
+        " ratio %.2f (target at most %.1f%s)\n",
+        coverRows, coverAgain.seconds, coverScan, coverRaw.seconds,
+        coverAgain.seconds / coverRaw.seconds, kTargetRatio,
+        coverAgain.seconds / coverRaw.seconds <= kTargetRatio ? ", met" : ", MISSED");
+    printf(
         "  raw reads: CreateFileW, ReadFile of the first %d bytes and the last %d, CloseHandle\n",
         kHeadBytes, kTailBytes);
-    const Best& reads = engine[kWithFirstFrame];
     printf(
-        "  parts of the scan timed alone: folder search %.3f s, tag engine reads %.3f s"
-        " (%.1f file-layer calls per file); left for the list %.3f s\n",
-        search.seconds, reads.seconds, EngineCallsPerFile(files, names, kWithFirstFrame),
-        std::max(0.0, scan.seconds - search.seconds - reads.seconds));
+        "  parts of the scan timed alone: folder search %.3f s, the scan's reads on one thread"
+        " %.3f s (%.1f file-layer calls per file); the scan reads with %d workers\n",
+        search.seconds, listing.seconds, ListingCallsPerFile(files, names), kScanDefaultWorkers);
     printf(
         "  raw reads with the handle opened for reading and writing: %.3f s;"
         " and GetFileInformationByHandle on it: %.3f s\n",
         rawWrite.seconds, rawInformation.seconds);
-    printf("  tag engine reads by stage:");
+    printf("  the scan's readers alone, the rows taken in order and no list:");
+    for (int k = 0; k < 3; k++)
+        printf("%s %d worker%s %.3f s", k ? ";" : "", kPoolSizes[k], kPoolSizes[k] > 1 ? "s" : "",
+               pooled[k].seconds);
+    printf("\n");
+    printf("  tag engine reads one by one as the pages make them (%.1f calls per file), by stage:",
+           EngineCallsPerFile(files, names, kWithFirstFrame));
     for (int stage = 0; stage < kStages; stage++)
         printf("%s %s %.3f s", stage ? ";" : "", kStageNames[stage], engine[stage].seconds);
     printf("\n");
@@ -633,7 +723,7 @@ int main(int argc, char** argv) {
         o.files, bytes / 1024.0 / o.files);
     fflush(stdout);
 
-    int status = Run(o, files, empty, covers, coverFiles, names);
+    int status = Run(o, files, empty, covers, coverNames, names);
     fflush(stdout);
     if (!o.keep) {
         for (const std::string& name : coverNames)
