@@ -550,7 +550,7 @@ bool PlaysFrom(const std::string& path) {
 // byte, and each file still plays.
 TEST_F(Id3v2PageTest, SaveReWriteAndRemovalKeepTheAudioOfTagsWhoseSizeHoldsIt) {
     std::vector<OverlongTagFile> files = OverlongTagFiles();
-    ASSERT_EQ(5u, files.size());
+    ASSERT_EQ(5u, files.size());  // the selection below holds every one
     std::vector<std::string> paths;
     for (size_t i = 0; i < files.size(); i++)
         paths.push_back(Put("f" + std::to_string(i) + ".mp3", files[i].file));
@@ -563,7 +563,7 @@ TEST_F(Id3v2PageTest, SaveReWriteAndRemovalKeepTheAudioOfTagsWhoseSizeHoldsIt) {
             EXPECT_TRUE(PlaysFrom(paths[i])) << step << ", " << files[i].name;
         }
     };
-    Select({0, 1, 2, 3});
+    Select({0, 1, 2, 3, 4});
     Type(IDC_V2_COMPOSER, "Bach");
     Click(IDC_V2_SAVE);
     EXPECT_TRUE(g_prompts.empty());
