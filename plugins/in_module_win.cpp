@@ -13,6 +13,7 @@
 // stop it, so once Stop returns it neither calls the output nor touches anything the host frees.
 #include <windows.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -55,6 +56,9 @@ struct Decoding {
     Out_Module* out;  // reached only through OutputCall
     int outputClosed;  // the thread closed the output at the end of the stream (g_outputLock)
     int seekMs;  // a seek asked for and not yet done, kNoSeek when none (under g_lock)
+    uint32_t lengthMs;  // the stream's length as the host sees it (under g_lock): Play's, then
+                        // the thread's once it has walked the frames
+    int lengthFinal;  // 0 while lengthMs is the estimate the walk will replace (under g_lock)
     uint8_t input[kSeekSearch > kReadBytes ? kSeekSearch : kReadBytes];  // compressed bytes
 };
 
@@ -218,9 +222,28 @@ int OutputPlaying(Decoding* d) {
     return call.live && d->out->IsPlaying();
 }
 
+// The stream's length as the host sees it.
+uint32_t LengthOf(const Decoding* d) {
+    Lock lock;
+    return d->lengthMs;
+}
+
+// The walk over every frame that Play left to the thread, so that the host's thread never
+// reads the whole of a long file: the frame table for seeking and, for a stream of varying
+// rate without an information frame, its true length.
+void FinishStreamWalk(Decoding* d) {
+    if (d->stream.walkPending == kWalkNone) return;
+    WaitForSingleObject(g_readsFlow, INFINITE);  // the test seam
+    const int walked = !Stopping(d) && CompleteStreamWalk((FileHandle)d->file, &d->stream);
+    Lock lock;
+    if (walked) d->lengthMs = d->stream.lengthMs;
+    d->lengthFinal = 1;  // a walk that could not read keeps the estimate for good
+}
+
 // The decoding: read, decode, equalize, write; at the end let the output play out and close
 // it.
 void Decode(Decoding* d) {
+    FinishStreamWalk(d);
     const MpegStream& s = d->stream;
     const uint32_t align = d->decoder.blockAlign;
     uint32_t readAt = s.audioStart;
@@ -386,6 +409,8 @@ void Stop() {
 
 void Quit() { Stop(); }
 
+int GetLength();
+
 void GetFileInfo(char* file, char* title, int* lengthMs) {
     const char* path = file && *file ? file : g_play.path;
     if (!*path) {
@@ -395,7 +420,7 @@ void GetFileInfo(char* file, char* title, int* lengthMs) {
     }
     if (lengthMs) {
         if (path == g_play.path) {
-            *lengthMs = (int)g_play.lengthMs;
+            *lengthMs = (int)GetLength();
         } else {
             WaitForSingleObject(g_readsFlow, INFINITE);  // the test seam
             MpegStream stream;
@@ -413,7 +438,9 @@ int IsOurFile(char*) { return 0; }  // the host goes by the file extensions
 
 // Opens d's file, decoder and output for the file at path; kInputPlayStarted or why not.
 int OpenDecoding(Decoding* d, const char* path, const std::wstring& widePath) {
-    if (!LocateStreamOf(path, &d->stream, 1)) return kInputPlayNotMpeg;
+    if (!LocateStreamOf(path, &d->stream, 1, kWalkLater)) return kInputPlayNotMpeg;
+    d->lengthMs = d->stream.lengthMs;
+    d->lengthFinal = d->stream.walkPending != kWalkTotals;
     if (!StreamDecoderOpen(&d->decoder, d->stream.first)) return kInputPlayNoDecoder;
     // A handle of the thread's own that lets the program rewrite or replace the file's tags
     // while it plays (delete sharing); the thread then goes on with the old bytes.
@@ -488,7 +515,11 @@ void UnPause() {
 
 int IsPaused() { return g_play.paused; }
 
-int GetLength() { return (int)g_play.lengthMs; }
+int GetLength() {
+    // The decoding's own length while it lives: it grows exact once the thread has walked.
+    if (g_play.decoding) return (int)LengthOf(g_play.decoding);
+    return (int)g_play.lengthMs;
+}
 
 int GetOutputTime() {
     if (!g_play.thread || !g_module.outMod) return 0;
@@ -503,8 +534,11 @@ int GetOutputTime() {
 void SetOutputTime(int timeMs) {
     if (!g_play.thread) return;
     Lock lock;
-    int length = (int)g_play.lengthMs;
-    g_play.decoding->seekMs = timeMs < 0 ? 0 : timeMs > length ? length : timeMs;
+    Decoding* d = g_play.decoding;
+    // Before the thread has walked the frames the length is an estimate: a time past it is
+    // kept, and the thread finds it in the walked stream (at most its end).
+    const int top = d->lengthFinal ? (int)d->lengthMs : INT_MAX;
+    d->seekMs = timeMs < 0 ? 0 : timeMs > top ? top : timeMs;
 }
 
 void SetVolume(int volume) {

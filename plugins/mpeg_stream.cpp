@@ -153,7 +153,19 @@ uint32_t AudioEndOf(FileHandle file, uint32_t fileSize, int hasId3v1) {
     return end;
 }
 
-int LocateStream(AudioFile* audio, MpegStream* stream, int wantFrameTable) {
+namespace {
+
+// The length and the average rate of a stream whose frames are counted.
+void SetTotalsFromFrames(MpegStream* stream) {
+    MpegStream& s = *stream;
+    s.lengthMs = FrameTimeMs(s, s.frames);
+    s.averageBitRate =
+        s.lengthMs ? (uint32_t)((uint64_t)(s.audioEnd - s.audioStart) * 8000 / s.lengthMs) : 0;
+}
+
+}  // namespace
+
+int LocateStream(AudioFile* audio, MpegStream* stream, int wantFrameTable, StreamWalkTime when) {
     MpegStream& s = *stream;
     s = MpegStream();
     if (!audio || !audio->handle) return 0;
@@ -190,28 +202,46 @@ int LocateStream(AudioFile* audio, MpegStream* stream, int wantFrameTable) {
         s.frames = totals.frames;
         s.lengthMs = totals.milliseconds;
         s.averageBitRate = totals.bitRate;
-        if (table) WalkFrames(audio->handle, s.audioStart, s.audioEnd, s.first, table);
+        if (table && when == kWalkLater) s.walkPending = kWalkTable;
+        else if (table) WalkFrames(audio->handle, s.audioStart, s.audioEnd, s.first, table);
         return 1;
     }
-    if (s.constantBitRate) {
+    if (s.constantBitRate || when == kWalkLater) {
+        // Every frame at the first frame's rate: exact for a constant rate, an estimate until
+        // the walk otherwise.
         uint64_t bytes = s.audioEnd - s.audioStart;
         uint64_t per =
             (uint64_t)FrameLengthFactor(s.first.versionCode, s.first.layer) * s.first.bitRate;
         s.frames = (uint32_t)((bytes * s.first.sampleRate * 2 + per) / (2 * per));
+        if (!s.constantBitRate) s.walkPending = kWalkTotals;
     } else {
         s.frames = WalkFrames(audio->handle, s.audioStart, s.audioEnd, s.first, table);
     }
-    s.lengthMs = FrameTimeMs(s, s.frames);
-    s.averageBitRate =
-        s.lengthMs ? (uint32_t)((uint64_t)(s.audioEnd - s.audioStart) * 8000 / s.lengthMs) : 0;
+    SetTotalsFromFrames(&s);
     return 1;
 }
 
-int LocateStreamOf(const char* path, MpegStream* stream, int wantFrameTable) {
+int CompleteStreamWalk(FileHandle file, MpegStream* stream) {
+    MpegStream& s = *stream;
+    if (s.walkPending == kWalkNone) return 1;
+    std::vector<uint32_t> table;
+    const uint32_t frames = WalkFrames(file, s.audioStart, s.audioEnd, s.first, &table);
+    if (table.empty()) return 0;
+    s.frameOffsets.swap(table);
+    if (s.walkPending == kWalkTotals) {
+        s.frames = frames;
+        SetTotalsFromFrames(&s);
+    }
+    s.walkPending = kWalkNone;
+    return 1;
+}
+
+int LocateStreamOf(const char* path, MpegStream* stream, int wantFrameTable,
+                   StreamWalkTime when) {
     AudioFile audio;
     memset(&audio, 0, sizeof audio);
     Reset(&audio);
-    int ok = Open(&audio, path, 0) && LocateStream(&audio, stream, wantFrameTable);
+    int ok = Open(&audio, path, 0) && LocateStream(&audio, stream, wantFrameTable, when);
     Release(&audio);
     return ok;
 }

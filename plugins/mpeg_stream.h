@@ -24,7 +24,16 @@ struct MpegStream {
     uint32_t tocBytes;  // the stream bytes the table of contents spans, from firstFrame
     std::vector<uint32_t> frameOffsets;  // every frame's offset, for seeking a stream that
                                          // has neither a constant bit rate nor a table
+    int walkPending;  // StreamWalk: the walk LocateStream left for CompleteStreamWalk
 };
+
+// What LocateStream does about the walk over every frame that a stream with neither a constant
+// bit rate nor an information frame needs for its totals (and one with neither a constant bit
+// rate nor a table of contents for seeking): kWalkNow walks at once; kWalkLater leaves it
+// (totals from the first frame's rate meanwhile) for CompleteStreamWalk, so that a caller on
+// the window's thread does not read the whole of a long file.
+enum StreamWalk { kWalkNone = 0, kWalkTable = 1, kWalkTotals = 2 };
+enum StreamWalkTime { kWalkNow = 0, kWalkLater = 1 };
 
 // A place to resume decoding: the offset of the frame to feed the decoder from, how many
 // sample frames of its output to drop (the preroll), and the time the first sample kept is
@@ -50,10 +59,16 @@ uint32_t AudioEndOf(FileHandle file, uint32_t fileSize, int hasId3v1);
 // else from the bit rate when it is constant, else from counting the frames. With
 // wantFrameTable the offsets of every frame are kept when seeking needs them (neither a
 // constant bit rate nor a table of contents). 0 when the file holds no MPEG audio.
-int LocateStream(AudioFile* audio, MpegStream* stream, int wantFrameTable);
+int LocateStream(AudioFile* audio, MpegStream* stream, int wantFrameTable,
+                  StreamWalkTime when = kWalkNow);
 // Opens path, locates its stream and closes it again; 0 when it cannot be read or holds no
 // MPEG audio.
-int LocateStreamOf(const char* path, MpegStream* stream, int wantFrameTable);
+int LocateStreamOf(const char* path, MpegStream* stream, int wantFrameTable,
+                   StreamWalkTime when = kWalkNow);
+// Makes the walk LocateStream left for later over the open file: the frame table, and the
+// totals when they were estimated. Nothing to do gives 1; 0 when the file could not be read
+// (the estimate stays).
+int CompleteStreamWalk(FileHandle file, MpegStream* stream);
 
 // Start time of frame index (counted from audioStart) in milliseconds.
 uint32_t FrameTimeMs(const MpegStream& stream, uint64_t frameIndex);

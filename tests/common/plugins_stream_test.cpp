@@ -160,6 +160,43 @@ TEST(MpegStream, VariableBitRateWithoutHeaderIsWalked) {
     EXPECT_TRUE(counted.stream.frameOffsets.empty()) << "no table unless asked";
 }
 
+// A walk left for later: an estimate from the first frame until CompleteStreamWalk gives the
+// totals and the table a walk at once gives.
+TEST(MpegStream, AWalkLeftForLaterEndsAsAWalkAtOnce) {
+    TempDir dir;
+    std::vector<uint32_t> starts;
+    Bytes audio = Alternating(300, &starts);
+    const std::string path = dir.Path("stream.mp3");
+    WriteBytes(path, Cat({audio, Id3v1Block("x")}));
+    MpegStream now, later;
+    ASSERT_TRUE(LocateStreamOf(path.c_str(), &now, 1, kWalkNow));
+    ASSERT_TRUE(LocateStreamOf(path.c_str(), &later, 1, kWalkLater));
+    EXPECT_EQ(kWalkNone, now.walkPending);
+    EXPECT_EQ(kWalkTotals, later.walkPending);
+    EXPECT_TRUE(later.frameOffsets.empty());
+    EXPECT_NE(now.frames, later.frames) << "the first frame's rate is not the stream's";
+
+    AudioFile audioFile;
+    Reset(&audioFile);
+    ASSERT_TRUE(Open(&audioFile, path.c_str(), 0));
+    EXPECT_EQ(1, CompleteStreamWalk(audioFile.handle, &later));
+    Release(&audioFile);
+    EXPECT_EQ(kWalkNone, later.walkPending);
+    EXPECT_EQ(now.frames, later.frames);
+    EXPECT_EQ(now.lengthMs, later.lengthMs);
+    EXPECT_EQ(now.averageBitRate, later.averageBitRate);
+    EXPECT_EQ(starts, later.frameOffsets);
+
+    // A constant rate needs no walk; a walk of nothing pending does nothing.
+    Bytes constant = MpegFrames(kHeader128, 40);
+    WriteBytes(path, constant);
+    MpegStream steady;
+    ASSERT_TRUE(LocateStreamOf(path.c_str(), &steady, 1, kWalkLater));
+    EXPECT_EQ(kWalkNone, steady.walkPending);
+    EXPECT_EQ(40u, steady.frames);
+    EXPECT_EQ(1, CompleteStreamWalk(nullptr, &steady));
+}
+
 TEST(MpegStream, WalkSkipsJunkBetweenFramesAndACutLastFrame) {
     TempDir dir;
     std::vector<uint32_t> starts;

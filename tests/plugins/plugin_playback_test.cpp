@@ -405,6 +405,33 @@ TEST_F(PluginPlayback, StopAndQuitGiveUpOnAThreadStuckInARead) {
     EXPECT_EQ(1, Decode("tone.mp1").closes);
 }
 
+// Play leaves the walk over every frame of a long file of varying rate without an information
+// frame to the decoding thread: while that walk is held, the host already has Play's answer and
+// the length the first frame's rate gives, and the true length once the walk is done; a seek
+// asked for meanwhile lands where it should.
+TEST_F(PluginPlayback, PlayLeavesTheWalkOverTheFramesToTheDecodingThread) {
+    const int kHeldMs = 5000;
+    std::string path = Fixture("vbr_long.mp3");
+    int trueMs = 0;
+    in_->GetFileInfo(&path[0], nullptr, &trueMs);
+    ASSERT_GT(trueMs, 60000) << "the file is minutes long";
+    PlayThrough(CaptureOutput());
+    ResetCapture();
+    HeldReads reads(plugins_.inputLibrary, kHeldMs);
+    ASSERT_TRUE(reads.Holding()) << "the input library has no read seam";
+    ASSERT_EQ(0, Play("vbr_long.mp3"));
+    // Its first frame says 320 kbit/s, the rest are far lower: the estimate is much shorter.
+    const int estimate = in_->GetLength();
+    EXPECT_GT(estimate, 0);
+    EXPECT_LT(estimate, trueMs / 2) << "the frames were walked before Play returned";
+    in_->SetOutputTime(trueMs / 4);
+    reads.Release();
+    EXPECT_TRUE(WaitFor([&] { return in_->GetLength() == trueMs; }, 10000))
+        << "the thread's walk gave " << in_->GetLength() << " ms, not " << trueMs;
+    EXPECT_TRUE(WaitFor([&] { return in_->GetOutputTime() >= trueMs / 4; }, 5000));
+    in_->Stop();
+}
+
 // The host's shut-down (Quit both, free both libraries) while the decoding thread is stuck in a
 // read of the waveOut output's stream: it returns within the bound, and the thread, when its read
 // comes back, reaches neither the output library nor code of its own that is gone: it keeps its
