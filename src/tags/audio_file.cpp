@@ -20,8 +20,11 @@ namespace {
 std::atomic<size_t> g_largestAllocation{0};
 std::atomic<int> g_allocFaultAt{0};
 std::atomic<int> g_allocCalls{0};
+// Watched only once a test has armed or reset the hooks, as the file layer's calls.
+std::atomic<bool> g_allocWatched{false};
 
 int AllocFaulted(size_t size) {
+    if (!g_allocWatched.load(std::memory_order_relaxed)) return 0;
     size_t largest = g_largestAllocation.load();
     while (size > largest && !g_largestAllocation.compare_exchange_weak(largest, size)) {}
     int call = ++g_allocCalls;
@@ -78,6 +81,13 @@ void* TagAlloc(size_t size) {
     return AllocZeroed(size);
 }
 
+void* TagAllocCopy(const void* from, size_t size) {
+    if (AllocFaulted(size)) return nullptr;
+    void* block = size >= kLargeBlock ? LargeAlloc(size) : malloc(size ? size : 1);
+    if (block && size) memcpy(block, from, size);
+    return block;
+}
+
 void* TagRealloc(void* block, size_t oldSize, size_t newSize) {
     if (AllocFaulted(newSize)) return nullptr;
     const size_t large = LargeSize(block);
@@ -100,10 +110,14 @@ void TagFree(void* block) {
 }
 
 size_t TagLargestAllocation() { return g_largestAllocation; }
-void TagResetAllocationStats() { g_largestAllocation = 0; }
+void TagResetAllocationStats() {
+    g_largestAllocation = 0;
+    g_allocWatched = true;
+}
 void TagAllocFaultArm(int nth) {
     g_allocFaultAt = nth > 0 ? nth : 0;
     g_allocCalls = 0;
+    g_allocWatched = true;
 }
 int TagAllocCalls() { return g_allocCalls; }
 

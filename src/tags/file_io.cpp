@@ -17,12 +17,16 @@ namespace {
 // Atomic: the folder scan's readers call the layer from several threads at once.
 std::atomic<int> g_faultAt{0};  // 1-based number of the call that fails; 0 = disarmed
 std::atomic<int> g_calls{0};  // calls since the last FileFaultArm
+// Calls are counted only once a test has armed the hook: the lock a shared count takes on
+// every call is a cost a folder scan of thousands of files would pay for nothing.
+std::atomic<bool> g_counting{false};
 std::atomic<int> g_openDelayMs{0};
 std::atomic<int> g_halfWay{0};  // the next replace fails half way
 std::atomic<int> g_moveBackFails{0};  // ... and its original cannot be moved back
 
 // Counts one call; 1 when this call is the one that must fail.
 int Faulted() {
+    if (!g_counting.load(std::memory_order_relaxed)) return 0;
     int call = ++g_calls;
     int at = g_faultAt.load();
     return at != 0 && call == at && g_faultAt.compare_exchange_strong(at, 0);
@@ -134,6 +138,7 @@ int FileListFolder(const char* folder, const char* prefix, FolderNameRoutine rou
 void FileFaultArm(int nth) {
     g_faultAt = nth > 0 ? nth : 0;
     g_calls = 0;
+    g_counting = true;
 }
 
 int FileFaultCalls() { return g_calls; }

@@ -58,7 +58,8 @@ int FileListFolder(const char* folder, const char* prefix, FolderNameRoutine rou
 // Test hook: the nth file-layer call from now (1 = the next one) fails as the platform
 // would; 0 disarms. Every function above counts as one call.
 void FileFaultArm(int nth);
-// Calls made since the last FileFaultArm; lets a test count the points it can fail.
+// Calls made since the last FileFaultArm (none are counted before the first); lets a test
+// count the points it can fail.
 int FileFaultCalls();
 // Test hook: every open of an existing file waits this many milliseconds first, from any
 // thread, as a slow disk or share would; 0 (the start value) waits none.

@@ -261,8 +261,14 @@ int ScanFramesIn(AudioFile* audio, int wanted, int missLimit, uint8_t* window, u
         int length = DecodeFrameHeader(Be32(p), &info);
         if (length < 0) {
             // The scan steps back 3 bytes after reading 4: the next try is one byte further.
-            ++pos;
-            if (++misses >= missLimit) return found;
+            // A frame starts with the byte 0xFF, so the tries up to the next such byte in the
+            // window all miss: they are counted at once.
+            const uint8_t* end = window + winLen;
+            const uint8_t* next = (const uint8_t*)memchr(p + 1, 0xFF, (size_t)(end - p - 1));
+            const uint32_t skipped = (uint32_t)((next ? next : end) - p);
+            pos += skipped;
+            misses += (int)skipped;
+            if (misses >= missLimit) return found;
             continue;
         }
         audio->mpeg = info;
