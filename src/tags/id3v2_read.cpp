@@ -13,6 +13,7 @@
 // - The unsynchronisation flag: 2.2 and 2.3 tags are de-unsynchronised as a whole before
 //   parsing; 2.4 frames one by one.
 // The tag is read in one go after its header, never more than the file holds.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -85,11 +86,7 @@ int PushFrame(AudioFile* audio, uint32_t identifier, uint16_t flags, const uint8
               uint32_t size) {
     if (!audio) return 1;
     uint8_t* data = nullptr;
-    if (size > 0) {
-        data = (uint8_t*)TagAlloc(size);
-        if (!data) return 0;
-        memcpy(data, body, size);
-    }
+    if (size > 0 && !(data = (uint8_t*)TagAllocCopy(body, size))) return 0;
     return AppendFrame(audio, identifier, flags, data, size);
 }
 
@@ -141,11 +138,7 @@ int PushV24Frame(AudioFile* audio, uint32_t identifier, uint16_t flags, const ui
                  uint32_t size, int tagUnsync) {
     if (!audio) return 1;
     uint8_t* work = nullptr;
-    if (size > 0) {
-        work = (uint8_t*)TagAlloc(size);
-        if (!work) return 0;
-        memcpy(work, body, size);
-    }
+    if (size > 0 && !(work = (uint8_t*)TagAllocCopy(body, size))) return 0;
     if ((flags & kV24Unsync) || tagUnsync) size = Deunsynchronise(work, size);
 
     // 2.4 puts the extra bytes as group, method, data length; 2.3 as decompressed size
@@ -269,15 +262,82 @@ int DatesToV23(AudioFile* audio) {
     return whole;
 }
 
+// ---- a file list's read of a large tag ---------------------------------------------------
+
+// A picture body larger than this is read only as far as its first kSkimPictureHead bytes;
+// frame headers found past what was read come in pieces of kSkimPiece.
+const uint32_t kSkimPictureAbove = 32 * 1024;
+const uint32_t kSkimPictureHead = 16 * 1024;
+const uint32_t kSkimPiece = 4096;
+
+// The part of a tag's bytes (after its header) read so far while skimming: [from, to).
+struct SkimWindow {
+    FileHandle file;
+    uint8_t* image;  // the tag's bytes after the header; what is not read stays zero
+    uint32_t from, to;
+    int ok;
+};
+
+// Makes [start, end) of the image read, reading what the window lacks; a start past the window
+// opens a new one there (what lies between is left unread).
+void SkimNeed(SkimWindow* w, uint32_t start, uint32_t end) {
+    if (end <= start || !w->ok) return;
+    const bool within = start >= w->from && start <= w->to;
+    const uint32_t readFrom = within ? w->to : start;
+    if (readFrom < end) {
+        uint32_t got = 0;
+        if (!FileReadAt(w->file, kId3HeaderSize + readFrom, w->image + readFrom, end - readFrom,
+                        &got) ||
+            got != end - readFrom)
+            w->ok = 0;
+    }
+    if (!within) w->from = start;
+    if (end > w->to || !within) w->to = end;
+}
+
+// Reads what a file list needs of a 2.3 or 2.4 tag of length bytes into image (whose first have
+// bytes are there): every frame header and body, but of a large picture only its first bytes,
+// and whatever follows the last frame. 1 when every read worked; *skimmed 1 when a body was left
+// unread. The frames' sizes are those of the bytes as stored (no whole-tag unsynchronisation).
+int ReadSkimming(FileHandle file, uint8_t* image, uint32_t have, uint32_t length, int major,
+                 int* skimmed) {
+    SkimWindow w = {file, image, 0, have, 1};
+    uint32_t at = 0;
+    while (at < length && w.ok) {
+        if (length - at < kFrameHeaderSize) {
+            SkimNeed(&w, at, length);
+            break;
+        }
+        if (at < w.from || at + kFrameHeaderSize > w.to)
+            SkimNeed(&w, at, std::min<uint64_t>(length, (uint64_t)at + kSkimPiece));
+        const uint8_t* p = image + at;
+        FrameHead head = DecodeFrameHead(p, major);
+        if (head.identifier == 0 || !ValidIdentifier(p + kFrameIdBytes, kFrameIdSize) ||
+            head.size > length - at - kFrameHeaderSize) {
+            SkimNeed(&w, at, length);  // the padding, or what the parsers stop at: all of it
+            break;
+        }
+        const uint32_t body = at + kFrameHeaderSize, end = body + head.size;
+        if (head.identifier == FrameId("APIC") && head.size > kSkimPictureAbove) {
+            SkimNeed(&w, body, body + kSkimPictureHead);
+            *skimmed = 1;
+        } else {
+            SkimNeed(&w, body, end);
+        }
+        at = end;
+    }
+    return w.ok;
+}
+
 // Where the zero bytes from start on end, at most at length: the padding after the frames,
-// looked at a word at a time since it is often most of the tag.
+// looked at 32 bytes at a time since it is often most of the tag.
 uint32_t PaddingEnd(const uint8_t* bytes, uint32_t start, uint32_t length) {
     uint32_t at = start;
-    uint64_t word = 0;
-    while ((uint64_t)at + sizeof word <= length) {
-        memcpy(&word, bytes + at, sizeof word);
-        if (word) break;
-        at += sizeof word;
+    uint64_t words[4];
+    while ((uint64_t)at + sizeof words <= length) {
+        memcpy(words, bytes + at, sizeof words);
+        if (words[0] | words[1] | words[2] | words[3]) break;
+        at += sizeof words;
     }
     while (at < length && bytes[at] == 0) ++at;
     return at;
@@ -416,7 +476,8 @@ uint32_t ParseV22(AudioFile* audio, Id3v2Header* h, const uint8_t* tag, uint32_t
 // ---- the frame list interface-------------------------------------------------------------
 
 int LoadTag(FileHandle file, uint32_t fileSize, const uint8_t* first, uint32_t have, TagHead* head,
-            AudioFile* audio) {
+            AudioFile* audio, int skimPictures, int* skimmed) {
+    if (skimmed) *skimmed = 0;
     if (!head->present) return 1;
     Id3v2Header scratch;  // the extended header's fields when only measuring
     memset(&scratch, 0, sizeof scratch);
@@ -436,13 +497,22 @@ int LoadTag(FileHandle file, uint32_t fileSize, const uint8_t* first, uint32_t h
     const uint8_t* tag = got ? first + kId3HeaderSize : nullptr;
     uint8_t* gathered = nullptr;
     int ok = 1;
+    // Skimming needs the frames' sizes as stored: not for 2.2 nor a 2.3 tag unsynchronised
+    // whole.
+    const int skim = skimPictures && audio && skimmed &&
+                     (head->major == 4 || (head->major == 3 && !(head->flags & kId3FlagUnsync)));
     if (got < length) {
         if (!(gathered = (uint8_t*)TagAlloc(length))) return 0;
         if (got) memcpy(gathered, first + kId3HeaderSize, got);
-        uint32_t more = 0;
-        ok = FileReadAt(file, kId3HeaderSize + got, gathered + got, length - got, &more) &&
-             more == length - got;
-        got += more;
+        if (skim) {
+            ok = ReadSkimming(file, gathered, got, length, head->major, skimmed);
+            got = length;
+        } else {
+            uint32_t more = 0;
+            ok = FileReadAt(file, kId3HeaderSize + got, gathered + got, length - got, &more) &&
+                 more == length - got;
+            got += more;
+        }
         tag = gathered;
     }
 
@@ -515,7 +585,7 @@ int ReadId3v2(AudioFile* audio) {
     return ReadId3v2From(audio, first, got);
 }
 
-int ReadId3v2From(AudioFile* audio, const uint8_t* first, uint32_t got) {
+int ReadId3v2From(AudioFile* audio, const uint8_t* first, uint32_t got, int skimPictures) {
     FreeFrames(audio);
     SetNoTagDefaults(audio);
     audio->tagIncomplete = 0;
@@ -532,11 +602,13 @@ int ReadId3v2From(AudioFile* audio, const uint8_t* first, uint32_t got) {
     h->version[0] = head.major;
     h->version[1] = head.revision;
     h->flags = head.flags;
-    int measured = LoadTag(audio->handle, audio->fileSize, first, got, &head, audio);
+    int skimmed = 0;
+    int measured =
+        LoadTag(audio->handle, audio->fileSize, first, got, &head, audio, skimPictures, &skimmed);
     h->tagSize = head.size;
     h->audioStart = head.audioStart < 0xFFFFFFFFull ? (uint32_t)head.audioStart : 0xFFFFFFFFu;
     h->audioStartKnown = (uint8_t)measured;
-    audio->tagIncomplete = !measured;
+    audio->tagIncomplete = !measured || skimmed;
     return 1;
 }
 

@@ -36,7 +36,7 @@ int ReadForListing(AudioFile* audio, const char* path, int missLimit) {
     }
 
     if (headRead) {
-        ReadId3v2From(audio, head, headLength);
+        ReadId3v2From(audio, head, headLength, 1);
         ScanFramesIn(audio, 1, missLimit, head, kListingHead, headLength);
     } else {
         // The head could not be read: each read tries on its own, as they would one by one.

@@ -16,9 +16,13 @@ void* TagAlloc(size_t size);
 // Grows or shrinks a block; the bytes added are zero. nullptr (block unchanged) on failure.
 void* TagRealloc(void* block, size_t oldSize, size_t newSize);
 void TagFree(void* block);
+// A block holding a copy of size bytes at from (TagAlloc's block, not zeroed first since every
+// byte is written); nullptr when memory ran out.
+void* TagAllocCopy(const void* from, size_t size);
 
 // Test hooks: the largest single block asked for since the last reset, and an allocation
-// fault (the nth TagAlloc/TagRealloc from now fails; 0 disarms).
+// fault (the nth TagAlloc/TagRealloc from now fails; 0 disarms). Nothing is watched before a
+// test first resets or arms them.
 size_t TagLargestAllocation();
 void TagResetAllocationStats();
 void TagAllocFaultArm(int nth);
@@ -36,8 +40,11 @@ int OpenAs(AudioFile* audio, const char* path, OpenMode mode);
 // Takes got bytes read from the last 128 of the file as the ID3v1 block when they are one
 // (1), else a fresh block (0): ReadId3v1 after its read.
 int TakeId3v1(AudioFile* audio, const uint8_t* block, uint32_t got);
-// ReadId3v2 after its read: the first got bytes of the file are at first.
-int ReadId3v2From(AudioFile* audio, const uint8_t* first, uint32_t got);
+// ReadId3v2 after its read: the first got bytes of the file are at first. With skimPictures
+// (a file list's read) the bodies of large pictures are read only as far as their first
+// bytes, which hold the picture's format and pixel size: the frame keeps its size with zeros
+// past them, and the tag counts as not read whole (tagIncomplete), so nothing writes it back.
+int ReadId3v2From(AudioFile* audio, const uint8_t* first, uint32_t got, int skimPictures = 0);
 // ScanFrames with the first window given: winLen bytes of the file from offset 0 in window,
 // whose capacity (at least 4 bytes more than an information header's span) later windows use.
 int ScanFramesIn(AudioFile* audio, int wanted, int missLimit, uint8_t* window, uint32_t capacity,
@@ -56,9 +63,10 @@ int ScanFramesIn(AudioFile* audio, int wanted, int missLimit, uint8_t* window, u
 // file already read from offset 0 (the rest is read at its offset); it parses the
 // frames into audio, or only measures them when audio is null, and sets head->size and
 // head->audioStart. 0 when a read failed or memory ran out (what was read is parsed all the
-// same, head->audioStart then as declared).
+// same, head->audioStart then as declared). *skimmed (when given) says whether large picture
+// bodies were left unread (skimPictures, ReadId3v2From's).
 int LoadTag(FileHandle file, uint32_t fileSize, const uint8_t* first, uint32_t have, TagHead* head,
-            AudioFile* audio);
+            AudioFile* audio, int skimPictures = 0, int* skimmed = nullptr);
 // Reads the header of the open file (fileSize bytes) and, for a tag, LoadTag's measure of it;
 // 0 when that could not be read.
 int LocateTag(FileHandle file, uint32_t fileSize, TagHead* head);

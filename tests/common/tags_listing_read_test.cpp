@@ -9,6 +9,7 @@
 
 #include "tags/audio_file.h"
 #include "tags/file_io.h"
+#include "tags/id3v2_picture.h"
 #include "test_support.h"
 
 using namespace vt;
@@ -64,7 +65,16 @@ void ReadStepByStep(AudioFile* audio, const std::string& path, int missLimit) {
     Close(audio);
 }
 
-// What differs between two reads of one file, "" when nothing does.
+// The listing read takes of a picture body larger than this only its first kPictureHead bytes.
+const uint32_t kSkimmedAbove = 32 * 1024;
+const uint32_t kPictureHead = 16 * 1024;
+
+bool Skimmed(const Id3v2Frame& frame) {
+    return frame.identifier == FrameId("APIC") && frame.size > kSkimmedAbove;
+}
+
+// What differs between the reads one by one (a) and the listing read (b) of one file, "" when
+// nothing does; of a large picture only its first bytes are compared.
 std::string Difference(const AudioFile& a, const AudioFile& b) {
     if (a.fileSize != b.fileSize) return "size";
     if (memcmp(a.id3v1, b.id3v1, kId3v1Size) != 0) return "ID3v1 block";
@@ -75,10 +85,13 @@ std::string Difference(const AudioFile& a, const AudioFile& b) {
     for (uint32_t i = 0; i < a.frameCount; i++) {
         const Id3v2Frame& x = a.frames[i];
         const Id3v2Frame& y = b.frames[i];
+        const uint32_t compared = Skimmed(x) ? kPictureHead : x.size;
         if (x.identifier != y.identifier || x.size != y.size ||
-            (x.size && memcmp(x.data, y.data, x.size) != 0))
+            (x.size && memcmp(x.data, y.data, compared) != 0))
             return "frame " + std::to_string(i);
     }
+    const CoverSummary coverA = SummariseCover(&a), coverB = SummariseCover(&b);
+    if (memcmp(&coverA, &coverB, sizeof coverA) != 0) return "cover";
     return "";
 }
 
@@ -94,6 +107,40 @@ TEST(ListingReadTest, GivesWhatTheReadsOneByOneGive) {
         EXPECT_EQ(nullptr, listed->handle) << shape.name;
         EXPECT_EQ(1, listed->readOnly) << shape.name;
     }
+}
+
+// A large cover before the texts, as taggers often write it: the listing read takes the
+// picture's first bytes (its format and pixel size), skips the rest, and still has every text
+// frame after it; the tag then counts as not read whole, so nothing writes it back.
+TEST(ListingReadTest, ALargeCoverIsReadOnlyAsFarAsItsHeader) {
+    TempDir dir;
+    const std::string path = dir.Path("f.mp3");
+    const Bytes png = Cat({Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13},
+                           Str("IHDR"), Bytes{0, 0, 2, 0x58, 0, 0, 2, 0x58, 8, 2, 0, 0, 0},
+                           Noise(300 * 1024, 5)});
+    const Bytes cover = Frame23("APIC", Cat({Str(std::string("\0image/png\0\x03\0", 13)), png}));
+    const Bytes frames = Cat({cover, Texts()});
+    WriteBytes(path, Cat({Tag(3, 0, frames, (int64_t)frames.size() + 2048),
+                          MpegFrames(kMp3Header128, 20), Id3v1Block("One")}));
+    Audio expected, listed;
+    ReadStepByStep(expected.get(), path, 256);
+    FileFaultArm(0);
+    ASSERT_EQ(1, ReadForListing(listed.get(), path.c_str(), 256));
+    EXPECT_LE(FileFaultCalls(), 8) << "open, size, head, picture head, texts, tail, close";
+    EXPECT_EQ("", Difference(*expected.get(), *listed.get()));
+    EXPECT_EQ(0, expected->tagIncomplete);
+    EXPECT_EQ(1, listed->tagIncomplete);
+    const CoverSummary summary = SummariseCover(listed.get());
+    EXPECT_EQ(kImagePng, summary.format);
+    EXPECT_EQ(600u, summary.width);
+    EXPECT_EQ(600u, summary.height);
+    EXPECT_EQ((uint32_t)png.size(), summary.bytes);
+    int index = FindFrame(listed.get(), FrameId("APIC"), 0);
+    ASSERT_GE(index, 0);
+    const Id3v2Frame& frame = listed->frames[index];
+    size_t unread = 0;
+    for (uint32_t i = kPictureHead; i < frame.size; i++) unread += frame.data[i] == 0;
+    EXPECT_EQ(frame.size - kPictureHead, unread) << "the picture past its head was not read";
 }
 
 TEST(ListingReadTest, AnOrdinaryFileTakesFiveCallsAndAFaultAnywhereClosesIt) {
