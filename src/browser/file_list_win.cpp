@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,7 +41,7 @@ const int kAudioImage = 0;
 const char kPatternSeparator = ';';
 // The scan adds the rows it has and handles the waiting messages at least this often, so the
 // window answers within a fraction of a second whatever the disk does.
-const DWORD kScanSliceMs = 40;
+const DWORD kScanSliceMs = 30;
 // Rows taken from the readers at once, and the time a slice may spend adding batches of them.
 const int kScanBatch = 32;
 const DWORD kScanAddBudgetMs = 15;
@@ -55,7 +56,10 @@ struct ScanContext {
     size_t base;  // length of the scanned folder's path
     RowFolder* folder;  // the subfolder being searched, nullptr for the scanned folder itself
     ScanPool* pool;  // nullptr: the files are read here, one at a time
-    std::vector<std::wstring> names;  // the rows' names in list order: the scan fills an empty list
+    // The rows' names in list order (the scan fills an empty list), kept in a store whose texts
+    // never move, so that a row placed among them moves pointers, not strings.
+    std::deque<std::wstring> nameStore;
+    std::vector<const std::wstring*> names;
     int rows;  // rows added
     int found;  // files the search found
     DWORD lastSlice;  // tick count when rows were last added and messages handled
@@ -96,9 +100,9 @@ void RowName(int row, char* name) {
 // in ascending name order whatever their folder: after every row of an equal name. The list
 // control does not order owner-drawn rows by itself, so the place is found here, by halving the
 // scan's own copy of the names rather than asking the list for one at every step.
-size_t NamePosition(const std::vector<std::wstring>& names, const std::wstring& name) {
-    const auto before = [](const std::wstring& a, const std::wstring& b) {
-        return CompareNoCase(a.c_str(), b.c_str()) < 0;
+size_t NamePosition(const std::vector<const std::wstring*>& names, const std::wstring& name) {
+    const auto before = [](const std::wstring& a, const std::wstring* b) {
+        return CompareNoCase(a.c_str(), b->c_str()) < 0;
     };
     return (size_t)(std::upper_bound(names.begin(), names.end(), name, before) - names.begin());
 }
@@ -124,7 +128,8 @@ void AddReadRow(const std::string& path, RowRecord* record, ScanContext* context
         FreeRowRecord(record);
         return;
     }
-    context->names.insert(context->names.begin() + (ptrdiff_t)position, std::move(wide));
+    context->nameStore.push_back(std::move(wide));
+    context->names.insert(context->names.begin() + (ptrdiff_t)position, &context->nameStore.back());
     context->total += record->size;
     context->rows++;
 }
@@ -196,15 +201,19 @@ void TakeFinishedRows(ScanContext* context, int wait) {
             for (int k = 0; k < batch; k++) AddReadRow(rows[k].path, rows[k].record, context);
             taken += batch;
         }
-        if (context->held && GetTickCount() - context->lastPaint >= kScanPaintMs) {
-            ControlRequest(List(), WM_SETREDRAW, TRUE, 0);
-            InvalidateRect(List(), nullptr, FALSE);
-            context->held = 0;
-            context->lastPaint = GetTickCount();
+        // The window's turn: at once when called from the search, and at least every slice
+        // while the readers are awaited (taking it for every few rows took the time they need).
+        if (!wait || GetTickCount() - context->lastSlice >= kScanSliceMs) {
+            if (context->held && GetTickCount() - context->lastPaint >= kScanPaintMs) {
+                ControlRequest(List(), WM_SETREDRAW, TRUE, 0);
+                InvalidateRect(List(), nullptr, FALSE);
+                context->held = 0;
+                context->lastPaint = GetTickCount();
+            }
+            ShowScanProgress(context);
+            PumpScanMessages();
+            context->lastSlice = GetTickCount();
         }
-        ShowScanProgress(context);
-        PumpScanMessages();
-        context->lastSlice = GetTickCount();
         if (!wait) return;
         ScanProgress progress = ScanPoolProgress(context->pool);
         if (progress.taken >= progress.given) return;
@@ -281,10 +290,44 @@ uint64_t EntrySize(const WIN32_FIND_DATAW& found) {
     return (uint64_t)found.nFileSizeHigh << 32 | found.nFileSizeLow;
 }
 
-// One search of folder\pattern; wantDirectories picks directories or files.
+// The extensions of patterns when each is "*.ext" with no other wildcard, lower case and
+// with their dots; empty when one is not.
+std::vector<std::string> PatternExtensions(const std::string& patterns) {
+    std::vector<std::string> extensions;
+    for (size_t start = 0; start <= patterns.size();) {
+        size_t end = patterns.find(kPatternSeparator, start);
+        if (end == std::string::npos) end = patterns.size();
+        const std::string pattern = patterns.substr(start, end - start);
+        if (pattern.size() < 3 || pattern.compare(0, 2, "*.") != 0 ||
+            pattern.find_first_of("*?", 1) != std::string::npos)
+            return {};
+        std::string extension = pattern.substr(1);
+        for (char& c : extension) c = (char)tolower((unsigned char)c);
+        extensions.push_back(extension);
+        start = end + 1;
+    }
+    return extensions;
+}
+
+// 1 when name ends with one of extensions (lower case, with their dots), in any letter case.
+int HasExtension(const char* name, const std::vector<std::string>& extensions) {
+    const size_t length = strlen(name);
+    for (const std::string& extension : extensions) {
+        if (length <= extension.size()) continue;
+        const char* tail = name + length - extension.size();
+        size_t i = 0;
+        while (i < extension.size() && tolower((unsigned char)tail[i]) == extension[i]) i++;
+        if (i == extension.size()) return 1;
+    }
+    return 0;
+}
+
+// One search of folder\pattern; wantDirectories picks directories or files; files whose names
+// lack every one of extensions are passed over (none given: every file).
 void SearchPattern(const char* folder, const char* pattern, int wantDirectories,
                    const char* patterns, const char* folderPattern, uint64_t largest,
-                   EnumRoutine routine, void* context) {
+                   EnumRoutine routine, void* context,
+                   const std::vector<std::string>& extensions = {}) {
     char query[kPathSize];
     if (!JoinPath(query, folder, pattern)) return;
     WIN32_FIND_DATAW found;
@@ -296,6 +339,8 @@ void SearchPattern(const char* folder, const char* pattern, int wantDirectories,
         if (wantDirectories != isDirectory) continue;
         if (!isDirectory && entry.size > largest) continue;
         const std::string name = WideToUtf8(found.cFileName);
+        if (!isDirectory && !extensions.empty() && !HasExtension(name.c_str(), extensions))
+            continue;
         entry.name = name.c_str();
         if (!routine(folder, patterns, folderPattern, largest, &entry, context)) break;
     } while (FindNextFileW(find, &found));
@@ -414,7 +459,16 @@ void RefreshAll() {
 
 int EnumFolder(const char* folder, const char* patterns, const char* folderPattern,
                uint64_t largest, EnumRoutine routine, void* context) {
-    if (patterns) {
+    // Patterns that are all extensions take one pass over the folder: a search per pattern
+    // reads the whole folder each time, and one that finds nothing returns only at its end, so
+    // that a large folder kept the window waiting for several such passes in a row. The
+    // names' own extensions count, not the short names a pattern search matches as well.
+    const std::vector<std::string> extensions =
+        patterns ? PatternExtensions(patterns) : std::vector<std::string>();
+    if (!extensions.empty()) {
+        SearchPattern(folder, "*", 0, patterns, folderPattern, largest, routine, context,
+                      extensions);
+    } else if (patterns) {
         const std::string list = patterns;
         for (size_t start = 0; start <= list.size();) {
             size_t end = list.find(kPatternSeparator, start);

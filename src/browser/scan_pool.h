@@ -10,7 +10,7 @@
 #include "browser/row_record.h"
 
 const int kScanDefaultWorkers = 4;
-const int kScanDefaultReadAhead = 256;  // rows finished or in hand ahead of the taker, at most
+const int kScanDefaultReadAhead = 2048;  // rows finished or in hand ahead of the taker, at most
 const int kScanDefaultMissLimit = 256;  // bytes of junk the scan skips before a first frame
 const int kScanMostWorkers = 16;
 
