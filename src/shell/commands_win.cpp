@@ -412,6 +412,9 @@ LRESULT HandleNotify(HWND hwnd, int id, NMHDR* header) {
         case LVN_BEGINLABELEDITW: OnBeginLabelEdit(((NMLVDISPINFOW*)header)->item.iItem); return 0;
         case LVN_ENDLABELEDITW: OnEndLabelEdit((NMLVDISPINFOW*)header); return 0;
         case LVN_ITEMCHANGED: OnItemChanged((NMLISTVIEW*)header); return 0;
+        // The rows' records are freed by whoever clears the list: no notice for each row,
+        // which a folder of tens of thousands of files paid for when it was left.
+        case LVN_DELETEALLITEMS: return TRUE;
     }
     return DefWindowProcW(hwnd, WM_NOTIFY, (WPARAM)id, (LPARAM)header);
 }
