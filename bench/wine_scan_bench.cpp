@@ -205,25 +205,16 @@ int RawReads(const std::string& folder, const std::vector<std::string>& names,
 
 // ---- parts of the scan on their own ------------------------------------------------------
 
-// The folder search the scan runs: the three audio patterns, files only.
+// The folder search the scan runs (EnumFolder over the audio patterns), files only.
+int CountEntry(const char*, const char*, const char*, uint64_t, const FolderEntry* entry,
+               void* data) {
+    if (!IsFolderEntry(entry)) ++*(int*)data;
+    return 1;
+}
+
 int SearchOnly(const std::string& folder) {
     int found = 0;
-    std::string patterns = kAudioPatterns;
-    size_t start = 0;
-    while (start <= patterns.size()) {
-        size_t end = patterns.find(';', start);
-        if (end == std::string::npos) end = patterns.size();
-        std::string query = Join(folder, patterns.substr(start, end - start));
-        WIN32_FIND_DATAW entry;
-        HANDLE find = FindFirstFileW(Utf8ToWide(query).c_str(), &entry);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) found++;
-            } while (FindNextFileW(find, &entry));
-            FindClose(find);
-        }
-        start = end + 1;
-    }
+    EnumFolder(folder.c_str(), kAudioPatterns, nullptr, UINT64_MAX, CountEntry, &found);
     return found;
 }
 

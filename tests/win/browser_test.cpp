@@ -138,6 +138,10 @@ TEST_F(BrowserTest, ScanWithAndWithoutSubfoldersKeepsNameOrder) {
     WriteAudio(dir.Path("a.mp3"), 1000);
     WriteAudio(dir.Path("B.MP2"), 1000);
     vt::WriteBytes(dir.Path("notes.txt"), vt::Str("not audio"));
+    // Names whose extension only starts like an audio one, and a folder named like a file.
+    vt::WriteBytes(dir.Path("d.mp3x"), vt::Str("not audio"));
+    vt::WriteBytes(dir.Path("mp3"), vt::Str("not audio"));
+    CreateDirectoryA(dir.Path("e.mp3").c_str(), nullptr);
     Show(Folder(dir));
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"a.mp3", L"B.MP2", L"c.mp1"}));
     EXPECT_EQ(StatusText(kStatusListSummary), L"3 Files - 3000 Bytes");
