@@ -1,6 +1,7 @@
 #include "browser/scan_pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -40,7 +41,7 @@ struct ScanPool {
     std::deque<Entry> entries;
     size_t started = 0;  // entries[0, started) are in hand or finished
     ScanProgress progress = {};
-    bool stopping = false;
+    std::atomic<bool> stopping{false};  // set under the lock; read without it between files
     bool told = false;  // rowsReady was called since the last take
     // Threads asleep on workGiven and on rowFinished: a notice goes out only when somebody
     // waits for it, since on some systems every notice is a call into the kernel even then.
@@ -95,6 +96,9 @@ void Work(ScanPool* pool) {
         hold.unlock();
         RowRecord* records[kClaimMost];
         for (size_t k = 0; k < count; k++) {
+            // A stop lets the worker finish the file in hand only, not the rest it took.
+            records[k] = nullptr;
+            if (k > 0 && pool->stopping.load(std::memory_order_relaxed)) continue;
             records[k] = NewRowRecord(claimed[k]->folder);
             if (records[k])
                 pool->options.reader(records[k], claimed[k]->path.c_str(),

@@ -51,6 +51,7 @@ std::vector<std::string> MakeSongs(const TempDir& dir, int count) {
 // A reader slowed by a pseudo-random pause per file, which counts the reads in hand at once.
 struct SlowReads {
     int mostPauseUs = 0;
+    int pauseMs = 0;  // a pause of this much for every file besides
     std::atomic<int> started{0}, inHand{0}, mostInHand{0};
     std::mutex lock;
     int highestFinished = -1;  // the highest song number finished so far
@@ -67,6 +68,7 @@ int SlowRead(RowRecord* record, const char* path, int missLimit, AudioFile* work
     int now = ++reads->inHand;
     for (int most = reads->mostInHand; now > most;)
         if (reads->mostInHand.compare_exchange_weak(most, now)) break;
+    if (reads->pauseMs) std::this_thread::sleep_for(std::chrono::milliseconds(reads->pauseMs));
     if (reads->mostPauseUs) {
         uint32_t mix = (uint32_t)std::hash<std::string>()(path) * 2654435761u;
         std::this_thread::sleep_for(std::chrono::microseconds(mix % reads->mostPauseUs));
@@ -237,6 +239,29 @@ TEST_F(ScanPoolTest, StopMidScan) {
     pool = StartScanPool(SlowOptions(&reads));
     for (const std::string& path : paths) GiveScanFile(pool, path.c_str(), nullptr);
     StopScanPool(pool);
+}
+
+// A worker takes several files at once; a stop still waits only for the one it is reading.
+TEST_F(ScanPoolTest, AStopWaitsOnlyForTheFileInHand) {
+    const int kFiles = 64, kPauseMs = 60;
+    TempDir dir;
+    std::vector<std::string> paths = MakeSongs(dir, kFiles);
+    SlowReads reads;
+    reads.pauseMs = kPauseMs;
+    ScanPoolOptions options = SlowOptions(&reads);
+    options.workers = 1;
+    ScanPool* pool = StartScanPool(options);
+    ASSERT_TRUE(pool);
+    for (const std::string& path : paths) GiveScanFile(pool, path.c_str(), nullptr);
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (reads.started < 2 && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int startedBefore = reads.started;
+    auto start = Clock::now();
+    StopScanPool(pool);
+    auto stopped = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    EXPECT_LE(reads.started.load(), startedBefore + 1) << "files started after the stop";
+    EXPECT_LT(stopped.count(), 2 * kPauseMs + 50);
 }
 
 // The file layer's call counter and the engine's allocation counter are shared by every
