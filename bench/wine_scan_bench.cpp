@@ -508,7 +508,7 @@ int Run(const Options& o, const std::string& files, const std::string& empty,
     if (!filesNode || RowCount() != o.files) return Fail("the path box did not show every file");
 
     Best raw, scan, paint, clear, sort, sortUnpumped, search, listing, engine[kStages];
-    const int kPoolSizes[] = {1, 2, kScanDefaultWorkers};
+    const int kPoolSizes[] = {1, 2, 4};
     Best pooled[3];
     int ordered = 1, sorted = 1, sortPaints = 0;
     for (int rep = 0; rep < o.reps; rep++) {
@@ -637,7 +637,7 @@ int Run(const Options& o, const std::string& files, const std::string& empty,
     printf(
         "  parts of the scan timed alone: folder search %.3f s, the scan's reads on one thread"
         " %.3f s (%.1f file-layer calls per file); the scan reads with %d workers\n",
-        search.seconds, listing.seconds, ListingCallsPerFile(files, names), kScanDefaultWorkers);
+        search.seconds, listing.seconds, ListingCallsPerFile(files, names), ScanDefaultWorkers());
     printf(
         "  raw reads with the handle opened for reading and writing: %.3f s;"
         " and GetFileInformationByHandle on it: %.3f s\n",

@@ -41,10 +41,10 @@ const int kAudioImage = 0;
 const char kPatternSeparator = ';';
 // The scan adds the rows it has and handles the waiting messages at least this often, so the
 // window answers within a fraction of a second whatever the disk does.
-const DWORD kScanSliceMs = 30;
+const DWORD kScanSliceMs = 20;
 // Rows taken from the readers at once, and the time a slice may spend adding batches of them.
 const int kScanBatch = 32;
-const DWORD kScanAddBudgetMs = 15;
+const DWORD kScanAddBudgetMs = 10;
 // The list shows the rows added at most this often.
 const DWORD kScanPaintMs = 250;
 // How long the scan waits for the next row before it looks at the messages again.

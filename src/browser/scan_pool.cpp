@@ -125,11 +125,16 @@ void Work(ScanPool* pool) {
 
 }  // namespace
 
+int ScanDefaultWorkers() {
+    const int cores = (int)std::thread::hardware_concurrency();
+    return std::max(kScanFewestWorkers, std::min(kScanDefaultWorkers, cores));
+}
+
 ScanPool* StartScanPool(const ScanPoolOptions& options) {
     ScanPool* pool = new (std::nothrow) ScanPool;
     if (!pool) return nullptr;
     pool->options = options;
-    int workers = OrDefault(options.workers, kScanDefaultWorkers);
+    int workers = OrDefault(options.workers, ScanDefaultWorkers());
     if (workers > kScanMostWorkers) workers = kScanMostWorkers;
     pool->options.workers = workers;
     pool->options.readAhead = OrDefault(options.readAhead, kScanDefaultReadAhead);

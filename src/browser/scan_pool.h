@@ -9,7 +9,8 @@
 
 #include "browser/row_record.h"
 
-const int kScanDefaultWorkers = 4;
+const int kScanDefaultWorkers = 4;  // at most, on a machine of that many cores or more
+const int kScanFewestWorkers = 2;  // so that more than one request is always in flight
 const int kScanDefaultReadAhead = 2048;  // rows finished or in hand ahead of the taker, at most
 const int kScanDefaultMissLimit = 256;  // bytes of junk the scan skips before a first frame
 const int kScanMostWorkers = 16;
@@ -23,7 +24,7 @@ typedef int (*ScanReader)(RowRecord* record, const char* path, int missLimit, Au
 typedef void (*ScanRowsReady)(void* context);
 
 struct ScanPoolOptions {
-    int workers;  // threads reading at once, 1..kScanMostWorkers; 0: kScanDefaultWorkers
+    int workers;  // threads reading at once, 1..kScanMostWorkers; 0: ScanDefaultWorkers()
     int readAhead;  // 0: kScanDefaultReadAhead
     int missLimit;  // 0: kScanDefaultMissLimit
     ScanReader reader;  // nullptr: ReadRowRecord
@@ -46,6 +47,9 @@ struct ScanProgress {
 
 struct ScanPool;
 
+// The readers a scan starts: one per core, kScanFewestWorkers to kScanDefaultWorkers. More
+// threads than cores leave the window's thread waiting for its turn.
+int ScanDefaultWorkers();
 // Starts the workers; nullptr when no thread could be started (the caller then reads the
 // files itself with ReadRowRecord) or memory ran out.
 ScanPool* StartScanPool(const ScanPoolOptions& options);

@@ -143,7 +143,7 @@ TEST_F(ScanPoolTest, RowsComeBackInTheOrderGiven) {
     }
     EXPECT_GT(reads.finishedEarly, 0) << "the workers never finished out of order";
     EXPECT_GE(reads.mostInHand.load(), 2) << "files read at once";
-    EXPECT_LE(reads.mostInHand.load(), kScanDefaultWorkers);
+    EXPECT_LE(reads.mostInHand.load(), ScanDefaultWorkers());
     ScanProgress progress = ScanPoolProgress(pool);
     EXPECT_EQ(300, progress.given);
     EXPECT_EQ(300, progress.taken);
