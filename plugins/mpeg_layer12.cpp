@@ -432,7 +432,8 @@ int Layer12DecodeFrame(Layer12Decoder* d, const uint8_t* frame, uint32_t size, i
     Samples subband;
     memset(subband, 0, sizeof subband);
     BitReader r = {frame, size < (uint32_t)length ? size : (uint32_t)length,
-                   (kFrameHeaderBytes + (m.isProtected ? kCrcBytes : 0)) * 8, (uint32_t)length * 8, 0};
+                   (kFrameHeaderBytes + (m.isProtected ? kCrcBytes : 0)) * 8, (uint32_t)length * 8,
+                   0};
     int slots = m.layer == 1 ? kSlotsLayer1 : kMaxSlots;
     int good = 0;
     if ((uint32_t)length <= size) {

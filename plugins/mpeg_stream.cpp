@@ -236,8 +236,7 @@ int CompleteStreamWalk(FileHandle file, MpegStream* stream) {
     return 1;
 }
 
-int LocateStreamOf(const char* path, MpegStream* stream, int wantFrameTable,
-                   StreamWalkTime when) {
+int LocateStreamOf(const char* path, MpegStream* stream, int wantFrameTable, StreamWalkTime when) {
     AudioFile audio;
     memset(&audio, 0, sizeof audio);
     Reset(&audio);

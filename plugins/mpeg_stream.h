@@ -60,7 +60,7 @@ uint32_t AudioEndOf(FileHandle file, uint32_t fileSize, int hasId3v1);
 // wantFrameTable the offsets of every frame are kept when seeking needs them (neither a
 // constant bit rate nor a table of contents). 0 when the file holds no MPEG audio.
 int LocateStream(AudioFile* audio, MpegStream* stream, int wantFrameTable,
-                  StreamWalkTime when = kWalkNow);
+                 StreamWalkTime when = kWalkNow);
 // Opens path, locates its stream and closes it again; 0 when it cannot be read or holds no
 // MPEG audio.
 int LocateStreamOf(const char* path, MpegStream* stream, int wantFrameTable,

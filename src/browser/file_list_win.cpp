@@ -290,21 +290,29 @@ uint64_t EntrySize(const WIN32_FIND_DATAW& found) {
     return (uint64_t)found.nFileSizeHigh << 32 | found.nFileSizeLow;
 }
 
+// The patterns of a list "a;b".
+std::vector<std::string> SplitPatterns(const std::string& list) {
+    std::vector<std::string> patterns;
+    for (size_t start = 0; start <= list.size();) {
+        size_t end = list.find(kPatternSeparator, start);
+        if (end == std::string::npos) end = list.size();
+        patterns.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return patterns;
+}
+
 // The extensions of patterns when each is "*.ext" with no other wildcard, lower case and
 // with their dots; empty when one is not.
-std::vector<std::string> PatternExtensions(const std::string& patterns) {
+std::vector<std::string> PatternExtensions(const std::vector<std::string>& patterns) {
     std::vector<std::string> extensions;
-    for (size_t start = 0; start <= patterns.size();) {
-        size_t end = patterns.find(kPatternSeparator, start);
-        if (end == std::string::npos) end = patterns.size();
-        const std::string pattern = patterns.substr(start, end - start);
+    for (const std::string& pattern : patterns) {
         if (pattern.size() < 3 || pattern.compare(0, 2, "*.") != 0 ||
             pattern.find_first_of("*?", 1) != std::string::npos)
             return {};
         std::string extension = pattern.substr(1);
         for (char& c : extension) c = (char)tolower((unsigned char)c);
         extensions.push_back(extension);
-        start = end + 1;
     }
     return extensions;
 }
@@ -463,19 +471,16 @@ int EnumFolder(const char* folder, const char* patterns, const char* folderPatte
     // reads the whole folder each time, and one that finds nothing returns only at its end, so
     // that a large folder kept the window waiting for several such passes in a row. The
     // names' own extensions count, not the short names a pattern search matches as well.
-    const std::vector<std::string> extensions =
-        patterns ? PatternExtensions(patterns) : std::vector<std::string>();
-    if (!extensions.empty()) {
-        SearchPattern(folder, "*", 0, patterns, folderPattern, largest, routine, context,
-                      extensions);
-    } else if (patterns) {
-        const std::string list = patterns;
-        for (size_t start = 0; start <= list.size();) {
-            size_t end = list.find(kPatternSeparator, start);
-            if (end == std::string::npos) end = list.size();
-            SearchPattern(folder, list.substr(start, end - start).c_str(), 0, patterns,
-                          folderPattern, largest, routine, context);
-            start = end + 1;
+    if (patterns) {
+        const std::vector<std::string> list = SplitPatterns(patterns);
+        const std::vector<std::string> extensions = PatternExtensions(list);
+        if (!extensions.empty()) {
+            SearchPattern(folder, "*", 0, patterns, folderPattern, largest, routine, context,
+                          extensions);
+        } else {
+            for (const std::string& pattern : list)
+                SearchPattern(folder, pattern.c_str(), 0, patterns, folderPattern, largest, routine,
+                              context);
         }
     }
     if (folderPattern)

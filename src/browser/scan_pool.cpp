@@ -101,8 +101,8 @@ void Work(ScanPool* pool) {
             if (k > 0 && pool->stopping.load(std::memory_order_relaxed)) continue;
             records[k] = NewRowRecord(claimed[k]->folder);
             if (records[k])
-                pool->options.reader(records[k], claimed[k]->path.c_str(),
-                                     pool->options.missLimit, work, pool->options.readerContext);
+                pool->options.reader(records[k], claimed[k]->path.c_str(), pool->options.missLimit,
+                                     work, pool->options.readerContext);
         }
         hold.lock();
         for (size_t k = 0; k < count; k++) {
@@ -127,7 +127,7 @@ void Work(ScanPool* pool) {
 
 int ScanDefaultWorkers() {
     const int cores = (int)std::thread::hardware_concurrency();
-    return std::max(kScanFewestWorkers, std::min(kScanDefaultWorkers, cores));
+    return std::max(kScanFewestWorkers, std::min(kScanMostDefaultWorkers, cores));
 }
 
 ScanPool* StartScanPool(const ScanPoolOptions& options) {

@@ -9,7 +9,7 @@
 
 #include "browser/row_record.h"
 
-const int kScanDefaultWorkers = 4;  // at most, on a machine of that many cores or more
+const int kScanMostDefaultWorkers = 4;  // at most, on a machine of that many cores or more
 const int kScanFewestWorkers = 2;  // so that more than one request is always in flight
 const int kScanDefaultReadAhead = 2048;  // rows finished or in hand ahead of the taker, at most
 const int kScanDefaultMissLimit = 256;  // bytes of junk the scan skips before a first frame
@@ -47,7 +47,7 @@ struct ScanProgress {
 
 struct ScanPool;
 
-// The readers a scan starts: one per core, kScanFewestWorkers to kScanDefaultWorkers. More
+// The readers a scan starts: one per core, kScanFewestWorkers to kScanMostDefaultWorkers. More
 // threads than cores leave the window's thread waiting for its turn.
 int ScanDefaultWorkers();
 // Starts the workers; nullptr when no thread could be started (the caller then reads the

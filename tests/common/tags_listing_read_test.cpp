@@ -115,9 +115,9 @@ TEST(ListingReadTest, GivesWhatTheReadsOneByOneGive) {
 TEST(ListingReadTest, ALargeCoverIsReadOnlyAsFarAsItsHeader) {
     TempDir dir;
     const std::string path = dir.Path("f.mp3");
-    const Bytes png = Cat({Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13},
-                           Str("IHDR"), Bytes{0, 0, 2, 0x58, 0, 0, 2, 0x58, 8, 2, 0, 0, 0},
-                           Noise(300 * 1024, 5)});
+    const Bytes png =
+        Cat({Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13}, Str("IHDR"),
+             Bytes{0, 0, 2, 0x58, 0, 0, 2, 0x58, 8, 2, 0, 0, 0}, Noise(300 * 1024, 5)});
     const Bytes cover = Frame23("APIC", Cat({Str(std::string("\0image/png\0\x03\0", 13)), png}));
     const Bytes frames = Cat({cover, Texts()});
     WriteBytes(path, Cat({Tag(3, 0, frames, (int64_t)frames.size() + 2048),
