@@ -17,12 +17,14 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "browser/columns.h"
@@ -200,6 +202,26 @@ int RawReads(const std::string& folder, const std::vector<std::string>& names,
             done++;
         CloseHandle(file);
     }
+    return done;
+}
+
+// The raw reads of the files spread over threads that share nothing but the next file's
+// number: what any number of readers could gain over one at a time on this system, with no
+// list, no tag engine and no hand-over of rows. Returns the number of files fully read.
+int RawReadsOnThreads(const std::string& folder, const std::vector<std::string>& names,
+                      int threads) {
+    std::atomic<size_t> next{0};
+    std::atomic<int> done{0};
+    const auto read = [&] {
+        std::vector<std::string> one(1);
+        for (size_t i; (i = next++) < names.size();) {
+            one[0] = names[i];
+            done += RawReads(folder, one);
+        }
+    };
+    std::vector<std::thread> running;
+    for (int k = 0; k < threads; k++) running.emplace_back(read);
+    for (std::thread& thread : running) thread.join();
     return done;
 }
 
@@ -509,7 +531,7 @@ int Run(const Options& o, const std::string& files, const std::string& empty,
 
     Best raw, scan, paint, clear, sort, sortUnpumped, search, listing, engine[kStages];
     const int kPoolSizes[] = {1, 2, 4};
-    Best pooled[3];
+    Best pooled[3], rawThreaded[3];
     int ordered = 1, sorted = 1, sortPaints = 0;
     for (int rep = 0; rep < o.reps; rep++) {
         start = Seconds();
@@ -556,6 +578,13 @@ int Run(const Options& o, const std::string& files, const std::string& empty,
             if (PoolReads(files, names, kPoolSizes[k]) != o.files)
                 return Fail("the scan's readers missed files");
             pooled[k].Take(Seconds() - start);
+        }
+
+        for (int k = 1; k < 3; k++) {
+            start = Seconds();
+            if (RawReadsOnThreads(files, names, kPoolSizes[k]) != o.files)
+                return Fail("the raw reads on threads missed files");
+            rawThreaded[k].Take(Seconds() - start);
         }
 
         for (int stage = 0; stage < kStages; stage++) {
@@ -647,6 +676,11 @@ int Run(const Options& o, const std::string& files, const std::string& empty,
         printf("%s %d worker%s %.3f s", k ? ";" : "", kPoolSizes[k], kPoolSizes[k] > 1 ? "s" : "",
                pooled[k].seconds);
     printf("\n");
+    printf(
+        "  the raw reads spread over threads sharing nothing (the most readers could gain here):"
+        " 2 threads %.3f s, ratio %.2f to one at a time; 4 threads %.3f s, ratio %.2f\n",
+        rawThreaded[1].seconds, rawThreaded[1].seconds / raw.seconds, rawThreaded[2].seconds,
+        rawThreaded[2].seconds / raw.seconds);
     printf("  tag engine reads one by one as the pages make them (%.1f calls per file), by stage:",
            EngineCallsPerFile(files, names, kWithFirstFrame));
     for (int stage = 0; stage < kStages; stage++)

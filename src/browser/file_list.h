@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <string>
 
 #include "browser/row_record.h"
 #include "tags/audio_file.h"
@@ -93,6 +94,9 @@ void ReleaseRowRecord(FileRow* record);
 // Order of two texts in the user's string order without regard to case, as the list orders
 // its names, the sort its texts and the tree and the Favourites theirs: negative, 0 or positive.
 int CompareNoCase(const wchar_t* a, const wchar_t* b);
+// A key for text whose bytes order as CompareNoCase orders the texts (std::string's own
+// comparison); empty when the system gives none.
+std::string NameOrderKey(const wchar_t* text);
 
 // A row's sort key, taken once before the sort: the text the row shows in the clicked column
 // and, for the size, length and cover columns, the number that text gives (ColumnSortNumber).

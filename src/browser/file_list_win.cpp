@@ -50,20 +50,27 @@ const DWORD kScanPaintMs = 250;
 // How long the scan waits for the next row before it looks at the messages again.
 const int kScanWaitMs = 5;
 const int kBarInset = 2;
+// The status bar's count and the progress bar follow a scan at most this often: each update
+// repaints both at once, which costs the readers a share of the cores.
+const DWORD kScanProgressMs = 100;
+// The string order of names (CompareNoCase and NameOrderKey).
+const DWORD kNameOrderFlags = NORM_IGNORECASE;
 
 struct ScanContext {
     uint64_t total;
     size_t base;  // length of the scanned folder's path
     RowFolder* folder;  // the subfolder being searched, nullptr for the scanned folder itself
     ScanPool* pool;  // nullptr: the files are read here, one at a time
-    // The rows' names in list order (the scan fills an empty list), kept in a store whose texts
-    // never move, so that a row placed among them moves pointers, not strings.
-    std::deque<std::wstring> nameStore;
-    std::vector<const std::wstring*> names;
+    // The sort keys of the rows' names (NameOrderKey) in list order (the scan fills an empty
+    // list), kept in a store whose keys never move, so that a row placed among them moves
+    // pointers, not strings.
+    std::deque<std::string> keyStore;
+    std::vector<const std::string*> keys;
     int rows;  // rows added
     int found;  // files the search found
     DWORD lastSlice;  // tick count when rows were last added and messages handled
     DWORD lastPaint;  // tick count when the list was last let paint the rows added
+    DWORD lastProgress;  // tick count when the status bar last showed the count
     int held;  // the list's painting is held while rows are added
     HWND bar;  // the progress bar over status-bar part 3
 };
@@ -96,15 +103,14 @@ void RowName(int row, char* name) {
     CopyUtf8(name, kPathSize, WideToUtf8(wide).c_str());
 }
 
-// Where a row named name belongs among the scan's rows (names, in list order), which are kept
-// in ascending name order whatever their folder: after every row of an equal name. The list
-// control does not order owner-drawn rows by itself, so the place is found here, by halving the
-// scan's own copy of the names rather than asking the list for one at every step.
-size_t NamePosition(const std::vector<const std::wstring*>& names, const std::wstring& name) {
-    const auto before = [](const std::wstring& a, const std::wstring* b) {
-        return CompareNoCase(a.c_str(), b->c_str()) < 0;
-    };
-    return (size_t)(std::upper_bound(names.begin(), names.end(), name, before) - names.begin());
+// Where a row whose name has the order key key belongs among the scan's rows (keys, in list
+// order), which are kept in ascending name order whatever their folder: after every row of an
+// equal name. The list control does not order owner-drawn rows by itself, so the place is found
+// here, by halving the scan's own keys: a byte comparison, where comparing the names themselves
+// costs a call into the system's string order at every step.
+size_t NamePosition(const std::vector<const std::string*>& keys, const std::string& key) {
+    const auto before = [](const std::string& a, const std::string* b) { return a < *b; };
+    return (size_t)(std::upper_bound(keys.begin(), keys.end(), key, before) - keys.begin());
 }
 
 int IsDotEntry(const char* name) { return !strcmp(name, ".") || !strcmp(name, ".."); }
@@ -119,7 +125,8 @@ void AddReadRow(const std::string& path, RowRecord* record, ScanContext* context
     std::wstring wide = Utf8ToWide(name);
     LVITEMW item = {};
     item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-    const size_t position = NamePosition(context->names, wide);
+    std::string key = NameOrderKey(wide.c_str());
+    const size_t position = NamePosition(context->keys, key);
     item.iItem = (int)position;
     item.pszText = &wide[0];
     item.iImage = kAudioImage;
@@ -128,8 +135,8 @@ void AddReadRow(const std::string& path, RowRecord* record, ScanContext* context
         FreeRowRecord(record);
         return;
     }
-    context->nameStore.push_back(std::move(wide));
-    context->names.insert(context->names.begin() + (ptrdiff_t)position, &context->nameStore.back());
+    context->keyStore.push_back(std::move(key));
+    context->keys.insert(context->keys.begin() + (ptrdiff_t)position, &context->keyStore.back());
     context->total += record->size;
     context->rows++;
 }
@@ -210,7 +217,10 @@ void TakeFinishedRows(ScanContext* context, int wait) {
                 context->held = 0;
                 context->lastPaint = GetTickCount();
             }
-            ShowScanProgress(context);
+            if (GetTickCount() - context->lastProgress >= kScanProgressMs) {
+                ShowScanProgress(context);
+                context->lastProgress = GetTickCount();
+            }
             PumpScanMessages();
             context->lastSlice = GetTickCount();
         }
@@ -605,7 +615,20 @@ void ReleaseRowRecord(FileRow* record) { FreeRowRecord(record); }
 
 int CompareNoCase(const wchar_t* a, const wchar_t* b) {
     // CompareStringW answers 1, 2 or 3 for less, equal and greater.
-    return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a, -1, b, -1) - CSTR_EQUAL;
+    return CompareStringW(LOCALE_USER_DEFAULT, kNameOrderFlags, a, -1, b, -1) - CSTR_EQUAL;
+}
+
+std::string NameOrderKey(const wchar_t* text) {
+    // The system's sort key, whose bytes compare as CompareStringW compares the texts with the
+    // same locale and flags; its size is counted in bytes.
+    const int size =
+        LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | kNameOrderFlags, text, -1, nullptr, 0);
+    if (size <= 0) return std::string();
+    std::string key((size_t)size, '\0');
+    if (LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | kNameOrderFlags, text, -1,
+                     (LPWSTR)&key[0], size) != size)
+        return std::string();
+    return key;
 }
 
 int CALLBACK SortCompare(LPARAM recordA, LPARAM recordB, LPARAM data) {

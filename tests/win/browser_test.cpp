@@ -662,6 +662,27 @@ TEST_F(UnicodeBrowserTest, CyrillicNamesAndTitlesSortInTheUsersStringOrder) {
     EXPECT_EQ(Names(), expected);
 }
 
+// The scan places each row by its name's order key, the sort and the tree compare the names
+// themselves: both must give one order, whatever the script, case, digits or punctuation.
+TEST(UnicodeNameOrder, KeysOrderAsTheNamesCompare) {
+    const std::vector<std::string> names = {
+        "abc.mp3",   "ABC.mp3",   "abd.mp3",   "ab.mp3",   "a-b.mp3", "ab-.mp3",
+        "a'b.mp3",   "co-op.mp3", "coop.mp3",  "10.mp3",   "9.mp3",   "_x.mp3",
+        "Ünter.mp3", "unter.mp3", "Éte.mp3",   "ete.mp3",  "ß.mp3",   "ss.mp3",
+        "Ёж.mp3",    "еж.mp3",    "Борис.mp3", "алла.mp3", "Жук.mp3", "坂本.mp3",
+        "さか.mp3",  "サカ.mp3",  "😀.mp3",     "x 1.mp3",  "x1.mp3",  ""};
+    for (const std::string& a : names)
+        for (const std::string& b : names) {
+            const std::wstring wideA = Wide(a), wideB = Wide(b);
+            const int byNames = CompareNoCase(wideA.c_str(), wideB.c_str());
+            const std::string keyA = NameOrderKey(wideA.c_str());
+            const std::string keyB = NameOrderKey(wideB.c_str());
+            ASSERT_FALSE(keyA.empty()) << a;
+            const int byKeys = keyA < keyB ? -1 : keyB < keyA ? 1 : 0;
+            EXPECT_EQ(byKeys, (byNames > 0) - (byNames < 0)) << a << " / " << b;
+        }
+}
+
 // The node of a child of the current node, by its text (UTF-8), once the node is open.
 HTREEITEM ChildNode(const std::string& text) {
     SendMessageW(g_main.tree, TVM_EXPAND, TVE_EXPAND, (LPARAM)CurrentNode());
