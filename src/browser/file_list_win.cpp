@@ -433,13 +433,28 @@ int ListRowPath(int row, char* out) {
     return JoinPath(out, g_browser.listFolder, name) ? (int)strlen(out) : 0;
 }
 
+// 1 when two reads of a file found the same stream: its first frame of the same kind and as
+// many bytes from there to the end (trailing tags included, so that adding or cutting one
+// counts as a change).
+int SameStream(const RowRecord& a, const RowRecord& b) {
+    return !a.openFailed && !b.openFailed && a.mpeg.versionCode == b.mpeg.versionCode &&
+           a.mpeg.layer == b.mpeg.layer && a.mpeg.bitRate == b.mpeg.bitRate &&
+           a.mpeg.sampleRate == b.mpeg.sampleRate && a.infoFrames == b.infoFrames &&
+           a.size - a.firstFrameOffset == b.size - b.firstFrameOffset;
+}
+
 int RefreshRow(int row) {
     FileRow* record = RowData(row);
     if (!record) return 0;
     char path[kPathSize];
     ListRowPath(row, path);
     const uint32_t before = record->size;
+    const RowRecord old = *record;  // its figures only: the frames go with the reread
     ReadRowRecord(record, path, kRefreshMissLimit, nullptr);
+    // A save rewrites the tags around the audio, not the audio: the player's playing time stays
+    // the row's while the stream is the same, where the estimate from the new size would count
+    // the tag's bytes as sound until the player timed the file again.
+    if (old.measuredMs && SameStream(old, *record)) record->measuredMs = old.measuredMs;
     // The summaries follow the new size: the list's always, the selection's when the row is in it.
     g_browser.listTotal += record->size;
     g_browser.listTotal -= g_browser.listTotal >= before ? before : g_browser.listTotal;

@@ -343,4 +343,29 @@ TEST_F(ScanTest, ARereadRowMovesBothSummariesByItsNewSize) {
     EXPECT_EQ(Utf8ToWide(ListSummary(2, 50000 + 3000)), StatusText(kStatusListSummary));
 }
 
+// A save rewrites the tag, not the audio: the reread row keeps the time the player measured
+// while its stream is the same, and shows the estimate from the file again once it is not.
+TEST_F(ScanTest, ARereadRowKeepsThePlayersTimeWhileItsStreamIsTheSame) {
+    vt::TempDir dir;
+    const std::string a = dir.Path("a.mp3");
+    const vt::Bytes tag = vt::Tag(3, 0, vt::Frame23("TIT2", vt::TextBody("x")), 5000);
+    vt::WriteBytes(a, vt::MpegFrames(vt::kMp3Header128, 115));  // 3 s by its size
+    CollapseDriveOf(Folder(dir));
+    TypePath(Folder(dir));
+    ASSERT_EQ(1, RowCount());
+    const auto length = [] {
+        char text[32] = "";
+        RowColumnText(RowData(0), 'H', text, sizeof text);
+        return std::string(text);
+    };
+    SetRowMeasuredLength(0, 9000);
+    ASSERT_EQ("00:09", length());
+    vt::WriteBytes(a, vt::Cat({tag, vt::MpegFrames(vt::kMp3Header128, 115)}));
+    ASSERT_EQ(1, RefreshRow(0));
+    EXPECT_EQ("00:09", length());
+    vt::WriteBytes(a, vt::Cat({tag, vt::MpegFrames(vt::kMp3Header128, 50)}));
+    ASSERT_EQ(1, RefreshRow(0));
+    EXPECT_EQ("00:01", length());
+}
+
 }  // namespace
