@@ -9,7 +9,8 @@
 // "change" recorded (a grow of every file). Exit code 0 when every file was done.
 //   kill_target change <folder>
 // grows every file as "grow" does, recording the change in the undo journal kept beside the
-// folder (its name followed by kJournalSuffix), for an undo run to take back.
+// folder (its name followed by kJournalSuffix), for an undo run to take back; it announces
+// each file too, for a kill in the middle of the recording.
 //   kill_target clean <folder>
 // tidies what a killed run left in the folder, as the next scan of it does, and prints what
 // it did: "cleaned <removed> <restored> <kept>".
@@ -122,8 +123,12 @@ int Change(const std::string& folder) {
     Journal* journal = OpenJournal(folder);
     if (!journal) return 2;
     int failed = !JournalBeginChange(journal, kChangeKind, "grow");
-    for (const std::string& name : AudioFiles(folder)) {
+    const std::vector<std::string> names = AudioFiles(folder);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
         const std::string path = folder + "\\" + name;
+        printf("file %u\n", (unsigned)i);  // a run killed while it records times its kill by it
+        fflush(stdout);
         if (failed || JournalTagsBefore(journal, path.c_str()) != kJournalRecorded) {
             failed = 1;
             break;

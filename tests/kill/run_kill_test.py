@@ -17,6 +17,11 @@ Then the folder is tidied as its next scan tidies it (the target's clean mode), 
 every file must be under its name as before or after, with no temporary file left beside them.
 A killed undo is then run again to its end: every file must be back as it was made.
 
+The record kind kills the recorded run itself (the grow that undo takes back, writing its
+journal as it goes), and after the cleanup runs an undo of what the journal holds to its end:
+a file is written only once the journal has what restores it, so every file must be back as it
+was made, but for the one in hand at the kill, which may stay whole as the run left it.
+
   run_kill_test.py --target kill_target.exe --prefix WINEPREFIX --work DIR [--points N]
 """
 import argparse
@@ -36,7 +41,9 @@ RENAME_SUFFIX = " (renamed).mp3"
 # Files and their size per kind: large files where a write copies the audio (3 MB, as a song),
 # many small ones where each write is quick (a rename), so that kills land inside the run.
 SHAPES = {"grow": (12, 3 << 20), "rewrite": (12, 3 << 20), "v1": (12, 3 << 20),
-          "rename": (400, 8 << 10), "undo": (12, 3 << 20)}
+          "rename": (400, 8 << 10), "undo": (12, 3 << 20), "record": (12, 3 << 20)}
+# The target's command for a kind, where it is not the kind's own name.
+COMMANDS = {"record": "change"}
 JOURNAL_SUFFIX = "-journal"  # the undo journal of a folder, beside it
 TEMP_PREFIX = "~velmora-"
 BACKUP_TAIL = ".tmp.old"
@@ -157,7 +164,8 @@ def run_kind(wine, kind, work, files, size, points, rng):
     if not prepare(wine, kind, source, whole):
         return [f"{kind}: the change to undo could not be made"], None
     before = snapshot(whole)
-    run = wine.start(kind, whole)
+    command = COMMANDS.get(kind, kind)
+    run = wine.start(command, whole)
     out, _ = run.communicate(timeout=300)
     if run.returncode != 0 or b"done" not in out:
         return [f"{kind}: the run to its end failed ({run.returncode})"], None
@@ -176,7 +184,7 @@ def run_kind(wine, kind, work, files, size, points, rng):
             problems.append(f"{kind} kill point {point}: the change to undo differs")
             continue
         stop_at = rng.randrange(files)
-        run = wine.start(kind, folder)
+        run = wine.start(command, folder)
         seen = -1
         for line in run.stdout:
             if line.startswith(b"file "):
@@ -212,9 +220,28 @@ def run_kind(wine, kind, work, files, size, points, rng):
             elif snapshot(folder) != after:
                 problems.append(f"{kind} kill point {point}: the second undo did not give back "
                                 "every file as it was")
+        if kind == "record":
+            problems += [f"{kind} kill point {point}: {p}"
+                         for p in undo_after_killed_record(wine, folder, before, after)]
         shutil.rmtree(folder)
         shutil.rmtree(folder + JOURNAL_SUFFIX, ignore_errors=True)
     return problems, tally
+
+
+def undo_after_killed_record(wine, folder, before, after):
+    """Problems after an undo, run to its end, of what a killed recorded run journaled: every
+    file as before the run, but for at most one (the file in hand) left whole as the run left
+    it."""
+    run = wine.start("undo", folder)
+    out, _ = run.communicate(timeout=300)
+    if b"done" not in out:
+        return [f"the undo after the kill did not run to its end ({run.returncode})"]
+    now = snapshot(folder)
+    left = [name for name, old in before.items() if now.get(name) != old]
+    if len(left) > 1 or any(now.get(name) != after[name] for name in left):
+        return [f"after the undo, {left} are not as before the run (at most the file in hand "
+                "may stay as the run left it)"]
+    return []
 
 
 def main():
@@ -223,7 +250,7 @@ def main():
     parser.add_argument("--prefix", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--points", type=int, default=16)
-    parser.add_argument("--kinds", default="grow,rewrite,v1,rename,undo")
+    parser.add_argument("--kinds", default="grow,rewrite,v1,rename,undo,record")
     args = parser.parse_args()
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
