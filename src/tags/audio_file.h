@@ -253,7 +253,7 @@ int FindFrameText(const AudioFile* audio, uint32_t identifier, char* out, size_t
 // Replace a frame's body with the UTF-8 text (text frames, COMM in English with an empty
 // description, WXXX with an empty description): encoding 0 when the text is plain ASCII, else
 // UTF-16 with a byte-order mark (a WXXX address, which has no encoding, in the tag code page
-// with "?" for what it lacks); index past the end is ignored.
+// when it holds every character, else percent-escaped UTF-8); index past the end is ignored.
 void SetTextFrame(AudioFile* audio, int index, uint32_t identifier, const char* text);
 void SetCommentFrame(AudioFile* audio, int index, const char* text);
 void SetUrlFrame(AudioFile* audio, int index, const char* text);
