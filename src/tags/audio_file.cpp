@@ -146,8 +146,17 @@ bool ValidField(Id3v1Field field) { return field >= kFieldTitle && field <= kFie
 
 }  // namespace
 
+void FreeFrameBody(AudioFile* audio, uint8_t* data) {
+    const uint8_t* kept = audio->tagBytes;
+    if (kept && data >= kept && data < kept + audio->tagBytesSize) return;
+    TagFree(data);
+}
+
 void FreeFrames(AudioFile* audio) {
-    for (uint32_t i = 0; i < audio->frameCount; ++i) TagFree(audio->frames[i].data);
+    for (uint32_t i = 0; i < audio->frameCount; ++i) FreeFrameBody(audio, audio->frames[i].data);
+    TagFree(audio->tagBytes);
+    audio->tagBytes = nullptr;
+    audio->tagBytesSize = 0;
     TagFree(audio->frames);
     audio->frames = nullptr;
     audio->frameCount = 0;

@@ -96,6 +96,11 @@ struct AudioFile {
     int writeProblem;  // WriteProblem: why the last ID3v2 write failed, when it can say more
     char* movedAside;  // kWriteProblemOriginalAside: where the original is now (heap; Release
                        // frees it)
+    // A tag read whole from the file's first bytes is kept in one block (heap) and its frames'
+    // bodies point into it, where each would otherwise be a block of its own; nullptr when
+    // every frame owns its body. The frame list's functions tell the two apart.
+    uint8_t* tagBytes;
+    uint32_t tagBytesSize;
 };
 
 // Why a write of the ID3v2 tag failed, beyond a plain failure, so that the user can be told.

@@ -390,7 +390,7 @@ int SetFrontCover(AudioFile* audio, const uint8_t* data, uint32_t size, int* cha
         audio->frames[index].identifier = kFrameAPIC;
     }
     Id3v2Frame* frame = &audio->frames[index];
-    TagFree(frame->data);
+    FreeFrameBody(audio, frame->data);
     // The new body is plain: a compression, encryption or group flag would misread it.
     frame->flags &= (uint16_t) ~(kV23Compressed | kV23Encrypted | kV23Grouping);
     frame->data = bytes;

@@ -63,13 +63,13 @@ bool ValidIdentifier(const uint8_t* p, uint32_t length) {
     return true;
 }
 
-// Appends a frame that takes over body (size bytes from TagAlloc, or nullptr when size is 0);
-// 0 when memory ran out, body then freed.
+// Appends a frame that takes over body (size bytes from TagAlloc or in the kept tag bytes, or
+// nullptr when size is 0); 0 when memory ran out, body then freed (FreeFrameBody).
 int AppendFrame(AudioFile* audio, uint32_t identifier, uint16_t flags, uint8_t* body,
                 uint32_t size) {
     int index = AddFrame(audio);
     if (index < 0) {
-        TagFree(body);
+        FreeFrameBody(audio, body);
         return 0;
     }
     Id3v2Frame* frame = &audio->frames[index];
@@ -80,13 +80,18 @@ int AppendFrame(AudioFile* audio, uint32_t identifier, uint16_t flags, uint8_t* 
     return 1;
 }
 
-// Appends a frame holding a copy of body (nothing when only measuring, audio null); 0 when
-// memory ran out.
+// Appends a frame holding body: where it lies in the tag bytes the record keeps, the frame
+// points there, else it holds a copy (nothing when only measuring, audio null); 0 when memory
+// ran out.
 int PushFrame(AudioFile* audio, uint32_t identifier, uint16_t flags, const uint8_t* body,
               uint32_t size) {
     if (!audio) return 1;
     uint8_t* data = nullptr;
-    if (size > 0 && !(data = (uint8_t*)TagAllocCopy(body, size))) return 0;
+    const uint8_t* kept = audio->tagBytes;
+    if (size > 0 && kept && body >= kept && size <= audio->tagBytesSize &&
+        (size_t)(body - kept) <= audio->tagBytesSize - size)
+        data = (uint8_t*)body;
+    else if (size > 0 && !(data = (uint8_t*)TagAllocCopy(body, size))) return 0;
     return AppendFrame(audio, identifier, flags, data, size);
 }
 
@@ -514,6 +519,15 @@ int LoadTag(FileHandle file, uint32_t fileSize, const uint8_t* first, uint32_t h
             got += more;
         }
         tag = gathered;
+    } else if (audio && got && !(head->major != 4 && (head->flags & kId3FlagUnsync))) {
+        // A tag the first bytes hold whole: one copy of it is kept for the record's frames to
+        // point into, a single block where each body would be one (the copy is small, those
+        // bytes were read at once). Without memory for it, each body is copied as before.
+        if (uint8_t* kept = (uint8_t*)TagAllocCopy(tag, got)) {
+            audio->tagBytes = kept;
+            audio->tagBytesSize = got;
+            tag = kept;
+        }
     }
 
     // 2.2 and 2.3 unsynchronise the whole tag: the frames are read from a restored copy and
@@ -632,7 +646,7 @@ int DeleteFrame(AudioFile* audio, int index) {
     if (!audio) return -1;
     if (index == -1) index = (int)audio->frameCount - 1;
     if (index < 0 || (uint32_t)index >= audio->frameCount) return -1;
-    TagFree(audio->frames[index].data);
+    FreeFrameBody(audio, audio->frames[index].data);
     memmove(&audio->frames[index], &audio->frames[index + 1],
             (audio->frameCount - (uint32_t)index - 1) * sizeof(Id3v2Frame));
     --audio->frameCount;

@@ -72,7 +72,7 @@ void SetBody(AudioFile* audio, int index, uint32_t identifier, FrameKind kind, c
     memcpy(body, head.data(), head.size());
     if (!encoded.empty()) memcpy(body + head.size(), encoded.data(), encoded.size());
     Id3v2Frame* frame = &audio->frames[index];
-    TagFree(frame->data);
+    FreeFrameBody(audio, frame->data);
     // The new body is plain: a compression, encryption or group flag would make readers take
     // it for something else.
     frame->flags &= (uint16_t) ~(kV23Compressed | kV23Encrypted | kV23Grouping);

@@ -31,7 +31,9 @@ int TagAllocCalls();
 
 // Positions and reads; 1 when the calls succeeded (*got may still be short at the end).
 int ReadAt(FileHandle file, uint32_t offset, void* buffer, uint32_t size, uint32_t* got);
-void FreeFrames(AudioFile* audio);  // every frame body and the array
+void FreeFrames(AudioFile* audio);  // every frame body, the kept tag bytes and the array
+// Frees a frame's body unless it lies in the tag bytes the record keeps (AudioFile::tagBytes).
+void FreeFrameBody(AudioFile* audio, uint8_t* data);
 
 // How Open opens: for writing or not at all, for writing where allowed and else for reading,
 // or for reading only (no write access asked for, readOnly 1).
