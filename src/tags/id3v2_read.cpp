@@ -512,6 +512,11 @@ int LoadTag(FileHandle file, uint32_t fileSize, const uint8_t* first, uint32_t h
         if (skim) {
             ok = ReadSkimming(file, gathered, got, length, head->major, skimmed);
             got = length;
+            // The frames of a skimmed tag point into the gathered bytes rather than copy them:
+            // a skimmed picture's body is mostly the zeros never read, which a copy would
+            // touch page by page. The record is a listing's, read once and let go.
+            audio->tagBytes = gathered;
+            audio->tagBytesSize = length;
         } else {
             uint32_t more = 0;
             ok = FileReadAt(file, kId3HeaderSize + got, gathered + got, length - got, &more) &&
@@ -554,7 +559,7 @@ int LoadTag(FileHandle file, uint32_t fileSize, const uint8_t* first, uint32_t h
         framesEnd = ParseV23(audio, h, tag, got, &lost);
     }
     const uint32_t end = PaddingEnd(tag, framesEnd, got);
-    TagFree(gathered);
+    if (!audio || gathered != audio->tagBytes) TagFree(gathered);
     // Frames that were not read leave where the tag ends as declared.
     if (!ok || lost) return 0;
 
