@@ -96,9 +96,10 @@ struct AudioFile {
     int writeProblem;  // WriteProblem: why the last ID3v2 write failed, when it can say more
     char* movedAside;  // kWriteProblemOriginalAside: where the original is now (heap; Release
                        // frees it)
-    // A tag read whole from the file's first bytes is kept in one block (heap) and its frames'
-    // bodies point into it, where each would otherwise be a block of its own; nullptr when
-    // every frame owns its body. The frame list's functions tell the two apart.
+    // A tag read whole from the file's first bytes, or skimmed by a listing read, is kept in
+    // one block (TagAlloc) and its frames' bodies point into it, where each would otherwise be
+    // a block of its own; nullptr when every frame owns its body. The frame list's functions
+    // tell the two apart (FreeFrameBody).
     uint8_t* tagBytes;
     uint32_t tagBytesSize;
 };
