@@ -156,6 +156,39 @@ TEST(Id3v2Read, TodaysTagsReadIntoUtf8) {
     }
 }
 
+// A tag the first bytes hold is kept as one copy its frames point into; without memory for
+// that copy each frame gets its own, and the tag reads whole either way. Frames set, deleted
+// and freed after it give back only what they own (the sanitizers of the native suite check).
+TEST(Id3v2Read, ATagReadInPlaceIsWholeWithOrWithoutItsKeptCopy) {
+    const Bytes tag =
+        Tag(3, 0,
+            Cat({Frame23("TIT2", TextBody("Title")), Frame23("TPE1", TextBody("Artist")),
+                 Frame23("TALB", TextBody("Album"))}),
+            300);
+    for (int fault : {0, 1}) {
+        TempDir dir;
+        const std::string path = dir.Path("t.mp3");
+        WriteBytes(path, Cat({tag, MpegFrames(kMp3Header128, 2)}));
+        Audio f;
+        ASSERT_EQ(1, Open(f.get(), path.c_str(), 1));
+        TagAllocFaultArm(fault);  // 1: the copy of the tag's bytes
+        ASSERT_EQ(1, ReadId3v2(f.get()));
+        TagAllocFaultArm(0);
+        EXPECT_EQ(fault == 0, f->tagBytes != nullptr) << fault;
+        EXPECT_EQ(0, f->tagIncomplete) << fault;
+        ASSERT_EQ(3u, f->frameCount) << fault;
+        EXPECT_EQ("Artist", FrameTextOf(f.get(), "TPE1")) << fault;
+        SetFrameText(f.get(), 0, FrameId("TIT2"), "Another title");
+        EXPECT_EQ(2, DeleteFrame(f.get(), 2));
+        EXPECT_EQ("Another title", FrameTextOf(f.get(), "TIT2")) << fault;
+        EXPECT_EQ("Artist", FrameTextOf(f.get(), "TPE1")) << fault;
+        ASSERT_EQ(1, WriteId3v2(f.get()));
+        EXPECT_EQ(1, ReadId3v2(f.get()));
+        EXPECT_EQ("Another title", FrameTextOf(f.get(), "TIT2")) << fault;
+        EXPECT_EQ(2u, f->frameCount) << fault;
+    }
+}
+
 TEST(Id3v2Read, FrameTextIsCutToTheBuffer) {
     ReadTag t(Tag(3, 0, Frame23("TIT2", TextBody("abcdef"))));
     char out[4];

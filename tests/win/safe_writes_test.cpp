@@ -113,12 +113,13 @@ TEST_F(SafeWritesTest, ReWriteLeavesTheFileBeforeOrAfterWhereverItFails) {
 TEST_F(SafeWritesTest, ATagNotReadWholeIsNotSavedAndThePromptSaysWhy) {
     const Bytes original = Cat({RichTag(), kAudio});
     const std::string path = Put("p.mp3", original);
-    // Without the undo journal the save's read of the tag is the first allocation of the run
-    // (the journal, when it records, reads the tag regions first).
+    // Without the undo journal the save's read of the tag makes the run's first allocations
+    // (the journal, when it records, reads the tag regions first): a copy of the tag's bytes,
+    // which the read does without when memory runs out, then the frame list, which it cannot.
     CloseUndoJournal();
     for (bool rewrite : {false, true}) {
         g_prompts.clear();
-        SaveTitle("New", rewrite, [] { TagAllocFaultArm(1); });  // the save's read of the tag
+        SaveTitle("New", rewrite, [] { TagAllocFaultArm(2); });  // the save's frame list
         EXPECT_EQ(original, ReadFileAt(path)) << (rewrite ? "ReWrite" : "Save");
         ASSERT_EQ(1u, g_prompts.size()) << (rewrite ? "ReWrite" : "Save");
         EXPECT_NE(std::wstring::npos, g_prompts[0].text.find(L"\"p.mp3\""));
