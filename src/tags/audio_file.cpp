@@ -146,10 +146,15 @@ bool ValidField(Id3v1Field field) { return field >= kFieldTitle && field <= kFie
 
 }  // namespace
 
+bool InTagBytes(const AudioFile* audio, const uint8_t* data, uint32_t size) {
+    // Compared as addresses: data may belong to any block.
+    const uintptr_t kept = (uintptr_t)audio->tagBytes, at = (uintptr_t)data;
+    if (!kept || at < kept || at - kept >= audio->tagBytesSize) return false;
+    return size <= audio->tagBytesSize - (at - kept);
+}
+
 void FreeFrameBody(AudioFile* audio, uint8_t* data) {
-    const uint8_t* kept = audio->tagBytes;
-    if (kept && data >= kept && data < kept + audio->tagBytesSize) return;
-    TagFree(data);
+    if (!InTagBytes(audio, data, 0)) TagFree(data);
 }
 
 void FreeFrames(AudioFile* audio) {

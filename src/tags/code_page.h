@@ -1,9 +1,9 @@
 // The ANSI code page, in which the ID3v1 block, the ID3v2 texts of encoding 0 and the WXXX
 // address are kept (what their writers used), against the program's UTF-8. Nothing else in the
-// program goes through a code page. The conversion itself belongs to the platform, like the file layer:
-// code_page_win.cpp asks Windows; code_page_posix.cpp, for the native build and its tests, knows
-// code pages 1252 and 1251 by table and asks iconv for the others (932, 936, 949, 950, ...).
-// code_page.cpp builds the engine's conversions on them.
+// program goes through a code page. The conversion itself belongs to the platform, like the
+// file layer: code_page_win.cpp asks Windows; code_page_posix.cpp, for the native build and its
+// tests, knows code pages 1252 and 1251 by table and asks iconv for the others (932, 936, 949,
+// 950, ...). code_page.cpp builds the engine's conversions on them.
 #pragma once
 #include <cstddef>
 #include <string>

@@ -87,10 +87,7 @@ int PushFrame(AudioFile* audio, uint32_t identifier, uint16_t flags, const uint8
               uint32_t size) {
     if (!audio) return 1;
     uint8_t* data = nullptr;
-    const uint8_t* kept = audio->tagBytes;
-    if (size > 0 && kept && body >= kept && size <= audio->tagBytesSize &&
-        (size_t)(body - kept) <= audio->tagBytesSize - size)
-        data = (uint8_t*)body;
+    if (size > 0 && InTagBytes(audio, body, size)) data = (uint8_t*)body;
     else if (size > 0 && !(data = (uint8_t*)TagAllocCopy(body, size))) return 0;
     return AppendFrame(audio, identifier, flags, data, size);
 }
@@ -502,10 +499,11 @@ int LoadTag(FileHandle file, uint32_t fileSize, const uint8_t* first, uint32_t h
     const uint8_t* tag = got ? first + kId3HeaderSize : nullptr;
     uint8_t* gathered = nullptr;
     int ok = 1;
-    // Skimming needs the frames' sizes as stored: not for 2.2 nor a 2.3 tag unsynchronised
-    // whole.
-    const int skim = skimPictures && audio && skimmed &&
-                     (head->major == 4 || (head->major == 3 && !(head->flags & kId3FlagUnsync)));
+    // A 2.2 or 2.3 tag unsynchronised as a whole (its frames are read from a restored copy).
+    const bool unsyncWhole = head->major != 4 && (head->flags & kId3FlagUnsync);
+    // Skimming needs the frames' sizes as stored: a 2.3 or 2.4 tag not unsynchronised whole.
+    const int skim =
+        skimPictures && audio && skimmed && (head->major == 3 || head->major == 4) && !unsyncWhole;
     if (got < length) {
         if (!(gathered = (uint8_t*)TagAlloc(length))) return 0;
         if (got) memcpy(gathered, first + kId3HeaderSize, got);
@@ -524,7 +522,7 @@ int LoadTag(FileHandle file, uint32_t fileSize, const uint8_t* first, uint32_t h
             got += more;
         }
         tag = gathered;
-    } else if (audio && got && !(head->major != 4 && (head->flags & kId3FlagUnsync))) {
+    } else if (audio && got && !unsyncWhole) {
         // A tag the first bytes hold whole: one copy of it is kept for the record's frames to
         // point into, a single block where each body would be one (the copy is small, those
         // bytes were read at once). Without memory for it, each body is copied as before.
@@ -539,7 +537,7 @@ int LoadTag(FileHandle file, uint32_t fileSize, const uint8_t* first, uint32_t h
     // their end found again in the bytes as stored.
     uint32_t framesEnd = 0;
     int lost = 0;
-    if (head->major != 4 && (head->flags & kId3FlagUnsync) && got > 0) {
+    if (unsyncWhole && got > 0) {
         uint8_t* restored = (uint8_t*)TagAlloc(got);
         if (!restored) {
             TagFree(gathered);

@@ -32,7 +32,10 @@ int TagAllocCalls();
 // Positions and reads; 1 when the calls succeeded (*got may still be short at the end).
 int ReadAt(FileHandle file, uint32_t offset, void* buffer, uint32_t size, uint32_t* got);
 void FreeFrames(AudioFile* audio);  // every frame body, the kept tag bytes and the array
-// Frees a frame's body unless it lies in the tag bytes the record keeps (AudioFile::tagBytes).
+// 1 when data lies in the tag bytes the record keeps (AudioFile::tagBytes), and size bytes from
+// it too.
+bool InTagBytes(const AudioFile* audio, const uint8_t* data, uint32_t size);
+// Frees a frame's body unless it lies in the tag bytes the record keeps.
 void FreeFrameBody(AudioFile* audio, uint8_t* data);
 
 // How Open opens: for writing or not at all, for writing where allowed and else for reading,
