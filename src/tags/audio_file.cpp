@@ -209,6 +209,10 @@ int Open(AudioFile* audio, const char* path, int requireWrite) {
     return OpenAs(audio, path, requireWrite ? kOpenWritable : kOpenWritableIfAllowed);
 }
 
+int OpenForReading(AudioFile* audio, const char* path) {
+    return OpenAs(audio, path, kOpenReadOnly);
+}
+
 int Close(AudioFile* audio) {
     if (!audio || !audio->handle) return 0;
     int ok = FileClose(audio->handle);

@@ -156,6 +156,9 @@ int Reset(AudioFile* audio);
 // Opens path read-write, or read-only (readOnly 1) when requireWrite is 0 and writing fails.
 // The handle field is overwritten, never closed (after Reset it may hold anything).
 int Open(AudioFile* audio, const char* path, int requireWrite);
+// Opens path for reading only (readOnly 1), for a read that writes nothing: no write access is
+// asked of the system, which may be slow to grant it or refuse it on a share.
+int OpenForReading(AudioFile* audio, const char* path);
 // The folder scan's read of the file at path: Open for reading only (readOnly 1), ReadId3v1,
 // ReadId3v2, ScanFrames for the first frame within missLimit bytes of junk and Close, with the
 // file's head read once for the tag and the frame and its tail once for the ID3v1 block (five

@@ -378,14 +378,24 @@ int SetFrontCover(AudioFile* audio, const uint8_t* data, uint32_t size, int* cha
             return 1;  // the same picture: the frame stays as it is
     }
     std::string body = CoverBody(info.format, data, size);
-    uint8_t* bytes = (uint8_t*)TagAlloc(body.size());
-    if (!bytes) return 0;
-    memcpy(bytes, body.data(), body.size());
+    if (SetPictureBody(audio, index, (const uint8_t*)body.data(), (uint32_t)body.size()) < 0)
+        return 0;
+    if (changed) *changed = 1;
+    return 1;
+}
+
+int SetPictureBody(AudioFile* audio, int index, const uint8_t* body, uint32_t size) {
+    if (!audio || !body || size == 0) return -1;
+    if (index >= 0 && !IsPicture(audio, index)) return -1;
+    if ((uint64_t)size + kFrameHeaderSize + kId3HeaderSize > kId3MaxTagSize) return -1;
+    uint8_t* bytes = (uint8_t*)TagAlloc(size);
+    if (!bytes) return -1;
+    memcpy(bytes, body, size);
     if (index < 0) {
         index = AddFrame(audio);
         if (index < 0) {
             TagFree(bytes);
-            return 0;
+            return -1;
         }
         audio->frames[index].identifier = kFrameAPIC;
     }
@@ -394,9 +404,8 @@ int SetFrontCover(AudioFile* audio, const uint8_t* data, uint32_t size, int* cha
     // The new body is plain: a compression, encryption or group flag would misread it.
     frame->flags &= (uint16_t) ~(kV23Compressed | kV23Encrypted | kV23Grouping);
     frame->data = bytes;
-    frame->size = (uint32_t)body.size();
-    if (changed) *changed = 1;
-    return 1;
+    frame->size = size;
+    return index;
 }
 
 int RemovePicture(AudioFile* audio, int index) {

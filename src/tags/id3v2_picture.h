@@ -118,6 +118,11 @@ CoverSummary SummariseCover(const AudioFile* audio);
 // nothing was touched (its description and MIME type stay); 0 when refused: no bytes, a
 // format SniffImage does not know, too large for a tag, or memory ran out (the list as it was).
 int SetFrontCover(AudioFile* audio, const uint8_t* data, uint32_t size, int* changed);
+// Puts a copy of body (a whole APIC body, built by the caller) in place of the body of the APIC at
+// index, or appends an APIC holding it when index is -1; the frame's index, or -1 when refused
+// (no APIC at index, an empty body or one too large for a tag, memory ran out: the list as it
+// was).
+int SetPictureBody(AudioFile* audio, int index, const uint8_t* body, uint32_t size);
 // Removes the APIC at index of the frame list; 1 when removed, 0 when that frame is no APIC.
 int RemovePicture(AudioFile* audio, int index);
 // Removes every APIC; the number removed (0: the list did not change).
