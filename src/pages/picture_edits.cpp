@@ -189,12 +189,156 @@ int ExportFileName(const char* album, ImageFormat format, const char* mime, char
     return (int)CopyUtf8(out, cap, name.c_str());
 }
 
+namespace {
+
+// ---- replacing a picture ---------------------------------------------------------------------
+
+const uint8_t kDescriptionAnsi = 0;
+const uint8_t kDescriptionUtf16Bom = 1;
+const uint8_t kDescriptionUtf16Be = 2;
+const uint8_t kByteOrderMarkLe[] = {0xFF, 0xFE};
+const uint8_t kByteOrderMarkBe[] = {0xFE, 0xFF};
+const size_t kDescriptionTextCap = 1024;
+// A number past this gives up on a unique description: no tag holds that many pictures.
+const int kMostDescriptionNumbers = 1000;
+
+// The first APIC whose type byte says front cover, or -1 (a file whose only pictures are of
+// other types gets a front cover of its own).
+int TypedFrontCover(const AudioFile* audio) {
+    for (const PictureEntry& entry : ListPictures(audio))
+        if (entry.fields.typeRead && entry.fields.storedType == kPictureFrontCover)
+            return entry.frameIndex;
+    return -1;
+}
+
+// The frame a replace acts on in this file: the one file's shown frame by its body, else the
+// front cover; -1 when there is none and a front cover is to be added.
+int ReplacedPictureIn(const AudioFile* audio, const PictureEdit& edit) {
+    if (!edit.replaced.empty()) {
+        for (uint32_t i = 0; i < audio->frameCount; ++i)
+            if (audio->frames[i].identifier == kFrameAPIC && BodyIs(audio->frames[i], edit.replaced))
+                return (int)i;
+    }
+    return TypedFrontCover(audio);
+}
+
+// The description an APIC body starts from: the encoding byte and the description's bytes as
+// stored, without the terminator.
+struct StoredDescription {
+    uint8_t encoding = kDescriptionAnsi;
+    std::vector<uint8_t> bytes;
+    std::string text;  // UTF-8, as the engine reads it
+};
+
+int IsUtf16(uint8_t encoding) {
+    return encoding == kDescriptionUtf16Bom || encoding == kDescriptionUtf16Be;
+}
+
+// Plain ASCII text appended to a stored description in its own encoding.
+void AppendAscii(StoredDescription* description, const std::string& ascii) {
+    if (!IsUtf16(description->encoding)) {
+        description->bytes.insert(description->bytes.end(), ascii.begin(), ascii.end());
+        return;
+    }
+    std::vector<uint8_t>& bytes = description->bytes;
+    int bigEndian = description->encoding == kDescriptionUtf16Be;
+    if (description->encoding == kDescriptionUtf16Bom) {
+        if (bytes.size() < 2) {
+            bytes.assign(kByteOrderMarkLe, kByteOrderMarkLe + 2);
+        } else {
+            bigEndian = bytes[0] == kByteOrderMarkBe[0] && bytes[1] == kByteOrderMarkBe[1];
+        }
+    }
+    for (char c : ascii) {
+        const uint8_t unit[2] = {(uint8_t)(bigEndian ? 0 : c), (uint8_t)(bigEndian ? c : 0)};
+        bytes.insert(bytes.end(), unit, unit + 2);
+    }
+}
+
+// The decoded descriptions of every APIC but the one at skip.
+std::vector<std::string> OtherDescriptions(const AudioFile* audio, int skip) {
+    std::vector<std::string> out;
+    for (const PictureEntry& entry : ListPictures(audio)) {
+        if (entry.frameIndex == skip || !entry.readable) continue;
+        char text[kDescriptionTextCap];
+        PictureDescription(audio->frames[entry.frameIndex], entry.fields, text, sizeof text);
+        out.push_back(text);
+    }
+    return out;
+}
+
+int Taken(const std::vector<std::string>& taken, const std::string& text) {
+    for (const std::string& other : taken)
+        if (other == text) return 1;
+    return 0;
+}
+
+// Makes description differ from every other picture's of the file: "Cover" becomes
+// "Cover (2)", "(3)" and so on; an empty one becomes "(2)".
+void MakeUnique(StoredDescription* description, const std::vector<std::string>& taken) {
+    if (!Taken(taken, description->text)) return;
+    for (int number = 2; number <= kMostDescriptionNumbers; ++number) {
+        const std::string suffix =
+            (description->text.empty() ? "" : " ") + std::string("(") + std::to_string(number) + ")";
+        if (Taken(taken, description->text + suffix)) continue;
+        AppendAscii(description, suffix);
+        description->text += suffix;
+        return;
+    }
+}
+
+// An APIC body: encoding, the MIME type of format, type, description and its terminator, the
+// picture.
+std::vector<uint8_t> PictureBody(ImageFormat format, uint8_t type,
+                                 const StoredDescription& description, const uint8_t* data,
+                                 size_t size) {
+    const char* mime = ImageMime(format);
+    std::vector<uint8_t> body(1, description.encoding);
+    body.insert(body.end(), mime, mime + strlen(mime) + 1);
+    body.push_back(type);
+    body.insert(body.end(), description.bytes.begin(), description.bytes.end());
+    body.insert(body.end(), IsUtf16(description.encoding) ? 2 : 1, 0);
+    body.insert(body.end(), data, data + size);
+    return body;
+}
+
+// Puts data in place of the picture the edit names (or adds a front cover), keeping the
+// replaced frame's type and description.
+int ReplacePicture(AudioFile* audio, const PictureEdit& edit, int* changed) {
+    if (edit.data.empty() || edit.data.size() > kLargestPictureBytes) return 0;
+    ImageInfo info;
+    SniffImage(edit.data.data(), edit.data.size(), &info);
+    if (info.format == kImageUnknown) return 0;
+    const int index = ReplacedPictureIn(audio, edit);
+    uint8_t type = kPictureFrontCover;
+    StoredDescription description;
+    PictureFields fields;
+    if (index >= 0 && ParsePictureFrame(audio->frames[index], &fields)) {
+        const Id3v2Frame& frame = audio->frames[index];
+        if (PictureDataIs(frame, edit.data)) return 1;  // the same picture: the frame stays
+        type = fields.storedType;
+        description.encoding = fields.encoding;
+        const uint8_t* start = frame.data + fields.descriptionStart;
+        description.bytes.assign(start, start + fields.descriptionLength);
+        char text[kDescriptionTextCap];
+        PictureDescription(frame, fields, text, sizeof text);
+        description.text = text;
+    }
+    MakeUnique(&description, OtherDescriptions(audio, index));
+    const std::vector<uint8_t> body =
+        PictureBody(info.format, type, description, edit.data.data(), edit.data.size());
+    if (SetPictureBody(audio, index, body.data(), (uint32_t)body.size()) < 0) return 0;
+    *changed = 1;
+    return 1;
+}
+
+}  // namespace
+
 int ApplyPictureEdit(AudioFile* audio, const PictureEdit& edit, int* changed) {
     *changed = 0;
     switch (edit.kind) {
         case kPictureKeep: return 1;
-        case kPictureSetFront:
-            return SetFrontCover(audio, edit.data.data(), (uint32_t)edit.data.size(), changed);
+        case kPictureSetFront: return ReplacePicture(audio, edit, changed);
         case kPictureRemoveAll: *changed = RemoveAllPictures(audio) > 0; return 1;
         case kPictureRemoveShown: {
             int index = ShownPictureIn(audio, edit);

@@ -56,7 +56,7 @@ int ExportFileName(const char* album, ImageFormat format, const char* mime, char
 // A change of the pictures waiting for the page's Save.
 enum PictureEditKind {
     kPictureKeep,  // nothing to do
-    kPictureSetFront,  // data becomes every file's front cover (SetFrontCover)
+    kPictureSetFront,  // data replaces the shown picture, or becomes the front cover
     kPictureRemoveShown,  // the shown picture goes from every file that holds it
     kPictureRemoveAll,  // every picture goes
 };
@@ -68,10 +68,15 @@ struct PictureEdit {
     // first picture frame of that very body goes, readable or not).
     std::vector<uint8_t> data;
     int frontCover = 0;
+    // kPictureSetFront: the whole body of the one file's shown frame, whose picture data
+    // replaces; empty for a selection, where the front cover is replaced (or one is added).
+    std::vector<uint8_t> replaced;
 };
 // Carries edit into a read file's frame list. *changed is 1 when the list changed, so that a
 // file whose pictures stay as they were need not be written. 0 when refused (the new cover is
-// no picture the engine can store, or memory ran out); the list is then as it was.
+// no picture the engine can store, or memory ran out); the list is then as it was. A replaced
+// picture keeps its type and description; a description another picture of the file has
+// already gets a number, as no two pictures of a tag may share one.
 int ApplyPictureEdit(AudioFile* audio, const PictureEdit& edit, int* changed);
 
 // The pictures of several selected files as the area sums them up.

@@ -266,6 +266,97 @@ TEST_F(PictureEdits, ApplyChangesOnlyWhatTheEditSays) {
     EXPECT_EQ("3:" + front + " 4:" + back + " Title", refused.State());
 }
 
+// An APIC body with a description in the given encoding (0 Latin-1, 1 UTF-16 with a
+// little-endian byte-order mark).
+Bytes DescribedApic(uint8_t type, const std::string& description, const Bytes& picture,
+                    uint8_t encoding = 0) {
+    Bytes text = Str(description);
+    Bytes terminator{0};
+    if (encoding == 1) {
+        text = {0xFF, 0xFE};
+        for (char c : description) text.insert(text.end(), {(uint8_t)c, 0});
+        terminator = {0, 0};
+    }
+    return Cat({Bytes{encoding}, Str("image/png"), Bytes{0, type}, text, terminator, picture});
+}
+
+// The pictures of a read file as "type:description:size" in frame order.
+std::string Described(AudioFile* audio) {
+    std::string state;
+    for (const PictureEntry& entry : ListPictures(audio)) {
+        char description[256];
+        PictureDescription(audio->frames[entry.frameIndex], entry.fields, description,
+                           sizeof description);
+        if (!state.empty()) state += " ";
+        state += std::to_string(entry.type) + ":" + description + ":" +
+                 std::to_string(entry.dataSize);
+    }
+    return state;
+}
+
+// Replace acts on the picture shown (the second of two front covers too), keeps its type and
+// description in their encoding, and never leaves two pictures with one description.
+TEST_F(PictureEdits, ReplaceTakesTheShownPictureAndKeepsItsDescription) {
+    const Bytes first = Png(4, 4, 30), second = Png(8, 2, 31), artist = Png(2, 2, 32);
+    const Bytes other = Png(6, 6, 50);
+    const std::string size = std::to_string(other.size());
+    const struct {
+        const char* name;
+        std::vector<Bytes> frames;  // APIC bodies in frame order
+        int shown;  // the one file's shown frame; -1: a selection (the front cover)
+        std::string state;
+    } cases[] = {
+        {"the second of two front covers",
+         {DescribedApic(3, "", first), DescribedApic(3, "Inlay", second)}, 1,
+         "3::" + std::to_string(first.size()) + " 3:Inlay:" + size},
+        {"the first, whose description the second one lacks",
+         {DescribedApic(3, "Scan", first), DescribedApic(3, "", second)}, 0,
+         "3:Scan:" + size + " 3::" + std::to_string(second.size())},
+        {"a picture of another type keeps its type",
+         {DescribedApic(3, "", first), DescribedApic(8, "Band", artist)}, 1,
+         "3::" + std::to_string(first.size()) + " 8:Band:" + size},
+        {"a UTF-16 description",
+         {DescribedApic(3, "Vorderseite", first, 1)}, 0, "3:Vorderseite:" + size},
+        {"a selection's front cover keeps its description",
+         {DescribedApic(8, "", artist), DescribedApic(3, "Cover", first)}, -1,
+         "8::" + std::to_string(artist.size()) + " 3:Cover:" + size},
+        {"a new front cover beside a picture of an empty description",
+         {DescribedApic(8, "", artist)}, -1, "8::" + std::to_string(artist.size()) + " 3:(2):" + size},
+        {"a description taken twice before",
+         {DescribedApic(3, "Cover", first), DescribedApic(4, "Cover (2)", second),
+          DescribedApic(5, "Cover", artist)},
+         0,
+         "3:Cover (3):" + size + " 4:Cover (2):" + std::to_string(second.size()) + " 5:Cover:" +
+             std::to_string(artist.size())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.Path("r.mp3");
+        Bytes frames;
+        for (const Bytes& body : c.frames) frames = Cat({frames, Frame23("APIC", body)});
+        WriteBytes(path, Cat({Tag(3, 0, frames, 4096), MpegFrames(kMp3Header128, 4)}));
+        Audio audio;
+        ASSERT_EQ(1, Open(audio.get(), path.c_str(), 1));
+        ASSERT_EQ(1, ReadId3v2(audio.get()));
+        PictureEdit edit;
+        edit.kind = kPictureSetFront;
+        edit.data = other;
+        edit.frontCover = 1;
+        if (c.shown >= 0) edit.replaced = c.frames[(size_t)c.shown];
+        int changed = -1;
+        ASSERT_EQ(1, ApplyPictureEdit(audio.get(), edit, &changed));
+        EXPECT_EQ(1, changed);
+        EXPECT_EQ(c.state, Described(audio.get()));
+        // What was set survives a write and a read back, byte for byte as the engine reads it.
+        ASSERT_EQ(1, WriteId3v2(audio.get()));
+        Audio again;
+        ASSERT_EQ(1, Open(again.get(), path.c_str(), 0));
+        ASSERT_EQ(1, ReadId3v2(again.get()));
+        EXPECT_EQ(c.state, Described(again.get()));
+    }
+}
+
 TEST_F(PictureEdits, TallyOfASelection) {
     const CoverSummary none = {};
     const CoverSummary square = {1, 1, kImageJpeg, 600, 600, 86000};
