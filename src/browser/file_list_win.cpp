@@ -49,6 +49,9 @@ const DWORD kScanAddBudgetMs = 10;
 const DWORD kScanPaintMs = 250;
 // How long the scan waits for the next row before it looks at the messages again.
 const int kScanWaitMs = 5;
+// How long the end of a scan waits for readers still in a file. One stuck on a dead share is
+// left to end on its own: the window must not wait for a read that may never return.
+const int kScanStopWaitMs = 50;
 const int kBarInset = 2;
 // The status bar's count and the progress bar follow a scan at most this often: each update
 // repaints both at once, which costs the readers a share of the cores.
@@ -539,7 +542,7 @@ void RunScan(const std::string& path, int subfolders) {
     TakeFinishedRows(&context, 1);
     if (context.held && List() && IsWindow(List())) ControlRequest(List(), WM_SETREDRAW, TRUE, 0);
     // Rows read but not yet added are dropped with the pool: the list shows what it counted.
-    StopScanPool(context.pool);
+    StopScanPool(context.pool, kScanStopWaitMs);
     if (context.bar && IsWindow(context.bar)) DestroyWindow(context.bar);
     if (!List() || !IsWindow(List())) return;
     InvalidateRect(List(), nullptr, TRUE);

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -31,11 +32,15 @@ int OrDefault(int value, int fallback) { return value > 0 ? value : fallback; }
 
 }  // namespace
 
-struct ScanPool {
+// What the workers and the taker share. Each worker holds a share of it, and so does the
+// taker until it stops the pool: a worker left behind in a read it cannot leave still owns the
+// entries it writes into, and the last owner frees them.
+struct ScanShared {
     ScanPoolOptions options;
     std::mutex lock;
     std::condition_variable workGiven;  // a file may be started, or the pool stops
     std::condition_variable rowFinished;  // the next row in order is finished
+    std::condition_variable workerEnded;  // a worker left, or a call of rowsReady returned
     // Every file given and not taken, in the order given. Entries are added at the back and
     // removed at the front only, so a worker's pointer to the entry in hand stays valid.
     std::deque<Entry> entries;
@@ -47,6 +52,18 @@ struct ScanPool {
     // waits for it, since on some systems every notice is a call into the kernel even then.
     int idleWorkers = 0;
     int waitingTakers = 0;
+    int running = 0;  // workers that have not left
+    int telling = 0;  // calls of rowsReady under way
+    ~ScanShared() {
+        for (Entry& entry : entries) {
+            FreeRowRecord(entry.record);
+            ReleaseRowFolder(entry.folder);
+        }
+    }
+};
+
+struct ScanPool {
+    std::shared_ptr<ScanShared> shared;
     std::vector<std::thread> threads;
 };
 
@@ -54,11 +71,11 @@ namespace {
 
 // A worker may start the next file when one waits and the rows in hand or finished ahead of
 // the taker stay within the read-ahead.
-bool CanStart(const ScanPool* pool) {
+bool CanStart(const ScanShared* pool) {
     return pool->started < pool->entries.size() && pool->started < (size_t)pool->options.readAhead;
 }
 
-bool NextFinished(const ScanPool* pool) {
+bool NextFinished(const ScanShared* pool) {
     return !pool->entries.empty() && pool->entries.front().state == kFinished;
 }
 
@@ -67,14 +84,15 @@ bool NextFinished(const ScanPool* pool) {
 const size_t kClaimMost = 8;
 
 // How many waiting files a worker takes now: a fair share of those waiting, at least one.
-size_t ClaimSize(const ScanPool* pool) {
+size_t ClaimSize(const ScanShared* pool) {
     const size_t limit = std::min(pool->entries.size(), (size_t)pool->options.readAhead);
     const size_t waiting = limit - pool->started;
     const size_t workers = (size_t)pool->options.workers;
     return std::max<size_t>(1, std::min(kClaimMost, (waiting + workers - 1) / workers));
 }
 
-void Work(ScanPool* pool) {
+void Work(std::shared_ptr<ScanShared> share) {
+    ScanShared* pool = share.get();
     // One scratch record per worker, reused for every file (nullptr: the reader makes one).
     AudioFile* work = (AudioFile*)calloc(1, sizeof(AudioFile));
     Entry* claimed[kClaimMost];
@@ -112,14 +130,20 @@ void Work(ScanPool* pool) {
         pool->progress.ready += (int)count;
         if (!NextFinished(pool)) continue;
         if (pool->waitingTakers) pool->rowFinished.notify_all();
-        if (pool->options.rowsReady && !pool->told) {
+        // Once the pool stops nobody is told any more: the taker may be gone.
+        if (pool->options.rowsReady && !pool->told && !pool->stopping) {
             pool->told = true;
+            pool->telling++;
             hold.unlock();
             pool->options.rowsReady(pool->options.readyContext);
             hold.lock();
+            pool->telling--;
+            if (pool->stopping) pool->workerEnded.notify_all();
         }
     }
+    pool->running--;
     hold.unlock();
+    pool->workerEnded.notify_all();
     free(work);
 }
 
@@ -133,17 +157,36 @@ int ScanDefaultWorkers() {
 ScanPool* StartScanPool(const ScanPoolOptions& options) {
     ScanPool* pool = new (std::nothrow) ScanPool;
     if (!pool) return nullptr;
-    pool->options = options;
+    try {
+        pool->shared = std::make_shared<ScanShared>();
+    } catch (...) {
+        delete pool;
+        return nullptr;
+    }
+    ScanShared* shared = pool->shared.get();
+    shared->options = options;
     int workers = OrDefault(options.workers, ScanDefaultWorkers());
     if (workers > kScanMostWorkers) workers = kScanMostWorkers;
-    pool->options.workers = workers;
-    pool->options.readAhead = OrDefault(options.readAhead, kScanDefaultReadAhead);
-    pool->options.missLimit = OrDefault(options.missLimit, kScanDefaultMissLimit);
-    if (!pool->options.reader) pool->options.reader = ReadWithEngine;
+    shared->options.workers = workers;
+    shared->options.readAhead = OrDefault(options.readAhead, kScanDefaultReadAhead);
+    shared->options.missLimit = OrDefault(options.missLimit, kScanDefaultMissLimit);
+    if (!shared->options.reader) shared->options.reader = ReadWithEngine;
     // A thread that cannot be started leaves the others to do the work.
     try {
         pool->threads.reserve((size_t)workers);
-        for (int i = 0; i < workers; ++i) pool->threads.emplace_back(Work, pool);
+        for (int i = 0; i < workers; ++i) {
+            {
+                std::lock_guard<std::mutex> hold(shared->lock);
+                shared->running++;
+            }
+            try {
+                pool->threads.emplace_back(Work, pool->shared);
+            } catch (...) {
+                std::lock_guard<std::mutex> hold(shared->lock);
+                shared->running--;
+                throw;
+            }
+        }
     } catch (...) {}
     if (pool->threads.empty()) {
         delete pool;
@@ -152,8 +195,9 @@ ScanPool* StartScanPool(const ScanPoolOptions& options) {
     return pool;
 }
 
-int GiveScanFile(ScanPool* pool, const char* path, RowFolder* folder) {
-    if (!pool || !path) return 0;
+int GiveScanFile(ScanPool* handle, const char* path, RowFolder* folder) {
+    if (!handle || !path) return 0;
+    ScanShared* pool = handle->shared.get();
     bool wake = false;
     {
         std::lock_guard<std::mutex> hold(pool->lock);
@@ -170,8 +214,9 @@ int GiveScanFile(ScanPool* pool, const char* path, RowFolder* folder) {
     return 1;
 }
 
-int TakeScanRows(ScanPool* pool, ScanRow* rows, int most) {
-    if (!pool || !rows) return 0;
+int TakeScanRows(ScanPool* handle, ScanRow* rows, int most) {
+    if (!handle || !rows) return 0;
+    ScanShared* pool = handle->shared.get();
     int count = 0;
     bool wake = false;
     {
@@ -195,8 +240,9 @@ int TakeScanRows(ScanPool* pool, ScanRow* rows, int most) {
     return count;
 }
 
-int WaitScanRows(ScanPool* pool, int milliseconds) {
-    if (!pool) return 0;
+int WaitScanRows(ScanPool* handle, int milliseconds) {
+    if (!handle) return 0;
+    ScanShared* pool = handle->shared.get();
     std::unique_lock<std::mutex> hold(pool->lock);
     pool->waitingTakers++;
     pool->rowFinished.wait_for(hold, std::chrono::milliseconds(milliseconds), [pool] {
@@ -206,24 +252,35 @@ int WaitScanRows(ScanPool* pool, int milliseconds) {
     return NextFinished(pool);
 }
 
-ScanProgress ScanPoolProgress(ScanPool* pool) {
-    if (!pool) return ScanProgress{};
+ScanProgress ScanPoolProgress(ScanPool* handle) {
+    if (!handle) return ScanProgress{};
+    ScanShared* pool = handle->shared.get();
     std::lock_guard<std::mutex> hold(pool->lock);
     return pool->progress;
 }
 
-void StopScanPool(ScanPool* pool) {
-    if (!pool) return;
+int StopScanPool(ScanPool* handle, int milliseconds) {
+    if (!handle) return 1;
+    ScanShared* pool = handle->shared.get();
+    int ended = 1;
     {
-        std::lock_guard<std::mutex> hold(pool->lock);
+        std::unique_lock<std::mutex> hold(pool->lock);
         pool->stopping = true;
+        pool->workGiven.notify_all();
+        pool->rowFinished.notify_all();
+        const auto allLeft = [pool] { return pool->running == 0; };
+        if (milliseconds < 0) pool->workerEnded.wait(hold, allLeft);
+        else ended = pool->workerEnded.wait_for(hold, std::chrono::milliseconds(milliseconds), allLeft);
+        // A call of rowsReady never waits for the taker, so it is always waited for: nobody
+        // is told after the stop returns.
+        pool->workerEnded.wait(hold, [pool] { return pool->telling == 0; });
     }
-    pool->workGiven.notify_all();
-    pool->rowFinished.notify_all();
-    for (std::thread& thread : pool->threads) thread.join();
-    for (Entry& entry : pool->entries) {
-        FreeRowRecord(entry.record);
-        ReleaseRowFolder(entry.folder);
+    // The workers that left are joined; one still in a read goes on alone with its share of
+    // the pool, which the last of them frees.
+    for (std::thread& thread : handle->threads) {
+        if (ended) thread.join();
+        else thread.detach();
     }
-    delete pool;
+    delete handle;
+    return ended;
 }

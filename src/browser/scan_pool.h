@@ -65,7 +65,12 @@ int TakeScanRows(ScanPool* pool, ScanRow* rows, int most);
 int WaitScanRows(ScanPool* pool, int milliseconds);
 // The counts of the scan so far.
 ScanProgress ScanPoolProgress(ScanPool* pool);
-// Ends the scan and frees the pool: no file is started any more, each worker finishes the
-// file in hand, every thread has ended on return, and the rows not taken are freed. Rows
-// taken before stay the taker's. nullptr is ignored.
-void StopScanPool(ScanPool* pool);
+// StopScanPool's wait for every worker, however long the files in hand take.
+const int kScanWaitForAll = -1;
+// Ends the scan and frees the pool: no file is started any more and each worker finishes the
+// file in hand. Waits up to milliseconds (kScanWaitForAll: without bound) for every worker
+// to end; 1 when all did and the rows not taken are freed. 0 when a worker is still in a read
+// it cannot leave (a dead share): it goes on alone and frees what is left, rows and pool, once
+// it ends; its reader and readerContext must stay valid until then. rowsReady is never called
+// after the return. Rows taken before stay the taker's. nullptr is ignored (1).
+int StopScanPool(ScanPool* pool, int milliseconds = kScanWaitForAll);

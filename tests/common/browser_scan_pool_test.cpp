@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -262,6 +264,94 @@ TEST_F(ScanPoolTest, AStopWaitsOnlyForTheFileInHand) {
     auto stopped = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
     EXPECT_LE(reads.started.load(), startedBefore + 1) << "files started after the stop";
     EXPECT_LT(stopped.count(), 2 * kPauseMs + 50);
+}
+
+// A reader stuck in a file until the test lets it go, as one on a dead share is. Shared with
+// the reader, which may outlive the pool's taker.
+struct StuckReads {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool released = false;
+    int inRead = 0;  // readers waiting to be let go
+    int finished = 0;  // reads that ran to their end after being let go
+    std::atomic<int> told{0};  // calls of rowsReady
+};
+
+int StuckRead(RowRecord* record, const char* path, int missLimit, AudioFile* work, void* context) {
+    StuckReads* reads = (StuckReads*)context;
+    std::unique_lock<std::mutex> hold(reads->lock);
+    reads->inRead++;
+    reads->changed.notify_all();
+    reads->changed.wait(hold, [reads] { return reads->released; });
+    hold.unlock();
+    // The record is written after the taker gave up on the worker: it must still be the
+    // worker's (the sanitizer sees a write into a freed one).
+    const int opened = ReadRowRecord(record, path, missLimit, work);
+    hold.lock();
+    reads->finished++;
+    reads->changed.notify_all();
+    return opened;
+}
+
+void TellRows(void* context) { ((StuckReads*)context)->told++; }
+
+// A stop waits a bounded time for readers stuck in a read and leaves them behind; each goes on
+// with its own share of the pool, frees it when it ends, and nobody is told of rows after the
+// stop. Without a bound the stop returns as soon as the readers end.
+TEST_F(ScanPoolTest, AStopLeavesAStuckReaderBehindWithinItsBound) {
+    const int kBoundMs = 100;
+    TempDir dir;
+    std::vector<std::string> paths = MakeSongs(dir, 8);
+    RowFolder* folder = NewRowFolder("Disc 2");
+    std::shared_ptr<StuckReads> reads = std::make_shared<StuckReads>();
+    ScanPoolOptions options = {};
+    options.workers = 2;
+    options.reader = StuckRead;
+    options.readerContext = reads.get();
+    options.rowsReady = TellRows;
+    options.readyContext = reads.get();
+    ScanPool* pool = StartScanPool(options);
+    ASSERT_TRUE(pool);
+    for (const std::string& path : paths) GiveScanFile(pool, path.c_str(), folder);
+    {
+        std::unique_lock<std::mutex> hold(reads->lock);
+        ASSERT_TRUE(reads->changed.wait_for(hold, std::chrono::seconds(10),
+                                            [&] { return reads->inRead == 2; }));
+    }
+    const auto start = Clock::now();
+    EXPECT_EQ(0, StopScanPool(pool, kBoundMs));
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    EXPECT_GE(waited, kBoundMs - 5);
+    EXPECT_LT(waited, kBoundMs + 400) << "the stop waited for the stuck readers";
+    ReleaseRowFolder(folder);  // the readers' entries still hold it
+    {
+        std::unique_lock<std::mutex> hold(reads->lock);
+        reads->released = true;
+        reads->changed.notify_all();
+        ASSERT_TRUE(reads->changed.wait_for(hold, std::chrono::seconds(10),
+                                            [&] { return reads->finished == 2; }));
+    }
+    // Given time to hand their rows in and leave: nobody is told, and no third file starts.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(0, reads->told.load());
+    EXPECT_EQ(2, reads->inRead);
+
+    // Unbounded, and bounded with readers that end in time: every thread has ended.
+    for (int bound : {kScanWaitForAll, 5000}) {
+        SCOPED_TRACE(bound);
+        std::shared_ptr<StuckReads> quick = std::make_shared<StuckReads>();
+        quick->released = true;
+        options.readerContext = quick.get();
+        options.readyContext = quick.get();
+        pool = StartScanPool(options);
+        ASSERT_TRUE(pool);
+        for (const std::string& path : paths) GiveScanFile(pool, path.c_str(), nullptr);
+        EXPECT_EQ(1, StopScanPool(pool, bound));
+        const int finished = quick->finished;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(finished, quick->finished) << "a read went on after the stop";
+    }
 }
 
 // The file layer's call counter and the engine's allocation counter are shared by every

@@ -234,6 +234,40 @@ TEST_F(ScanTest, TheWindowAnswersAndEscapeOrStopKeepsTheRowsReadInBothScans) {
     }
 }
 
+// Escape while the readers hang in a read, as on a share that stopped answering: the scan
+// ends within its bound all the same, the readers left behind end on their own, and the next
+// scan of the folder lists it whole.
+TEST_F(ScanTest, EscapeDoesNotWaitForAReaderStuckInARead) {
+    const int kStuckMs = 3000;  // far past the stop's bound: every open from then on hangs
+    const int files = kFiles / 4;
+    vt::TempDir dir;
+    WriteFiles(Folder(dir), files, false);
+    CollapseDriveOf(Folder(dir));
+    FileOpenDelay(kOpenDelayMs);
+    double escapeSent = 0;
+    g_watch.step = [&] {
+        if (!escapeSent && RowCount() >= 50) {
+            FileOpenDelay(kStuckMs);
+            Sleep(50);  // every reader is in an open by now
+            PostMessageW(g_main.list, WM_KEYDOWN, VK_ESCAPE, 0);
+            escapeSent = Milliseconds();
+        }
+    };
+    TypePath(Folder(dir));
+    const double ended = Milliseconds();
+    FileOpenDelay(0);
+    ASSERT_FALSE(ScanActive());
+    ASSERT_GT(escapeSent, 0) << "the scan never answered the timer with rows added";
+    EXPECT_LT(ended - escapeSent, kStopBoundMs) << "the stop waited for the stuck readers";
+    EXPECT_LT(RowCount(), files);
+    g_watch.step = nullptr;
+    Sleep(kStuckMs);  // the readers left behind wake and end
+    ForgetCurrentNode();
+    TypePath(Folder(dir));
+    EXPECT_EQ(files, RowCount());
+    EXPECT_TRUE(RowsInNameOrder());
+}
+
 TEST_F(ScanTest, AnotherFolderChosenDuringTheScanWins) {
     vt::TempDir slow, quick;
     WriteFiles(Folder(slow), kFiles, false);
