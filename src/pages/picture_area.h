@@ -16,6 +16,9 @@ int PictureAreaMessage(HWND page, UINT msg, WPARAM wParam, LPARAM lParam, INT_PT
 // again whenever the page loads its fields (a new row, Restore, Save, Remove spaces); keeps
 // Save enabled while a change waits; frees the area with the page.
 void PictureAreaAfter(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);
+// 1 while the area waits for its worker to read the selection or decode the shown picture (a
+// test waits for the area to settle).
+int PictureAreaBusy();
 // The change waiting for Save; kind kPictureKeep when there is none or no area.
 const PictureEdit* PendingPictureEdit();
 // A save's step when only pictures change (context is the PictureEdit): the file is written

@@ -7,15 +7,21 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/controls.h"
 #include "base/messages.h"
 #include "base/paths.h"
 #include "base/prompt.h"
+#include "base/scoped_gdi.h"
 #include "base/subclass.h"
 #include "batch/progress.h"
 #include "browser/browser.h"
@@ -23,6 +29,8 @@
 #include "pages/picture_decode.h"
 #include "pages/tag_edits.h"
 #include "resources/resource_ids.h"
+#include "tags/file_io.h"
+#include "tags/leftovers.h"
 #include "tags/text_convert.h"
 
 namespace {
@@ -41,6 +49,8 @@ const wchar_t kFilterSeparator = L'|';
 // Picture files a drop takes, by their extension.
 const wchar_t* const kDroppableExtensions[] = {L".jpg", L".jpeg", L".png"};
 const size_t kTextSize = 256;
+// The area's worker tells the page that a read or a decode is finished; wParam its number.
+const UINT kMsgAreaWorkDone = WM_APP + 0x41;
 
 // One picture as the area keeps it: a copy of its frame's body, parsed.
 struct PictureView {
@@ -61,6 +71,7 @@ enum AreaMode {
 // What the box shows.
 enum BoxContent {
     kBoxEmpty,
+    kBoxWaiting,  // the picture is being read or decoded: the box stays empty meanwhile
     kBoxBitmap,
     kBoxNoPicture,
     kBoxUnreadable,
@@ -68,6 +79,47 @@ enum BoxContent {
     kBoxTally,
     kBoxRemoved,
     kBoxAllRemoved,
+};
+
+// What the area asks of its worker, and what the worker hands back. A read takes the tags of
+// the selected files and the shown file's pictures; a decode makes one picture a bitmap.
+enum WorkKind { kWorkRead, kWorkDecode };
+struct AreaWork {
+    unsigned number = 0;
+    WorkKind kind = kWorkRead;
+    std::atomic<bool> cancelled{false};  // a later request made this one pointless
+    // kWorkRead: the shown file, and the other selected files whose front covers are compared
+    // with its when the rows' summaries agree (none for one file).
+    std::string shownPath;
+    int several = 0;
+    int compare = 0;
+    std::vector<std::string> others;
+    // kWorkDecode: the picture's bytes and the box it must fit.
+    std::vector<uint8_t> picture;
+    int boxWidth = 0, boxHeight = 0;
+    COLORREF background = 0;
+    // The read's results.
+    std::vector<PictureView> pictures;
+    std::string album, folder;
+    int shared = 0;
+    // The decode's results; the bitmap is the work's until the area takes it.
+    DecodeOutcome outcome = kDecodeUnreadable;
+    DecodedPicture decoded = {};
+    ~AreaWork() { FreeDecodedPicture(&decoded); }
+};
+
+// The one thread that reads and decodes for the area, so that the window's thread never waits
+// for a disk or a large picture. It takes the newest request only; one that waits is replaced
+// by a newer one, and the one in hand is told it was overtaken. It shares this record with the
+// area and keeps it when the area goes, so a read that hangs on a dead share ends on its own.
+struct AreaWorker {
+    std::mutex lock;
+    std::condition_variable wake;
+    HWND page = nullptr;
+    bool quit = false;
+    std::shared_ptr<AreaWork> next;  // asked, not started
+    std::shared_ptr<AreaWork> current;  // in hand
+    std::shared_ptr<AreaWork> finished;  // the last one done, until the area takes it
 };
 
 struct AreaState {
@@ -85,6 +137,10 @@ struct AreaState {
     BoxContent box;
     // The selection the area was loaded for.
     int selectedCount, firstSelected, shownRow;
+    std::shared_ptr<AreaWorker> worker;
+    unsigned workNumber;  // the newest request; the results of older ones are dropped
+    int awaited;  // the newest request's results have not come yet
+    int reading;  // the selection's read is under way
 };
 
 // Only one ID3v2 page exists at a time.
@@ -136,76 +192,174 @@ const PictureView* ShownView() {
     return &g_area->pictures[(size_t)g_area->shown];
 }
 
-// ---- reading the selection -------------------------------------------------------------------
+// ---- the worker ------------------------------------------------------------------------------
 
-// Opens and reads a row's tag into audio (released by the caller); 1 when it holds a tag.
-int ReadRowTag(int row, AudioFile* audio, char* path) {
+// Opens and reads a file's tag into audio (released by the caller), for reading only; 1 when it
+// holds a tag.
+int ReadTag(const std::string& path, AudioFile* audio) {
     Reset(audio);
-    if (!RowPath(CurrentNode(), row, path) || !Open(audio, path, 0)) return 0;
+    if (path.empty() || !OpenForReading(audio, path.c_str())) return 0;
     const int tagged = ReadId3v2(audio);
     Close(audio);
     return tagged;
 }
 
-void KeepShownFile(const AudioFile* audio, const char* path) {
-    char text[kPageTextSize] = "";
-    if (FindFrameText(audio, kFrameTALB, text, sizeof text) < 0) text[0] = 0;
-    g_area->album = text;
-    char folder[kPathSize];
-    CopyUtf8(folder, sizeof folder, path);
-    FolderOfPath(folder);
-    g_area->folder = folder;
-}
-
-// The shown file's pictures: its front cover first, then the others in the tag's order.
-void ReadOneFile(int row) {
-    AudioFile audio;
-    char path[kPathSize] = "";
-    ReadRowTag(row, &audio, path);
-    KeepShownFile(&audio, path);
-    const int front = FindFrontCover(&audio);
-    if (front >= 0) g_area->pictures.push_back(ViewOfFrame(audio.frames[front]));
-    for (const PictureEntry& entry : ListPictures(&audio))
-        if (entry.frameIndex != front)
-            g_area->pictures.push_back(ViewOfFrame(audio.frames[entry.frameIndex]));
-    Release(&audio);
-    g_area->mode = g_area->pictures.empty() ? kAreaNoPicture : kAreaPictures;
-}
-
-// Several files: the cover they all share, else how many have one. The rows' summaries tell
-// without reading when the covers differ; only when they agree are the pictures compared.
-void ReadSelection(int shownRow) {
-    CoverTally* tally = &g_area->tally;
-    for (int row = NextSelectedRow(-1); row >= 0; row = NextSelectedRow(row)) {
-        CoverSummary cover = {};
-        RowCoverSummary(row, &cover);
-        TallyCover(tally, cover);
-    }
+// The shown file's pictures (its front cover first, then the others in the tag's order), or
+// for several files the front cover they all share.
+void DoRead(AreaWork* work) {
     AudioFile shown;
-    char path[kPathSize] = "";
-    ReadRowTag(shownRow, &shown, path);
-    KeepShownFile(&shown, path);
-    int shared = tally->summariesAgree && FindFrontCover(&shown) >= 0;
-    if (shared) {
-        HCURSOR old = SetCursor(LoadCursorW(nullptr, (LPCWSTR)IDC_WAIT));
-        for (int row = NextSelectedRow(-1); shared && row >= 0; row = NextSelectedRow(row)) {
-            if (row == shownRow) continue;
+    ReadTag(work->shownPath, &shown);
+    char text[kPageTextSize] = "";
+    if (FindFrameText(&shown, kFrameTALB, text, sizeof text) < 0) text[0] = 0;
+    work->album = text;
+    char folder[kPathSize];
+    CopyUtf8(folder, sizeof folder, work->shownPath.c_str());
+    FolderOfPath(folder);
+    work->folder = folder;
+    const int front = FindFrontCover(&shown);
+    if (!work->several) {
+        if (front >= 0) work->pictures.push_back(ViewOfFrame(shown.frames[front]));
+        for (const PictureEntry& entry : ListPictures(&shown))
+            if (entry.frameIndex != front)
+                work->pictures.push_back(ViewOfFrame(shown.frames[entry.frameIndex]));
+    } else {
+        int shared = work->compare && front >= 0;
+        for (size_t i = 0; shared && i < work->others.size(); ++i) {
+            if (work->cancelled) shared = 0;
             AudioFile other;
-            char otherPath[kPathSize];
-            ReadRowTag(row, &other, otherPath);
-            shared = SameFrontCover(&shown, &other);
+            if (shared) {
+                ReadTag(work->others[i], &other);
+                shared = SameFrontCover(&shown, &other);
+            }
             Release(&other);
         }
-        SetCursor(old);
-    }
-    if (shared) {
-        g_area->pictures.push_back(ViewOfFrame(shown.frames[FindFrontCover(&shown)]));
-        g_area->shared = 1;
-        g_area->mode = kAreaPictures;
-    } else {
-        g_area->mode = tally->withCover ? kAreaMixed : kAreaNoPicture;
+        if (shared) work->pictures.push_back(ViewOfFrame(shown.frames[front]));
+        work->shared = shared;
     }
     Release(&shown);
+}
+
+void DoWork(AreaWork* work) {
+    if (work->kind == kWorkRead) {
+        DoRead(work);
+        return;
+    }
+    work->outcome = DecodePicture(work->picture.data(), work->picture.size(), work->boxWidth,
+                                  work->boxHeight, kLargestPictureSide, work->background,
+                                  &work->decoded);
+}
+
+void RunWorker(std::shared_ptr<AreaWorker> worker) {
+    std::unique_lock<std::mutex> hold(worker->lock);
+    for (;;) {
+        worker->wake.wait(hold, [&] { return worker->quit || worker->next; });
+        if (worker->quit) break;
+        std::shared_ptr<AreaWork> work = std::move(worker->next);
+        worker->next.reset();
+        worker->current = work;
+        hold.unlock();
+        try {
+            DoWork(work.get());
+        } catch (...) {  // memory ran out: the area shows what was found, or nothing
+        }
+        hold.lock();
+        worker->current.reset();
+        // Once the area is gone nobody is told: the page's handle may name another window.
+        if (worker->quit) break;
+        worker->finished = work;
+        PostMessageW(worker->page, kMsgAreaWorkDone, (WPARAM)work->number, 0);
+    }
+}
+
+// Hands work to the worker (started at the first request) as the newest request; what was
+// asked before it no longer counts. 0 when no thread could be started.
+int AskWorker(std::shared_ptr<AreaWork> work) {
+    if (!g_area->worker) {
+        try {
+            std::shared_ptr<AreaWorker> worker = std::make_shared<AreaWorker>();
+            worker->page = g_area->page;
+            std::thread(RunWorker, worker).detach();
+            g_area->worker = worker;
+        } catch (...) {
+            return 0;
+        }
+    }
+    work->number = ++g_area->workNumber;
+    g_area->awaited = 1;
+    AreaWorker* worker = g_area->worker.get();
+    {
+        std::lock_guard<std::mutex> hold(worker->lock);
+        if (worker->current) worker->current->cancelled = true;
+        worker->next = std::move(work);
+    }
+    worker->wake.notify_one();
+    return 1;
+}
+
+// Nothing asked of the worker counts any more; a file in hand is left at once where it can be.
+void DropWork() {
+    g_area->workNumber++;
+    g_area->awaited = 0;
+    if (!g_area->worker) return;
+    std::lock_guard<std::mutex> hold(g_area->worker->lock);
+    if (g_area->worker->current) g_area->worker->current->cancelled = true;
+    g_area->worker->next.reset();
+}
+
+// The newest request's results when work number is them; nullptr for an older one.
+std::shared_ptr<AreaWork> TakeFinished(unsigned number) {
+    if (!g_area->worker || number != g_area->workNumber) return nullptr;
+    std::lock_guard<std::mutex> hold(g_area->worker->lock);
+    std::shared_ptr<AreaWork> work = g_area->worker->finished;
+    if (!work || work->number != number) return nullptr;
+    g_area->worker->finished.reset();
+    return work;
+}
+
+void StopWorker() {
+    if (!g_area->worker) return;
+    {
+        std::lock_guard<std::mutex> hold(g_area->worker->lock);
+        g_area->worker->quit = true;
+        if (g_area->worker->current) g_area->worker->current->cancelled = true;
+        g_area->worker->next.reset();
+        g_area->worker->finished.reset();
+    }
+    g_area->worker->wake.notify_one();
+    g_area->worker.reset();
+}
+
+// ---- reading the selection -------------------------------------------------------------------
+
+// Asks the worker for the shown row's pictures, or for several rows for the cover they share:
+// the rows' summaries tell without reading when the covers differ; only when they agree are
+// the pictures compared, on the worker. 0 when the worker cannot be asked.
+int AskForSelection(int shownRow) {
+    std::shared_ptr<AreaWork> work;
+    try {
+        work = std::make_shared<AreaWork>();
+        char path[kPathSize] = "";
+        if (RowPath(CurrentNode(), shownRow, path)) work->shownPath = path;
+        work->several = g_area->selectedCount > 1;
+        if (work->several) {
+            CoverTally* tally = &g_area->tally;
+            for (int row = NextSelectedRow(-1); row >= 0; row = NextSelectedRow(row)) {
+                CoverSummary cover = {};
+                RowCoverSummary(row, &cover);
+                TallyCover(tally, cover);
+            }
+            work->compare = tally->summariesAgree;
+            for (int row = NextSelectedRow(-1); work->compare && row >= 0;
+                 row = NextSelectedRow(row)) {
+                if (row == shownRow) continue;
+                char other[kPathSize] = "";
+                if (RowPath(CurrentNode(), row, other)) work->others.push_back(other);
+            }
+        }
+    } catch (...) {
+        return 0;
+    }
+    return AskWorker(std::move(work));
 }
 
 // ---- showing ---------------------------------------------------------------------------------
@@ -217,13 +371,17 @@ RECT PictureBox() {
     return box;
 }
 
-// Decodes the shown picture once for the box; what the box shows follows from it.
+// What the box shows follows from the pending change, the selection and the shown picture,
+// which the worker decodes once for the box; the box waits empty until the bitmap comes.
 void DecodeShown() {
     FreeDecodedPicture(&g_area->decoded);
     const PictureEdit& pending = g_area->pending;
     const PictureView* view = ShownView();
+    // A decode asked for before no longer counts; a read under way still does.
+    if (!g_area->reading) DropWork();
     if (pending.kind == kPictureRemoveShown) g_area->box = kBoxRemoved;
     else if (pending.kind == kPictureRemoveAll) g_area->box = kBoxAllRemoved;
+    else if (g_area->reading && pending.kind != kPictureSetFront) g_area->box = kBoxWaiting;
     else if (g_area->mode == kAreaNoSelection) g_area->box = kBoxEmpty;
     // A new cover waiting for Save shows whatever the selection held before.
     else if (g_area->mode == kAreaMixed && pending.kind != kPictureSetFront)
@@ -236,14 +394,20 @@ void DecodeShown() {
             case kDecodeTooLarge: g_area->box = kBoxTooLarge; return;
             case kDecodeAllowed: break;
         }
+        std::shared_ptr<AreaWork> work;
+        try {
+            work = std::make_shared<AreaWork>();
+            work->kind = kWorkDecode;
+            work->picture.assign(PictureData(*view), PictureData(*view) + view->fields.dataSize);
+        } catch (...) {
+            g_area->box = kBoxUnreadable;
+            return;
+        }
         const RECT box = PictureBox();
-        DecodeOutcome outcome =
-            DecodePicture(PictureData(*view), view->fields.dataSize, box.right - box.left,
-                          box.bottom - box.top, kLargestPictureSide,
-                          GetSysColor(COLOR_BTNFACE), &g_area->decoded);
-        g_area->box = outcome == kDecodeShown      ? kBoxBitmap
-                      : outcome == kDecodeOversized ? kBoxTooLarge
-                                                    : kBoxUnreadable;
+        work->boxWidth = box.right - box.left;
+        work->boxHeight = box.bottom - box.top;
+        work->background = GetSysColor(COLOR_BTNFACE);
+        g_area->box = AskWorker(std::move(work)) ? kBoxWaiting : kBoxUnreadable;
     }
 }
 
@@ -252,6 +416,7 @@ void DecodeShown() {
 std::string BoxText() {
     switch (g_area->box) {
         case kBoxEmpty:
+        case kBoxWaiting:
         case kBoxBitmap: return "";
         case kBoxNoPicture: return Msg(kMsgPictureNone);
         case kBoxUnreadable: return Msg(kMsgPictureUnreadable);
@@ -332,14 +497,49 @@ void LoadArea() {
     g_area->folder.clear();
     g_area->tally = CoverTally{};
     g_area->pending = PictureEdit{};
+    g_area->reading = 0;
     RememberSelection();
     const int row = g_area->shownRow;
-    if (row >= 0) {
-        if (g_area->selectedCount > 1) ReadSelection(row);
-        else ReadOneFile(row);
-    }
+    DropWork();
+    if (row >= 0) g_area->reading = AskForSelection(row);
     DecodeShown();
     ShowState();
+}
+
+// The worker's read: the selection's pictures are shown, and a change made meanwhile (a drop)
+// keeps waiting for Save.
+void TakeRead(AreaWork* work) {
+    g_area->reading = 0;
+    g_area->pictures = std::move(work->pictures);
+    g_area->shown = 0;
+    g_area->album = work->album;
+    g_area->folder = work->folder;
+    g_area->shared = work->shared;
+    if (!work->several || work->shared)
+        g_area->mode = g_area->pictures.empty() ? kAreaNoPicture : kAreaPictures;
+    else
+        g_area->mode = g_area->tally.withCover ? kAreaMixed : kAreaNoPicture;
+    DecodeShown();
+    ShowState();
+}
+
+void TakeDecoded(AreaWork* work) {
+    FreeDecodedPicture(&g_area->decoded);
+    g_area->decoded = work->decoded;
+    work->decoded = DecodedPicture{};
+    g_area->box = work->outcome == kDecodeShown      ? kBoxBitmap
+                  : work->outcome == kDecodeOversized ? kBoxTooLarge
+                                                      : kBoxUnreadable;
+    ShowState();
+}
+
+// The worker finished request number: its results are taken when it is still the newest.
+void TakeWork(unsigned number) {
+    std::shared_ptr<AreaWork> work = TakeFinished(number);
+    if (!work) return;
+    g_area->awaited = 0;
+    if (work->kind == kWorkRead) TakeRead(work.get());
+    else TakeDecoded(work.get());
 }
 
 // ---- changes ---------------------------------------------------------------------------------
@@ -407,7 +607,16 @@ void TakeNewCover(const char* path) {
     edit.kind = kPictureSetFront;
     edit.data = std::move(data);
     edit.frontCover = 1;
+    // One file's shown picture is the one replaced, whichever of its pictures it is; a
+    // selection's shared cover is each file's front cover.
+    const PictureView* shown = g_area->mode == kAreaPictures && !g_area->pictures.empty()
+                                   ? &g_area->pictures[(size_t)g_area->shown]
+                                   : nullptr;
+    if (shown && !g_area->shared) edit.replaced = shown->body;
+    const uint8_t type = shown && shown->readable ? shown->fields.type : kPictureFrontCover;
     SetPending(std::move(edit));
+    g_area->pendingView.fields.type = type;
+    ShowState();
 }
 
 // A filter of the file dialogs from a text with '|' between its parts.
@@ -532,22 +741,46 @@ std::string FormatLabel(const PictureView& view, const std::string& extension) {
     return label;
 }
 
-int WriteWhole(const char* path, const uint8_t* data, uint32_t size, DWORD* error) {
-    HANDLE file = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        *error = GetLastError();
+// The system's reason for the file call that just failed; a reason of its own when the call
+// left none (a write cut short says nothing).
+DWORD LastErrorOr(DWORD fallback) {
+    const DWORD error = GetLastError();
+    return error != ERROR_SUCCESS ? error : fallback;
+}
+
+// Writes the picture to path through a new file beside it that takes its place only once it is
+// whole, as a tag write does: a full disk or a failed write leaves a file that was there byte
+// for byte as it was. 1 when done; else *reason says why.
+int WriteWhole(const char* path, const uint8_t* data, uint32_t size, std::wstring* reason) {
+    const std::string temp = SwapTempPath(path);
+    FileHandle file = CreateSwapTemp(temp);
+    if (!file) {
+        *reason = SystemErrorText(LastErrorOr(ERROR_CANNOT_MAKE));
         return 0;
     }
-    DWORD written = 0;
-    int done = WriteFile(file, data, size, &written, nullptr) && written == size;
-    if (!done) *error = written == size ? GetLastError() : ERROR_DISK_FULL;
-    if (!CloseHandle(file) && done) {
+    int done = FileWrite(file, data, size) && FileFlush(file);
+    DWORD error = done ? ERROR_SUCCESS : LastErrorOr(ERROR_WRITE_FAULT);
+    if (!FileClose(file) && done) {
         done = 0;
-        *error = GetLastError();
+        error = LastErrorOr(ERROR_WRITE_FAULT);
     }
-    // Half a picture is worth nothing and would pass for the whole one.
-    if (!done) DeleteFileW(Utf8ToWide(path).c_str());
+    if (done) {
+        int originalAside = 0;
+        done = FileExists(path) ? FileReplace(path, temp.c_str(), &originalAside)
+                                : FileMove(temp.c_str(), path);
+        if (!done) error = LastErrorOr(ERROR_WRITE_FAULT);
+        if (originalAside) {
+            // Both files stay; the user learns where the one replaced is.
+            const std::string aside = temp + kReplaceBackupSuffix;
+            *reason = FormatText(Msg(kMsgOriginalLeftAside), aside.c_str());
+            return 0;
+        }
+    }
+    // The new file is ours, just written: half a picture is worth nothing.
+    if (!done) {
+        FileDelete(temp.c_str());
+        *reason = SystemErrorText(error);
+    }
     return done;
 }
 
@@ -579,9 +812,9 @@ void ExportShown() {
         Refuse(kMsgPictureNameRefused, last);
         return;
     }
-    DWORD error = ERROR_SUCCESS;
-    if (!WriteWhole(path.c_str(), PictureData(*view), view->fields.dataSize, &error))
-        Refuse(kMsgPictureExportFailed, path.c_str(), SystemErrorText(error));
+    std::wstring reason;
+    if (!WriteWhole(path.c_str(), PictureData(*view), view->fields.dataSize, &reason))
+        Refuse(kMsgPictureExportFailed, path.c_str(), reason);
 }
 
 // ---- drawing ---------------------------------------------------------------------------------
@@ -590,14 +823,13 @@ void DrawBoxText(HDC dc, RECT box, const std::wstring& text, int faint) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(faint ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
     HFONT font = (HFONT)SendMessageW(g_area->page, WM_GETFONT, 0, 0);
-    HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
+    ScopedSelectObject useFont(dc, font);
     const UINT format = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX;
     RECT measured = box;
     DrawTextW(dc, text.c_str(), -1, &measured, format | DT_CALCRECT);
     const int height = measured.bottom - measured.top;
     box.top += (box.bottom - box.top - height) / 2;
     DrawTextW(dc, text.c_str(), -1, &box, format);
-    if (oldFont) SelectObject(dc, oldFont);
 }
 
 void DrawArea(const DRAWITEMSTRUCT* item) {
@@ -607,25 +839,22 @@ void DrawArea(const DRAWITEMSTRUCT* item) {
     RECT inside = whole;
     DrawEdge(dc, &inside, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
     if (g_area->pending.kind != kPictureKeep) {
-        HBRUSH mark = CreateSolidBrush(kMarkBack);
+        ScopedGdiObject<HBRUSH> mark(CreateSolidBrush(kMarkBack));
         RECT frame = inside;
         for (int i = 0; i < kMarkWidth; ++i) {
-            FrameRect(dc, &frame, mark);
+            FrameRect(dc, &frame, mark.Get());
             InflateRect(&frame, -1, -1);
         }
-        DeleteObject(mark);
     }
     RECT box = whole;
     InflateRect(&box, -kPictureInset, -kPictureInset);
     const DecodedPicture& picture = g_area->decoded;
     if (g_area->box == kBoxBitmap && picture.bitmap) {
-        HDC source = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(source, picture.bitmap);
+        ScopedMemoryDc source(dc);
+        ScopedSelectObject useBitmap(source.Get(), picture.bitmap);
         const int x = box.left + (box.right - box.left - picture.width) / 2;
         const int y = box.top + (box.bottom - box.top - picture.height) / 2;
-        BitBlt(dc, x, y, picture.width, picture.height, source, 0, 0, SRCCOPY);
-        SelectObject(source, old);
-        DeleteDC(source);
+        BitBlt(dc, x, y, picture.width, picture.height, source.Get(), 0, 0, SRCCOPY);
         return;
     }
     // A damaged or oversized picture is news; the other texts only say what is not there.
@@ -640,7 +869,7 @@ LRESULT AreaSubclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != WM_DROPFILES) return CallNextSubclass(window, message, wParam, lParam);
     HDROP drop = (HDROP)wParam;
     // While a run has the rows, nothing changes what its Save reads.
-    if (g_area && !BatchRunActive()) TakeDrop(drop);
+    if (g_area && !BatchRunActive() && !g_area->reading) TakeDrop(drop);
     DragFinish(drop);
     return 0;
 }
@@ -658,6 +887,7 @@ void SetUpArea(HWND page) {
 void TearDownArea(HWND page) {
     if (!g_area) return;
     KillTimer(page, kSelectionTimer);
+    StopWorker();
     RemoveControlToolTip(Item(IDC_V2_PICTURE));
     FreeDecodedPicture(&g_area->decoded);
     delete g_area;
@@ -701,6 +931,9 @@ int PictureAreaMessage(HWND page, UINT msg, WPARAM wParam, LPARAM lParam, INT_PT
             return 1;
         }
         case WM_COMMAND:
+            // A save writes the files the worker may be reading; the area reads them again
+            // after it.
+            if (LOWORD(wParam) == IDC_V2_SAVE || LOWORD(wParam) == IDC_V2_TRIM) DropWork();
             if (!OnCommand(LOWORD(wParam))) return 0;
             *result = TRUE;
             return 1;
@@ -709,6 +942,10 @@ int PictureAreaMessage(HWND page, UINT msg, WPARAM wParam, LPARAM lParam, INT_PT
                 g_area->pending.kind != kPictureSetFront)
                 return 0;
             *result = PaintAsMarked((HDC)wParam);
+            return 1;
+        case kMsgAreaWorkDone:
+            TakeWork((unsigned)wParam);
+            *result = TRUE;
             return 1;
         case WM_TIMER:
             if (wParam != kSelectionTimer) return 0;
@@ -742,6 +979,8 @@ void PictureAreaAfter(HWND page, UINT msg, WPARAM wParam, LPARAM) {
             return;
     }
 }
+
+int PictureAreaBusy() { return g_area && g_area->awaited; }
 
 const PictureEdit* PendingPictureEdit() {
     static const PictureEdit kNone = {};

@@ -23,7 +23,10 @@ enum DecodeOutcome {
 // else the system's component reads) and scales it to fit boxWidth x boxHeight with its
 // proportions kept, with the component's high-quality filters, over background where the
 // picture is transparent. The pixel size is checked against maxSide before any pixel is
-// decoded. COM is started on the calling thread (apartment-threaded) if it was not yet.
+// decoded, and a decoder that can reduce while it decodes (JPEG: 1/2, 1/4, 1/8) gives no more
+// pixels than the box needs. Any thread may decode (it takes seconds for the largest pictures:
+// not the window's); COM is started on the calling thread (apartment-threaded) if it was not
+// yet. The bitmap belongs to no thread.
 DecodeOutcome DecodePicture(const uint8_t* data, size_t size, int boxWidth, int boxHeight,
                             uint32_t maxSide, COLORREF background, DecodedPicture* out);
 // Frees a decoded picture's bitmap and empties it.

@@ -26,17 +26,83 @@ struct Held {
     T* operator->() const { return p; }
 };
 
-// The thread COM was started on by this file. Only the window's thread decodes; COM stays
-// started there until the thread ends with the program.
-DWORD g_comThread = 0;
+// Whether this file started COM on the calling thread; it stays started until the thread ends.
+thread_local bool t_comStarted = false;
 
 void StartComOnThisThread() {
-    const DWORD thread = GetCurrentThreadId();
-    if (g_comThread == thread) return;
-    // S_FALSE (started already) and RPC_E_CHANGED_MODE (started multithreaded by someone
+    if (t_comStarted) return;
+    // S_FALSE (started already) and RPC_E_CHANGED_MODE (started in the other mode by someone
     // else) both leave a thread the component works on.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    g_comThread = thread;
+    t_comStarted = true;
+}
+
+// The component's interface of a decoder that scales while it decodes, as the system declares
+// it; the cross compiler's headers lack it.
+struct SourceTransform : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT width, UINT height,
+                                                 WICPixelFormatGUID* format,
+                                                 WICBitmapTransformOptions transform, UINT stride,
+                                                 UINT bytes, BYTE* pixels) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetClosestSize(UINT* width, UINT* height) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetClosestPixelFormat(WICPixelFormatGUID* format) = 0;
+    virtual HRESULT STDMETHODCALLTYPE DoesSupportTransform(WICBitmapTransformOptions transform,
+                                                           BOOL* supported) = 0;
+};
+const IID kIidSourceTransform = {
+    0x3b16811b, 0x6a43, 0x4ec9, {0xb7, 0x13, 0x3d, 0x5a, 0x0c, 0x13, 0xb9, 0x40}};
+
+// The reductions a decoder may offer while it decodes (a JPEG decoder's 1/2, 1/4 and 1/8),
+// the strongest first.
+const UINT kReductions[] = {8, 4, 2};
+
+// Bytes a row of width pixels takes in a bitmap of format, rows aligned to four bytes; 0 for a
+// format not asked of a decoder here.
+UINT RowBytes(const WICPixelFormatGUID& format, UINT width) {
+    UINT bits = 0;
+    if (IsEqualGUID(format, GUID_WICPixelFormat32bppBGRA) ||
+        IsEqualGUID(format, GUID_WICPixelFormat32bppBGR) ||
+        IsEqualGUID(format, GUID_WICPixelFormat32bppPBGRA))
+        bits = 32;
+    else if (IsEqualGUID(format, GUID_WICPixelFormat24bppBGR))
+        bits = 24;
+    else if (IsEqualGUID(format, GUID_WICPixelFormat8bppGray))
+        bits = 8;
+    if (!bits || width > (MAXDWORD - 31) / bits) return 0;
+    return ((width * bits + 31) / 32) * 4;
+}
+
+// The frame's pixels as its decoder gives them already reduced to the smallest size that still
+// covers fitWidth x fitHeight, so that a picture of many megapixels is never decoded whole for a
+// box of a few hundred pixels; nullptr when the decoder cannot reduce (the frame is then
+// decoded whole) or nothing would be gained.
+IWICBitmapSource* ReducedWhileDecoding(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame,
+                                       UINT width, UINT height, UINT fitWidth, UINT fitHeight) {
+    Held<SourceTransform> transform;
+    if (FAILED(frame->QueryInterface(kIidSourceTransform, (void**)&transform.p)))
+        return nullptr;
+    for (UINT reduction : kReductions) {
+        UINT reducedWidth = (width + reduction - 1) / reduction;
+        UINT reducedHeight = (height + reduction - 1) / reduction;
+        if (reducedWidth < fitWidth || reducedHeight < fitHeight) continue;
+        if (FAILED(transform->GetClosestSize(&reducedWidth, &reducedHeight))) return nullptr;
+        if (reducedWidth >= width || reducedWidth < fitWidth || reducedHeight < fitHeight) continue;
+        WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
+        if (FAILED(transform->GetClosestPixelFormat(&format))) return nullptr;
+        const UINT stride = RowBytes(format, reducedWidth);
+        if (!stride || reducedHeight > MAXDWORD / stride) return nullptr;
+        const UINT bytes = stride * reducedHeight;
+        BYTE* pixels = (BYTE*)HeapAlloc(GetProcessHeap(), 0, bytes);
+        if (!pixels) return nullptr;
+        IWICBitmap* bitmap = nullptr;
+        if (SUCCEEDED(transform->CopyPixels(nullptr, reducedWidth, reducedHeight, &format,
+                                            WICBitmapTransformRotate0, stride, bytes, pixels)))
+            factory->CreateBitmapFromMemory(reducedWidth, reducedHeight, format, stride, bytes,
+                                            pixels, &bitmap);
+        HeapFree(GetProcessHeap(), 0, pixels);
+        return bitmap;
+    }
+    return nullptr;
 }
 
 HBITMAP NewTopDownBitmap(int width, int height, void** bits) {
@@ -94,15 +160,22 @@ DecodeOutcome DecodePicture(const uint8_t* data, size_t size, int boxWidth, int 
     if (!FitPicture(width, height, boxWidth, boxHeight, &fitWidth, &fitHeight))
         return kDecodeUnreadable;
 
+    Held<IWICBitmapSource> reduced;
+    reduced.p = ReducedWhileDecoding(factory.p, frame.p, width, height, (UINT)fitWidth,
+                                     (UINT)fitHeight);
+    IWICBitmapSource* source = reduced.p ? reduced.p : (IWICBitmapSource*)frame.p;
+    UINT sourceWidth = width, sourceHeight = height;
+    if (reduced.p && FAILED(reduced->GetSize(&sourceWidth, &sourceHeight)))
+        return kDecodeUnreadable;
     Held<IWICFormatConverter> converter;
     Held<IWICBitmapScaler> scaler;
     // Fant averages every source pixel into the smaller picture; a picture made larger is
     // interpolated instead.
-    const WICBitmapInterpolationMode mode = (UINT)fitWidth < width
+    const WICBitmapInterpolationMode mode = (UINT)fitWidth < sourceWidth
                                                 ? WICBitmapInterpolationModeFant
                                                 : WICBitmapInterpolationModeCubic;
     if (FAILED(factory->CreateFormatConverter(&converter.p)) ||
-        FAILED(converter->Initialize(frame.p, GUID_WICPixelFormat32bppPBGRA,
+        FAILED(converter->Initialize(source, GUID_WICPixelFormat32bppPBGRA,
                                      WICBitmapDitherTypeNone, nullptr, 0.0,
                                      WICBitmapPaletteTypeCustom)) ||
         FAILED(factory->CreateBitmapScaler(&scaler.p)) ||

@@ -9,8 +9,11 @@ Pictures: red.jpg (64 x 48), green.png (40 x 40), blue.png (30 x 20), noise.png 
 of noise: several megabytes, so a tag that takes it must grow). Audio files: jpeg_front.mp3
 (2.3, the red JPEG as front cover, album "Red Album"), png_front.mp3 (2.4, the green PNG, no
 album), three_pictures.mp3 (2.3: front red, back green, artist blue, album "AC/DC: Live?"),
-not_image.mp3 (2.3, a front cover whose bytes are text), no_cover.mp3 (2.3, a title only) and
-no_tag.mp3 (no tag at all). Every audio file holds the same ten silent frames after its tag.
+not_image.mp3 (2.3, a front cover whose bytes are text), no_cover.mp3 (2.3, a title only),
+no_tag.mp3 (no tag at all), two_fronts.mp3 (2.3: two front covers, the red one described
+"front", then the green one with an empty description) and huge_front.mp3 (2.3, huge.jpg: a grey
+JPEG of 10000 x 10000 pixels, the largest the area shows). Every audio file holds the same ten
+silent frames after its tag.
 """
 import os
 import random
@@ -30,6 +33,7 @@ except ImportError:
 RED = (200, 30, 40)
 GREEN = (30, 170, 60)
 BLUE = (40, 60, 210)
+GREY = (128, 128, 128)
 
 # MPEG-1 Layer III, 128 kbit/s, 44.1 kHz, no padding: 417 bytes a frame.
 FRAME_HEADER = bytes([0xFF, 0xFB, 0x90, 0x00])
@@ -39,7 +43,9 @@ AUDIO = (FRAME_HEADER + bytes(FRAME_BYTES - len(FRAME_HEADER))) * FRAME_COUNT
 
 
 def solid(path, size, colour, **options):
-    Image.new("RGB", size, colour).save(path, **options)
+    # A grey picture needs one channel only: the largest one then takes a third of the memory.
+    grey = colour[0] == colour[1] == colour[2]
+    Image.new("L" if grey else "RGB", size, colour[0] if grey else colour).save(path, **options)
 
 
 def noise(path, side):
@@ -85,6 +91,10 @@ def main():
            [APIC(encoding=0, mime="image/jpeg", type=3, desc="", data=b"This is no picture.\n" * 40)])
     tagged(at("no_cover.mp3"), 3, [TIT2(encoding=0, text="Plain")])
     tagged(at("no_tag.mp3"), 3, None)
+    tagged(at("two_fronts.mp3"), 3,
+           [picture(folder, "red.jpg", 3, "front"), picture(folder, "green.png", 3)])
+    solid(at("huge.jpg"), (10000, 10000), GREY, quality=75)
+    tagged(at("huge_front.mp3"), 3, [picture(folder, "huge.jpg", 3)])
     with open(at("audio.bin"), "wb") as f:
         f.write(AUDIO)
 

@@ -12,17 +12,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/messages.h"
+#include "pages/picture_area.h"
 #include "pages/picture_edits.h"
 #include "resources/resource_ids.h"
 #include "shell/main_window.h"
+#include "tags/file_io.h"
 #include "tags/id3v2_picture.h"
 #include "tags/text_convert.h"
 #include "test_support.h"
@@ -36,8 +41,70 @@ namespace {
 const COLORREF kRed = RGB(200, 30, 40);
 const COLORREF kGreen = RGB(30, 170, 60);
 const COLORREF kBlue = RGB(40, 60, 210);
+const COLORREF kGrey = RGB(128, 128, 128);
 // A JPEG of one colour decodes to nearly that colour; PNG keeps it exactly.
 const int kJpegTolerance = 12;
+// The area reads and decodes on a worker; a test waits this long at most for it. The largest
+// picture, decoded whole where the system's decoder cannot reduce while decoding, takes seconds.
+const DWORD kSettleMs = 60000;
+// The window's thread answers a message within this while the worker reads or decodes: looser
+// than a user would notice, since the suite shares its machine, far below a frozen window's
+// seconds.
+const double kAnswerBoundMs = 500;
+
+double Milliseconds() {
+    LARGE_INTEGER frequency, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&now);
+    return 1000.0 * (double)now.QuadPart / (double)frequency.QuadPart;
+}
+
+// Lets the area's worker finish what it was asked, handling the window's messages meanwhile.
+void Settle() {
+    const DWORD start = GetTickCount();
+    Pump();
+    while (PictureAreaBusy() && GetTickCount() - start < kSettleMs) {
+        Sleep(5);
+        Pump();
+    }
+    EXPECT_FALSE(PictureAreaBusy()) << "the area's worker never answered";
+}
+
+// What the area shows once it has settled.
+std::string Text(int id) {
+    Settle();
+    return ::Text(id);
+}
+
+bool Enabled(int id) {
+    Settle();
+    return ::Enabled(id);
+}
+
+// The longest time the window's thread took to answer a message another thread sent it while
+// action ran.
+double LongestAnswer(const std::function<void()>& action) {
+    std::atomic<bool> done{false}, left{false};
+    double longest = 0;
+    std::thread watcher([&] {
+        while (!done) {
+            const double sent = Milliseconds();
+            DWORD_PTR answer = 0;
+            SendMessageTimeoutW(g_main.hwnd, WM_NULL, 0, 0, SMTO_NORMAL, 2 * kSettleMs, &answer);
+            longest = std::max(longest, Milliseconds() - sent);
+            Sleep(10);
+        }
+        left = true;
+    });
+    action();
+    done = true;
+    while (!left) {  // its last message needs the window's thread to answer it
+        Pump();
+        Sleep(1);
+    }
+    watcher.join();
+    return longest;
+}
 
 std::string Fixture(const std::string& name) {
     return std::string(VELMORA_COVER_FIXTURES) + "\\" + name;
@@ -51,9 +118,15 @@ Bytes FixtureBytes(const std::string& name) {
 
 HWND Area() { return GetDlgItem(g_main.page, IDC_V2_PICTURE); }
 
-void Click(int id) { SendDlgItemMessageW(g_main.page, id, BM_CLICK, 0, 0); }
+void Click(int id) {
+    Settle();
+    SendDlgItemMessageW(g_main.page, id, BM_CLICK, 0, 0);
+}
 
-void Command(int id) { SendMessageW(g_main.page, WM_COMMAND, id, 0); }
+void Command(int id) {
+    Settle();
+    SendMessageW(g_main.page, WM_COMMAND, id, 0);
+}
 
 // The area as it paints itself, through WM_PRINTCLIENT into a bitmap of its size.
 struct AreaImage {
@@ -64,6 +137,7 @@ struct AreaImage {
 };
 
 AreaImage PaintArea() {
+    Settle();
     AreaImage image;
     RECT client;
     GetClientRect(Area(), &client);
@@ -164,6 +238,7 @@ HDROP MakeDrop(const std::vector<std::string>& paths) {
 }
 
 void Drop(const std::vector<std::string>& paths) {
+    Settle();
     SendMessageW(Area(), WM_DROPFILES, (WPARAM)MakeDrop(paths), 0);
 }
 
@@ -313,6 +388,7 @@ TEST_F(PictureArea, ShowsTheFrontCoverOfOneFile) {
 TEST_F(PictureArea, ArrowsStepThroughTheFilesPictures) {
     PutFixture("three_pictures.mp3");
     Select({0});
+    Settle();
     ASSERT_TRUE(IsWindowVisible(GetDlgItem(g_main.page, IDC_V2_PICTURE_NEXT)));
     const struct {
         const char* position;
@@ -596,6 +672,139 @@ TEST_F(PictureArea, AFieldAndAPictureSaveTogether) {
     char album[64] = "";
     FindFrameText(audio.get(), kFrameTALB, album, sizeof album);
     EXPECT_STREQ("Blue Album", album);
+}
+
+// The descriptions of a file's pictures in the tag's order, "|" between them.
+std::string DescriptionsIn(const std::string& path) {
+    Audio audio;
+    if (!Open(audio.get(), path.c_str(), 0)) return "(cannot open)";
+    ReadId3v2(audio.get());
+    std::string list;
+    for (const PictureEntry& entry : ListPictures(audio.get())) {
+        char description[256] = "";
+        PictureDescription(audio.get()->frames[entry.frameIndex], entry.fields, description,
+                           sizeof description);
+        if (!list.empty()) list += "|";
+        list += description;
+    }
+    return list;
+}
+
+// Of two front covers, the one shown is the one Replace replaces, whichever comes first; it
+// keeps its description, so no two pictures of the tag share one (mutagen, which keys pictures
+// by their description, would see only one of them).
+TEST_F(PictureArea, ReplaceTakesTheShownOfTwoFrontCovers) {
+    ReaderCheck check("ReplaceTakesTheShownOfTwoFrontCovers");
+    const std::string path = PutFixture("two_fronts.mp3");
+    const std::string before = PicturesIn(path);
+    const size_t comma = before.find(',');
+    ASSERT_NE(std::string::npos, comma) << before;
+    const std::string descriptions = DescriptionsIn(path);
+    Select({0});
+    EXPECT_EQ("1 of 2: Front cover", Text(IDC_V2_PICTURE_POSITION));
+    Click(IDC_V2_PICTURE_NEXT);
+    EXPECT_EQ("2 of 2: Front cover", Text(IDC_V2_PICTURE_POSITION));
+    EXPECT_EQ("Replace...", Text(IDC_V2_PICTURE_ADD));
+    EXPECT_EQ("", ThroughFileDialog(IDC_V2_PICTURE_ADD, PictureFile("blue.png")));
+    EXPECT_TRUE(Near(PaintArea().Centre(), kBlue, 0));
+    Click(IDC_V2_SAVE);
+    EXPECT_TRUE(g_prompts.empty());
+    EXPECT_EQ(before.substr(0, comma) + ",3:image/png:blue.png", PicturesIn(path));
+    EXPECT_EQ(descriptions, DescriptionsIn(path));
+    EXPECT_EQ(FixtureBytes("audio.bin"), AudioAfterTag(path));
+    check.Keep(path, "two_fronts.mp3");
+}
+
+// An export over a file that is there writes beside it and swaps the two: a write that fails
+// at any of its steps (the file layer's faults stand for a full disk) says so, leaves that file
+// byte for byte and nothing beside it.
+TEST_F(PictureArea, AFailedExportLeavesTheFileItWouldReplace) {
+    PutFixture("png_front.mp3");
+    Select({0});
+    const std::string target = PathIn(dir, "cover.png");
+    const Bytes old = Str("the picture that was there");
+    int failures = 0;
+    bool written = false;
+    for (int fault = 1; fault <= 40 && !written; ++fault) {
+        SCOPED_TRACE(fault);
+        ASSERT_TRUE(WriteFileAt(target, old));
+        g_prompts.clear();
+        Settle();
+        // The system asks before a file is replaced; the fault is armed once it was answered.
+        const bool ran = WithDialog(
+            nullptr, [&] { SendDlgItemMessageW(g_main.page, IDC_V2_PICTURE_EXPORT, BM_CLICK, 0, 0); },
+            [&](HWND dialog) {
+                SetWindowTextW(FileNameField(dialog), Utf8ToWide(target).c_str());
+                WithDialog(
+                    dialog,
+                    [&] {
+                        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                                     (LPARAM)GetDlgItem(dialog, IDOK));
+                    },
+                    [&](HWND confirm) {
+                        FileFaultArm(fault);
+                        SendMessageW(confirm, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED),
+                                     (LPARAM)GetDlgItem(confirm, IDYES));
+                    });
+            });
+        FileFaultArm(0);
+        ASSERT_TRUE(ran) << "no file dialog showed";
+        for (const std::string& name : NamesIn(dir.Dir().u8string()))
+            EXPECT_NE(0u, name.find("~velmora-")) << name << " left beside it";
+        if (g_prompts.empty()) {
+            EXPECT_EQ(FixtureBytes("green.png"), ReadFileAt(target));
+            written = true;
+        } else {
+            ++failures;
+            EXPECT_NE(std::wstring::npos, g_prompts[0].text.find(L"Cannot save the picture"));
+            EXPECT_EQ(old, ReadFileAt(target)) << "the file it would replace changed";
+        }
+    }
+    EXPECT_TRUE(written) << "no export got through";
+    EXPECT_GE(failures, 3) << "the export does not go through the file layer's steps";
+}
+
+// A selection of files that share their cover on a slow disk: the covers are compared on the
+// worker, so the window's thread keeps answering while they are read, and the shared cover
+// shows once they are.
+TEST_F(PictureArea, ASlowDiskLeavesTheWindowAnsweringWhileASelectionIsRead) {
+    const int kFiles = 16;
+    const int kOpenDelayMs = 100;  // each file then takes a tenth of a second to open
+    for (int i = 0; i < kFiles; ++i) PutFixture("jpeg_front.mp3", "s" + std::to_string(i) + ".mp3");
+    Select({0});
+    Settle();
+    FileOpenDelay(kOpenDelayMs);
+    const double longest = LongestAnswer([] {
+        LVITEMW state = {};
+        state.stateMask = LVIS_SELECTED;
+        state.state = LVIS_SELECTED;
+        SendMessageW(g_main.list, LVM_SETITEMSTATE, (WPARAM)-1, (LPARAM)&state);  // Ctrl+A
+        const DWORD until = GetTickCount() + 1000;  // the area looks at the selection in time
+        while (GetTickCount() < until) {
+            Pump();
+            Sleep(10);
+        }
+        Settle();
+    });
+    FileOpenDelay(0);
+    EXPECT_LT(longest, kAnswerBoundMs);
+    EXPECT_EQ("Front cover", Text(IDC_V2_PICTURE_POSITION)) << "the cover all share";
+    EXPECT_TRUE(Near(PaintArea().Centre(), kRed, kJpegTolerance));
+}
+
+// A cover of 10000 x 10000 pixels: the window's thread keeps answering while it is decoded,
+// and it shows scaled to the box.
+TEST_F(PictureArea, TheWindowAnswersWhileALargeCoverIsDecoded) {
+    PutFixture("huge_front.mp3");
+    const double longest = LongestAnswer([] {
+        Select({0});
+        Settle();
+    });
+    EXPECT_LT(longest, kAnswerBoundMs);
+    EXPECT_EQ("", Text(IDC_V2_PICTURE)) << "a picture, no text";
+    EXPECT_EQ(InfoOf("huge.jpg", "10000 x 10000", "JPEG").substr(0, 20),
+              Text(IDC_V2_PICTURE_INFO).substr(0, 20));
+    EXPECT_TRUE(Near(PaintArea().Centre(), kGrey, kJpegTolerance)) << Hex(PaintArea().Centre());
 }
 
 // ---- languages and layout -----------------------------------------------------------------
