@@ -198,7 +198,8 @@ const PictureView* ShownView() {
 // holds a tag.
 int ReadTag(const std::string& path, AudioFile* audio) {
     Reset(audio);
-    if (path.empty() || !OpenForReading(audio, path.c_str())) return 0;
+    // Open empties the handle Reset leaves, also for a path it refuses.
+    if (!OpenForReading(audio, path.c_str())) return 0;
     const int tagged = ReadId3v2(audio);
     Close(audio);
     return tagged;
@@ -225,12 +226,13 @@ void DoRead(AreaWork* work) {
     } else {
         int shared = work->compare && front >= 0;
         for (size_t i = 0; shared && i < work->others.size(); ++i) {
-            if (work->cancelled) shared = 0;
-            AudioFile other;
-            if (shared) {
-                ReadTag(work->others[i], &other);
-                shared = SameFrontCover(&shown, &other);
+            if (work->cancelled) {  // overtaken: its results are dropped anyway
+                shared = 0;
+                break;
             }
+            AudioFile other;
+            ReadTag(work->others[i], &other);
+            shared = SameFrontCover(&shown, &other);
             Release(&other);
         }
         if (shared) work->pictures.push_back(ViewOfFrame(shown.frames[front]));
