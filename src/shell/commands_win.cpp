@@ -332,11 +332,14 @@ int RefusedDuringRun(const NMHDR* header, LRESULT* result) {
 }
 
 // A scan adds rows while it goes: what would write tags, rename, delete or sort them waits for
-// its end. Choosing another folder and F5 start a new scan, and the rest goes as usual.
+// its end, Undo and Redo too (they write files and move the rows they name). Choosing another
+// folder and F5 start a new scan, and the rest goes as usual.
 int RefusedDuringScan(int command) {
     switch (command) {
         case CMD_RENAME:
         case CMD_DELETE:
+        case CMD_UNDO:
+        case CMD_REDO:
         case CMD_OPTIONS:
         case CMD_COLUMNS:
         case CMD_LANGUAGE_ENGLISH:

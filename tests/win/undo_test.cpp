@@ -22,6 +22,7 @@
 #include "browser/file_list.h"
 #include "resources/resource_ids.h"
 #include "shell/main_window.h"
+#include "tags/file_io.h"
 #include "tags/text_convert.h"
 #include "test_support.h"
 #include "window_test_support.h"
@@ -559,6 +560,67 @@ TEST_F(UndoTest, ADamagedEntryIsReportedAtStartAndNotTrusted) {
     Command(CMD_UNDO);
     EXPECT_EQ(std::vector<std::string>{"new.mp3"}, dir.Names());
     EXPECT_TRUE(ExistsAt(entry + ".damaged"));
+}
+
+}  // namespace
+
+// ---- Undo and Redo while a scan goes ------------------------------------------------------
+
+namespace {
+
+const int kScanFiles = 400;
+const int kScanOpenDelayMs = 2;  // a slow disk: the scan then takes a while
+const UINT kScanTickMs = 10;
+
+// What a timer does once the scan has shown its first rows: Undo, then Redo, from the menu.
+struct UndoDuringScan {
+    bool tried = false;
+    std::vector<std::string> namesAfterUndo;
+    std::string album;
+};
+UndoDuringScan g_duringScan;
+
+void CALLBACK TryUndoDuringScan(HWND, UINT, UINT_PTR, DWORD) {
+    if (g_duringScan.tried || !ScanActive() || RowCount() < 10) return;
+    g_duringScan.tried = true;
+    Command(CMD_UNDO);
+    g_duringScan.namesAfterUndo = NamesIn(g_duringScan.album);
+    Command(CMD_REDO);
+}
+
+// Undo and Redo wait for the scan's end as every other write does: chosen while another
+// folder is read, neither touches a file, and the change is still there to undo afterwards.
+TEST_F(UndoTest, UndoAndRedoWaitForTheScansEnd) {
+    const std::string album = PathIn(dir, "Album"), many = PathIn(dir, "Many");
+    ASSERT_TRUE(MakeFolderAt(album));
+    ASSERT_TRUE(MakeFolderAt(many));
+    WriteFileAt(album + "\\old.mp3", TitleFile("Kept"));
+    const Bytes song = TitleFile("Song");
+    for (int n = 0; n < kScanFiles; n++)
+        WriteFileAt(many + "\\f" + std::to_string(1000 + n) + ".mp3", song);
+    ShowFolderOf(album);
+    ASSERT_EQ(1, RowCount());
+    EditRowLabel(0, "new.mp3");
+    ASSERT_EQ(std::vector<std::string>{"new.mp3"}, NamesIn(album));
+
+    g_duringScan = UndoDuringScan();
+    g_duringScan.album = album;
+    const UINT_PTR timer = SetTimer(nullptr, 0, kScanTickMs, TryUndoDuringScan);
+    ASSERT_NE(0u, timer);
+    FileOpenDelay(kScanOpenDelayMs);
+    ShowFolderOf(many);
+    FileOpenDelay(0);
+    KillTimer(nullptr, timer);
+    ASSERT_TRUE(g_duringScan.tried) << "the scan ended before the timer saw it";
+    EXPECT_EQ(std::vector<std::string>{"new.mp3"}, g_duringScan.namesAfterUndo);
+    EXPECT_EQ(std::vector<std::string>{"new.mp3"}, NamesIn(album));
+    EXPECT_EQ(kScanFiles, RowCount());
+
+    // Once the scan is over the change is undone as usual.
+    EXPECT_EQ(L"Undo Rename File \"new.mp3\"\tCtrl+Z", EditItem(CMD_UNDO).text);
+    Command(CMD_UNDO);
+    EXPECT_EQ(std::vector<std::string>{"old.mp3"}, NamesIn(album));
+    EXPECT_TRUE(g_prompts.empty());
 }
 
 }  // namespace
