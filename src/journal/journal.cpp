@@ -9,7 +9,6 @@
 #include "journal/journal_internal.h"
 #include "tags/audio_file.h"
 #include "tags/id3v2_format.h"
-#include "tags/tag_internal.h"
 #include "tags/text_convert.h"
 
 namespace {
@@ -52,6 +51,11 @@ std::string EntryName(uint64_t sequence) {
     snprintf(name, sizeof name, "%s%010llu%s", kEntryPrefix, (unsigned long long)sequence,
              kEntrySuffix);
     return name;
+}
+
+// FileListFolder's routine: adds name to the vector at context.
+void AddName(const char* name, void* context) {
+    static_cast<std::vector<std::string>*>(context)->push_back(name);
 }
 
 // Makes folder and its missing parents.
@@ -97,7 +101,29 @@ int KeepBytes(Journal* journal, uint64_t need) {
     return TotalBytes(journal) + need <= journal->limits.maxBytes;
 }
 
-// Reads an entry file into entry; 1 when every record holds, else 0 and *damage.
+// 1 when the record at offset of an entry file of fileSize bytes, which did not read as whole
+// (status), is the torn tail of an append a crash cut short: it runs past the end of the file
+// (an append is one write, so a crash leaves a prefix of it), or every byte from it to the end
+// is zero (a file whose new length reached the disk before its bytes did). Damage anywhere
+// else is no tear.
+bool TornTail(FileHandle file, uint64_t offset, uint32_t fileSize, RecordReadStatus status) {
+    if (status == kReadTruncated) return true;
+    if (status != kReadDamaged) return false;
+    uint8_t block[4096];
+    for (uint64_t at = offset; at < fileSize;) {
+        uint32_t want = (uint32_t)std::min<uint64_t>(sizeof block, fileSize - at);
+        uint32_t got = 0;
+        if (!FileSeek(file, (uint32_t)at) || !FileRead(file, block, want, &got) || got != want)
+            return false;
+        for (uint32_t i = 0; i < got; ++i)
+            if (block[i] != 0) return false;
+        at += got;
+    }
+    return true;
+}
+
+// Reads an entry file into entry, a torn last record cut off (entry->torn); 1 when every
+// record before it holds, else 0 and *damage.
 int LoadEntry(const std::string& path, uint64_t sequence, JournalEntry* entry,
               JournalDamage* damage) {
     *damage = kJournalDamaged;
@@ -128,6 +154,14 @@ int LoadEntry(const std::string& path, uint64_t sequence, JournalEntry* entry,
                 break;
             }
             if (status != kReadGood) {
+                if (entry->begun && TornTail(file, at, size, status)) {
+                    // What a crash inside the last append leaves: that record never was, and
+                    // the next append cuts it off before it writes.
+                    ok = 1;
+                    entry->torn = 1;
+                    size = (uint32_t)at;
+                    break;
+                }
                 *damage = status == kReadTruncated ? kJournalTruncated : kJournalDamaged;
                 break;
             }
@@ -164,10 +198,6 @@ void NoteSetAside(Journal* journal, const std::string& name, JournalDamage damag
 // Makes the entry of the change being recorded, at its first file.
 int MakeEntry(Journal* journal) {
     if (journal->entryMade) return 1;
-    // A new change ends what Redo could do.
-    for (size_t i = journal->entries.size(); i-- > 0;)
-        if (journal->entries[i].state == kEntryUndone) DropEntry(journal, i);
-    KeepCount(journal, 1);
     for (int attempt = 0; attempt < kCreateTries; ++attempt) {
         JournalEntry entry{};
         entry.sequence = journal->nextSequence++;
@@ -201,6 +231,22 @@ int MakeEntry(Journal* journal) {
 
 JournalAfterResult FinishPending(Journal* journal);
 
+// 1 when need more bytes could be kept in the entry being recorded: every other entry may be
+// dropped for them, but only once a file really changes (MakeRoom).
+int RoomFor(const Journal* journal, uint64_t need) {
+    uint64_t recording = journal->entryMade ? journal->entries.back().bytes : kEntryOverhead;
+    return recording + need <= journal->limits.maxBytes;
+}
+
+// A file of the change being recorded really changed: that ends what Redo could do, and the
+// oldest entries make way for the new one and need more bytes (its After).
+void MakeRoom(Journal* journal, uint64_t need) {
+    for (size_t i = journal->entries.size() - 1; i-- > 0;)
+        if (journal->entries[i].state == kEntryUndone) DropEntry(journal, i);
+    KeepCount(journal, 0);
+    KeepBytes(journal, need);
+}
+
 // The file of the last Before, while its After is still to come; nullptr when there is none.
 JournalEntryFile* PendingFile(Journal* journal) {
     if (!journal || !journal->recording || !journal->entryMade) return nullptr;
@@ -231,21 +277,49 @@ std::string EntryPath(const Journal* journal, const std::string& name) {
     return journal->folder + kJournalSeparator + name;
 }
 
-bool ApplyRecord(JournalEntry* entry, const JournalRecord& record) {
-    JournalEntryFile* last = entry->files.empty() ? nullptr : &entry->files.back();
+bool RecordFollows(const JournalEntry& entry, const JournalRecord& record) {
+    const JournalEntryFile* last = entry.files.empty() ? nullptr : &entry.files.back();
     bool pending = last && last->result == 0;
     switch (record.kind) {
+        case kRecordBegin: return !entry.begun;
+        case kRecordTagsBefore:
+        case kRecordRenameBefore:
+            return entry.begun && !entry.closed && !entry.ran && !pending &&
+                   record.index == entry.files.size();
+        case kRecordTagsAfter:
+        case kRecordRenameAfter: {
+            uint32_t kind =
+                record.kind == kRecordTagsAfter ? kRecordTagsBefore : kRecordRenameBefore;
+            if (!entry.begun || entry.closed || entry.ran || !pending || last->kind != kind ||
+                record.index != entry.files.size() - 1)
+                return false;
+            // Regions around the same audio: a change that left it a different length is
+            // never recorded as one the journal can take back.
+            return !(kind == kRecordTagsBefore && record.result == kResultChanged &&
+                     MiddleLength(record.print) != MiddleLength(last->before));
+        }
+        case kRecordClose:
+            return entry.begun && !entry.closed && !entry.ran && !pending &&
+                   record.fileCount == entry.files.size();
+        case kRecordRunBegin: return entry.begun != 0;
+        case kRecordFileState:
+            return entry.runOpen && record.index < entry.files.size() &&
+                   entry.files[record.index].result == kResultChanged;
+        case kRecordRunEnd: return entry.runOpen && record.direction == entry.runDirection;
+    }
+    return false;
+}
+
+bool ApplyRecord(JournalEntry* entry, const JournalRecord& record) {
+    if (!RecordFollows(*entry, record)) return false;
+    switch (record.kind) {
         case kRecordBegin:
-            if (entry->begun) return false;
             entry->begun = 1;
             entry->changeKind = record.changeKind;
             entry->label = record.label;
-            return true;
+            break;
         case kRecordTagsBefore:
         case kRecordRenameBefore: {
-            if (!entry->begun || entry->closed || entry->ran || pending ||
-                record.index != entry->files.size())
-                return false;
             JournalEntryFile file{};
             file.kind = record.kind;
             file.path = record.path;
@@ -254,90 +328,109 @@ bool ApplyRecord(JournalEntry* entry, const JournalRecord& record) {
             file.before = record.print;
             file.beforeData = record.dataOffset;
             entry->files.push_back(file);
-            return true;
+            break;
         }
         case kRecordTagsAfter:
         case kRecordRenameAfter: {
-            uint32_t kind =
-                record.kind == kRecordTagsAfter ? kRecordTagsBefore : kRecordRenameBefore;
-            if (!entry->begun || entry->closed || entry->ran || !pending || last->kind != kind ||
-                record.index != entry->files.size() - 1)
-                return false;
-            // FileRegions around the same audio: a change that left it a different length is
-            // never recorded as one the journal can take back.
-            if (kind == kRecordTagsBefore && record.result == kResultChanged &&
-                MiddleLength(record.print) != MiddleLength(last->before))
-                return false;
-            last->after = record.print;
-            last->afterData = record.dataOffset;
-            last->result = record.result;
-            last->state = kStateDone;
-            return true;
+            JournalEntryFile& last = entry->files.back();
+            last.after = record.print;
+            last.afterData = record.dataOffset;
+            last.result = record.result;
+            last.state = kStateDone;
+            break;
         }
-        case kRecordClose:
-            if (!entry->begun || entry->closed || entry->ran || pending ||
-                record.fileCount != entry->files.size())
-                return false;
-            entry->closed = 1;
-            return true;
+        case kRecordClose: entry->closed = 1; break;
         case kRecordRunBegin:
-            if (!entry->begun) return false;
             entry->ran = 1;
             entry->runOpen = 1;
             entry->runDirection = record.direction;
             entry->state = record.direction == kDirectionUndo ? kEntryUndoing : kEntryRedoing;
-            return true;
+            break;
         case kRecordFileState: {
-            if (!entry->runOpen || record.index >= entry->files.size()) return false;
             JournalEntryFile& file = entry->files[record.index];
-            if (file.result != kResultChanged) return false;
             file.state = record.state;
             file.hasState = 1;
             file.stateTime = record.time;
             file.stateHasTime = record.hasTime;
-            return true;
+            break;
         }
         case kRecordRunEnd:
-            if (!entry->runOpen || record.direction != entry->runDirection) return false;
             entry->runOpen = 0;
             entry->state = record.direction == kDirectionUndo ? kEntryUndone : kEntryDone;
-            return true;
+            break;
     }
-    return false;
+    return true;
+}
+
+namespace {
+
+// The kill test's hook inside an append (JournalAppendStopArm).
+int g_stopAt = 0;
+void (*g_stop)() = nullptr;
+
+// Writes bytes at the open file's position in one call; with the kill test's hook armed for
+// this append, in two, its first part flushed and the hook called between them.
+int WriteRecordBytes(FileHandle file, const std::string& bytes) {
+    if (g_stopAt > 0 && --g_stopAt == 0 && g_stop) {
+        uint32_t first = (uint32_t)bytes.size() / 2;
+        if (!FileWrite(file, bytes.data(), first) || !FileFlush(file)) return 0;
+        g_stop();
+        return FileWrite(file, bytes.data() + first, (uint32_t)bytes.size() - first);
+    }
+    return FileWrite(file, bytes.data(), (uint32_t)bytes.size());
+}
+
+}  // namespace
+
+void JournalAppendStopArm(int nth, void (*stop)()) {
+    g_stopAt = nth > 0 ? nth : 0;
+    g_stop = stop;
 }
 
 int AppendRecord(Journal* journal, JournalEntry* entry, JournalRecord record, const uint8_t* data1,
                  uint32_t length1, const uint8_t* data2, uint32_t length2) {
     if (entry->broken) return 0;
     record.dataLength = (uint64_t)length1 + length2;
+    // Only what replay takes goes to disk: a record the entry's next start would refuse would
+    // turn the whole entry unreadable, and say a file is recorded when it is not.
+    if (!RecordHolds(record) || !RecordFollows(*entry, record)) return 0;
     std::string bytes = EncodeRecord(record);
+    if (bytes.size() > (uint64_t)kRecordHeadSize + kMaxRecordBody + kRecordCheckSize) return 0;
+    const uint64_t recordLength = bytes.size();
+    // One write for the record and its data, so that a crash inside it tears this record
+    // alone, which the next start cuts off.
+    if (entry->bytes + recordLength + record.dataLength > 0xFFFFFFFFull) return 0;
+    bytes.append((const char*)data1, length1);
+    bytes.append((const char*)data2, length2);
     FileHandle file = FileOpenExisting(EntryPath(journal, entry->name).c_str(), 1);
     if (!file) return 0;
     uint32_t size = 0;
     int ok = 0;
     // Only this process writes the entry (it holds the folder); a length that is not ours
-    // means the file is no longer the one we know, and nothing more goes into it.
+    // means the file is no longer the one we know, and nothing more goes into it. The one
+    // exception is the torn tail the entry was read with, cut off here first.
     if (!FileGetSize(file, &size)) {
         // Not known now: nothing written.
-    } else if (size != entry->bytes) {
+    } else if (size != entry->bytes && !(entry->torn && size > entry->bytes)) {
         entry->broken = 1;
-    } else if (entry->bytes + bytes.size() + record.dataLength > 0xFFFFFFFFull) {
-        // Past what the file layer can address: refused before anything is written.
+    } else if (size != entry->bytes &&
+               !(FileSeek(file, (uint32_t)entry->bytes) && FileTruncate(file) && FileFlush(file))) {
+        // The torn tail is still there: nothing written.
     } else {
-        ok = FileSeek(file, (uint32_t)entry->bytes) &&
-             FileWrite(file, bytes.data(), (uint32_t)bytes.size()) &&
-             (length1 == 0 || FileWrite(file, data1, length1)) &&
-             (length2 == 0 || FileWrite(file, data2, length2)) && FileFlush(file);
-        // A record cut short would make the whole entry unreadable: cut it off again.
+        entry->torn = 0;
+        ok = FileSeek(file, (uint32_t)entry->bytes) && WriteRecordBytes(file, bytes) &&
+             FileFlush(file);
+        // A record cut short is a torn tail the next start cuts off; cut it now all the same,
+        // so that the next record follows the last whole one.
         if (!ok &&
             !(FileSeek(file, (uint32_t)entry->bytes) && FileTruncate(file) && FileFlush(file)))
-            entry->broken = 1;
+            entry->torn = 1;
     }
     FileClose(file);  // after the flush the record is on disk whatever the close says
     if (!ok) return 0;
-    record.dataOffset = entry->bytes + bytes.size();
-    entry->bytes += bytes.size() + record.dataLength;
-    if (!ApplyRecord(entry, record)) entry->broken = 1;
+    record.dataOffset = entry->bytes + recordLength;
+    entry->bytes += recordLength + record.dataLength;
+    ApplyRecord(entry, record);
     return 1;
 }
 
@@ -351,31 +444,6 @@ JournalEntry* FindEntry(Journal* journal, uint64_t sequence) {
     for (JournalEntry& entry : journal->entries)
         if (entry.sequence == sequence) return &entry;
     return nullptr;
-}
-
-int MeasureRegions(FileHandle file, uint32_t size, uint32_t* headLength, uint32_t* tailLength) {
-    *headLength = 0;
-    *tailLength = 0;
-    TagHead head;
-    if (!LocateTag(file, size, &head)) return 0;
-    uint32_t start = 0;
-    if (head.cut) start = size;
-    else if (head.present) start = head.audioStart > size ? size : (uint32_t)head.audioStart;
-    if (size >= (uint32_t)kId3v1Size) {
-        uint8_t marker[3];
-        uint32_t got = 0;
-        if (!FileSeek(file, size - kId3v1Size) || !FileRead(file, marker, 3, &got) || got != 3)
-            return 0;
-        if (memcmp(marker, "TAG", 3) == 0) {
-            // The engine writes an ID3v1 block wherever the last 128 bytes start with "TAG",
-            // even inside the ID3v2 tag of a file that is little more than one: the head then
-            // takes the whole file, so that no byte a change may write lies outside the regions.
-            if (size - start >= (uint32_t)kId3v1Size) *tailLength = kId3v1Size;
-            else start = size;
-        }
-    }
-    *headLength = start;
-    return 1;
 }
 
 int ReadRange(FileHandle file, uint64_t offset, uint32_t length, std::vector<uint8_t>* out) {
@@ -396,7 +464,7 @@ int ReadRegions(const char* path, FileRegions* out) {
     FileHandle file = FileOpenExisting(path, 0);
     if (!file) return 0;
     uint32_t size = 0, head = 0, tail = 0;
-    int ok = FileGetSize(file, &size) && MeasureRegions(file, size, &head, &tail) &&
+    int ok = FileGetSize(file, &size) && TagRegions(file, size, &head, &tail) &&
              ReadRange(file, 0, head, &out->head) && ReadRange(file, size - tail, tail, &out->tail);
     FileClose(file);
     if (!ok) return 0;
@@ -431,7 +499,7 @@ JournalOpenResult JournalOpen(const char* folder, const JournalLimits& limits, J
         return kJournalBusy;
     }
     std::vector<std::string> names;
-    if (!JournalListFolder(path.c_str(), &names)) {
+    if (!FileListFolder(path.c_str(), kEntryPrefix, AddName, &names)) {
         JournalUnlockFolder(journal->lock);
         delete journal;
         return kJournalNoFolder;
@@ -445,8 +513,11 @@ JournalOpenResult JournalOpen(const char* folder, const JournalLimits& limits, J
         JournalEntry entry{};
         entry.name = name;
         JournalDamage damage;
-        if (LoadEntry(EntryPath(journal, name), sequence, &entry, &damage))
-            journal->entries.push_back(entry);
+        if (LoadEntry(EntryPath(journal, name), sequence, &entry, &damage)) {
+            // A change that crashed before its first file was recorded holds nothing to undo.
+            if (entry.files.empty()) FileDelete(EntryPath(journal, name).c_str());
+            else journal->entries.push_back(entry);
+        }
         else NoteSetAside(journal, name, damage, entry.begun ? entry.label : std::string());
     }
     KeepCount(journal, 0);
@@ -490,9 +561,14 @@ uint64_t JournalEstimateTags(const char* path) {
     if (FileGetSize(file, &size) && FileSeek(file, 0) &&
         FileRead(file, bytes, kId3HeaderSize, &got)) {
         DecodeTagHead(bytes, got, &head);
-        if (head.present && !head.sizeValid && LocateTag(file, size, &head)) head.sizeValid = 1;
-        if (head.cut || (head.present && !head.sizeValid)) start = size;
-        else if (head.present) start = head.audioStart < size ? head.audioStart : size;
+        uint32_t measured = 0, tail = 0;
+        if (head.present && !head.sizeValid && TagRegions(file, size, &measured, &tail)) {
+            start = measured;
+        } else if (head.cut || (head.present && !head.sizeValid)) {
+            start = size;
+        } else if (head.present) {
+            start = head.audioStart < size ? head.audioStart : size;
+        }
     }
     FileClose(file);
     // The old tag, and a new one of about its size (the allowance covers growth).
@@ -521,7 +597,8 @@ int JournalBeginChange(Journal* journal, uint32_t kind, const char* label) {
 
 JournalRecordResult JournalTagsBefore(Journal* journal, const char* path) {
     if (!journal || !journal->recording || !path || !*path) return kJournalNotWritten;
-    if (PendingFile(journal)) FinishPending(journal);
+    if (PendingFile(journal) && FinishPending(journal) == kJournalAfterFailed)
+        return kJournalNotWritten;
     FileRegions regions;
     if (!ReadRegions(path, &regions)) return kJournalNotRead;
     const FilePrint& print = regions.print;
@@ -529,8 +606,8 @@ JournalRecordResult JournalTagsBefore(Journal* journal, const char* path) {
     // The old regions now, and room for new ones of their size and a little more after the
     // write, so that the After is not the record that passes the bound.
     uint64_t need = kFileOverhead + strlen(path) + 2 * regionBytes + kGrowthAllowance;
+    if (!RoomFor(journal, need)) return kJournalFull;
     if (!MakeEntry(journal)) return kJournalNotWritten;
-    if (!KeepBytes(journal, need)) return kJournalFull;
     JournalEntry& entry = journal->entries.back();
     JournalRecord record{};
     record.kind = kRecordTagsBefore;
@@ -547,11 +624,12 @@ JournalRecordResult JournalRenameBefore(Journal* journal, const char* oldPath,
                                         const char* newPath) {
     if (!journal || !journal->recording || !oldPath || !*oldPath || !newPath || !*newPath)
         return kJournalNotWritten;
-    if (PendingFile(journal)) FinishPending(journal);
+    if (PendingFile(journal) && FinishPending(journal) == kJournalAfterFailed)
+        return kJournalNotWritten;
     PathStat st;
     if (!JournalStatPath(oldPath, &st) || !st.exists) return kJournalNotRead;
+    if (!RoomFor(journal, JournalEstimateRename(oldPath, newPath))) return kJournalFull;
     if (!MakeEntry(journal)) return kJournalNotWritten;
-    if (!KeepBytes(journal, JournalEstimateRename(oldPath, newPath))) return kJournalFull;
     JournalEntry& entry = journal->entries.back();
     JournalRecord record{};
     record.kind = kRecordRenameBefore;
@@ -559,11 +637,14 @@ JournalRecordResult JournalRenameBefore(Journal* journal, const char* oldPath,
     record.path = oldPath;
     record.newPath = newPath;
     record.isFolder = (uint32_t)st.isFolder;
-    // A folder's time changes with what is in it, so only a file's is kept to check.
+    // A folder's time changes with what is in it, so only a file's is kept to check; a
+    // folder is known by its identity, so that its undo renames that folder and no other.
     if (!st.isFolder) {
         record.print.size = st.size;
         record.print.time = st.writeTime;
         record.print.hasTime = (uint32_t)st.hasTime;
+    } else {
+        record.print.headHash = st.identity;
     }
     if (!AppendRecord(journal, &entry, record, nullptr, 0, nullptr, 0)) return kJournalNotWritten;
     return kJournalRecorded;
@@ -591,9 +672,11 @@ JournalAfterResult JournalTagsAfter(Journal* journal) {
         record.print = regions.print;
         head = regions.head.data();
         tail = regions.tail.data();
-        // The room was kept at the Before; a tag that grew past it may drop older entries.
-        KeepBytes(journal, (uint64_t)record.print.headLength + record.print.tailLength);
     }
+    if (record.result != kResultUnchanged)
+        MakeRoom(journal, kFileOverhead + (head ? (uint64_t)record.print.headLength +
+                                                      record.print.tailLength
+                                                : 0));
     uint32_t headLength = head ? record.print.headLength : 0;
     uint32_t tailLength = tail ? record.print.tailLength : 0;
     if (!AppendRecord(journal, &journal->entries.back(), record, head, headLength, tail,
@@ -624,9 +707,12 @@ JournalAfterResult JournalRenameAfter(Journal* journal) {
                 record.print.size = atNew.size;
                 record.print.time = atNew.writeTime;
                 record.print.hasTime = (uint32_t)atNew.hasTime;
+            } else {
+                record.print.headHash = atNew.identity;
             }
         }
     }
+    if (record.result == kResultChanged) MakeRoom(journal, kFileOverhead);
     if (!AppendRecord(journal, &journal->entries.back(), record, nullptr, 0, nullptr, 0))
         return kJournalAfterFailed;
     return record.result == kResultChanged ? kJournalAfterChanged : kJournalAfterUnchanged;

@@ -114,8 +114,10 @@ uint64_t JournalEstimateRename(const char* oldPath, const char* newPath);
 int JournalHasRoomFor(const Journal* journal, uint64_t estimate);
 
 // Starts a change. kind and label are the caller's (for "Undo ..." in the menu); the entry's
-// file is made at its first file, so a change that records no file leaves nothing. 0 while a
-// change or an undo or redo is under way.
+// file is made at its first file, so a change that records no file leaves nothing. What Redo
+// could do and the oldest entries past the bounds are dropped only once a file of the change
+// really changed (its After), never for a change that wrote nothing. 0 while a change or an
+// undo or redo is under way.
 int JournalBeginChange(Journal* journal, uint32_t kind, const char* label);
 
 enum JournalRecordResult {
@@ -125,7 +127,9 @@ enum JournalRecordResult {
     kJournalNotWritten,  // the journal's entry could not be written (disk full, removed)
 };
 // Records the tag regions of the file at path before the change writes them. A file that the
-// previous Before left pending is first recorded as it is now (JournalTagsAfter).
+// previous Before left pending is first recorded as it is now (JournalTagsAfter); while that
+// cannot be written, no other file is recorded (kJournalNotWritten), so that the entry never
+// holds a file after one whose end it does not know.
 JournalRecordResult JournalTagsBefore(Journal* journal, const char* path);
 // Records a rename of oldPath (a file or a folder) to newPath before it is made.
 JournalRecordResult JournalRenameBefore(Journal* journal, const char* oldPath, const char* newPath);
@@ -206,9 +210,18 @@ enum JournalFailure {
 struct JournalStepResult {
     JournalOutcome outcome;
     JournalFailure failure;  // for kJournalStepFailed
+    // kJournalFailWrite when the system's swap failed half way and the file could not be put
+    // back under its name: where it is now (the file the step built is kept beside it, under
+    // the swap's temporary name). Empty otherwise.
+    std::string aside;
 };
 // Runs one step: checks the file against the journal, restores it, records that it did.
 JournalStepResult JournalRunStep(Journal* journal, JournalRun* run, int step);
 // Ends the run: when every step was run, the entry counts as undone (redone); after Escape it
 // stays half way, and the next Undo (Redo) takes it up again.
 int JournalEndRun(Journal* journal, JournalRun* run);
+
+// Test hook for the kill test: the nth record appended from now (1 = the next) is written in
+// two parts, the first flushed, with stop called between them, so that a kill inside stop
+// leaves the torn record a crash inside the write would. 0 disarms.
+void JournalAppendStopArm(int nth, void (*stop)());

@@ -75,9 +75,60 @@ struct BodyReader {
 
 bool Flag(uint32_t value) { return value == 0 || value == 1; }
 
-// A path the journal can act on: not empty, no zero byte inside.
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// 1 for a part of a path that climbs to the parent or names the folder itself: "." and "..",
+// and as Windows reads them, any part of dots and spaces only.
+bool ClimbingPart(const std::string& part) {
+    if (part.empty()) return false;
+    for (char c : part)
+        if (c != '.' && c != ' ') return false;
+    return true;
+}
+
+// Where the parts of a full path start: past "X:\", "\\server\share\" or "/"; npos for a
+// path that is not full.
+size_t RootLength(const std::string& path) {
+    if (path.size() >= 3 && path[1] == ':' && IsSeparator(path[2])) return 3;
+    if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+        size_t server = path.find_first_of("/\\", 2);
+        if (server == std::string::npos || server == 2) return std::string::npos;
+        size_t share = path.find_first_of("/\\", server + 1);
+        if (share == std::string::npos || share == server + 1) return std::string::npos;
+        return share + 1;
+    }
+    if (IsSeparator(path[0])) return 1;
+    return std::string::npos;
+}
+
+// A path the journal may act on: a full path to a file or folder, its parts named (none
+// empty, none that climbs), no zero byte inside. The journal only ever records such paths; an
+// entry holding another was not written by it.
 bool GoodPath(const std::string& path) {
-    return !path.empty() && path.find('\0') == std::string::npos;
+    if (path.empty() || path.find('\0') != std::string::npos) return false;
+    size_t at = RootLength(path);
+    if (at == std::string::npos || at >= path.size()) return false;
+    for (;;) {
+        size_t cut = path.find_first_of("/\\", at);
+        std::string part = path.substr(at, cut == std::string::npos ? std::string::npos : cut - at);
+        if (part.empty() || ClimbingPart(part)) return false;
+        if (cut == std::string::npos) return true;
+        at = cut + 1;
+    }
+}
+
+// The folder a path's last part is in, with its separator.
+std::string FolderOf(const std::string& path) {
+    size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+// A rename the program makes: a file keeps its folder or goes into a folder inside it (a
+// rename's name may name subfolders), a folder keeps its parent; never the same name.
+bool GoodRename(const std::string& from, const std::string& to, uint32_t isFolder) {
+    const std::string folder = FolderOf(from);
+    if (folder.empty() || to == from || to.compare(0, folder.size(), folder) != 0) return false;
+    return !isFolder || FolderOf(to) == folder;
 }
 
 bool GoodPrint(const FilePrint& print) {
@@ -88,7 +139,6 @@ bool GoodPrint(const FilePrint& print) {
 // holds, exactly.
 bool DecodeBody(const uint8_t* body, uint32_t length, JournalRecord* record) {
     BodyReader in = {body, length, 0, false};
-    bool good = true;
     switch (record->kind) {
         case kRecordBegin:
             record->sequence = in.U64();
@@ -99,20 +149,12 @@ bool DecodeBody(const uint8_t* body, uint32_t length, JournalRecord* record) {
             record->index = in.U32();
             record->path = in.String();
             record->print = in.Print();
-            good =
-                GoodPath(record->path) && GoodPrint(record->print) &&
-                record->dataLength == (uint64_t)record->print.headLength + record->print.tailLength;
             break;
         case kRecordTagsAfter:
+        case kRecordRenameAfter:
             record->index = in.U32();
             record->result = in.U32();
             record->print = in.Print();
-            good = record->result >= kResultChanged && record->result <= kResultNotUndoable &&
-                   GoodPrint(record->print) &&
-                   record->dataLength ==
-                       (record->result == kResultChanged
-                            ? (uint64_t)record->print.headLength + record->print.tailLength
-                            : 0);
             break;
         case kRecordRenameBefore:
             record->index = in.U32();
@@ -120,40 +162,55 @@ bool DecodeBody(const uint8_t* body, uint32_t length, JournalRecord* record) {
             record->newPath = in.String();
             record->isFolder = in.U32();
             record->print = in.Print();
-            good = GoodPath(record->path) && GoodPath(record->newPath) && Flag(record->isFolder) &&
-                   GoodPrint(record->print) && record->dataLength == 0;
             break;
-        case kRecordRenameAfter:
-            record->index = in.U32();
-            record->result = in.U32();
-            record->print = in.Print();
-            good = (record->result == kResultChanged || record->result == kResultUnchanged) &&
-                   GoodPrint(record->print) && record->dataLength == 0;
-            break;
-        case kRecordClose:
-            record->fileCount = in.U32();
-            good = record->dataLength == 0;
-            break;
+        case kRecordClose: record->fileCount = in.U32(); break;
         case kRecordRunBegin:
-        case kRecordRunEnd:
-            record->direction = in.U32();
-            good = (record->direction == kDirectionUndo || record->direction == kDirectionRedo) &&
-                   record->dataLength == 0;
-            break;
+        case kRecordRunEnd: record->direction = in.U32(); break;
         case kRecordFileState:
             record->index = in.U32();
             record->state = in.U32();
             record->time = in.U64();
             record->hasTime = in.U32();
-            good = (record->state == kStateDone || record->state == kStateUndone) &&
-                   Flag(record->hasTime) && record->dataLength == 0;
             break;
         default: return false;
     }
-    return good && !in.bad && in.at == length;
+    return !in.bad && in.at == length && RecordHolds(*record);
 }
 
 }  // namespace
+
+bool RecordHolds(const JournalRecord& record) {
+    switch (record.kind) {
+        case kRecordBegin: return true;
+        case kRecordTagsBefore:
+            return GoodPath(record.path) && GoodPrint(record.print) &&
+                   record.dataLength ==
+                       (uint64_t)record.print.headLength + record.print.tailLength;
+        case kRecordTagsAfter:
+            return record.result >= kResultChanged && record.result <= kResultNotUndoable &&
+                   GoodPrint(record.print) &&
+                   record.dataLength ==
+                       (record.result == kResultChanged
+                            ? (uint64_t)record.print.headLength + record.print.tailLength
+                            : 0);
+        case kRecordRenameBefore:
+            return GoodPath(record.path) && GoodPath(record.newPath) && Flag(record.isFolder) &&
+                   GoodRename(record.path, record.newPath, record.isFolder) &&
+                   GoodPrint(record.print) && record.dataLength == 0;
+        case kRecordRenameAfter:
+            return (record.result == kResultChanged || record.result == kResultUnchanged) &&
+                   GoodPrint(record.print) && record.dataLength == 0;
+        case kRecordClose: return record.dataLength == 0;
+        case kRecordRunBegin:
+        case kRecordRunEnd:
+            return (record.direction == kDirectionUndo || record.direction == kDirectionRedo) &&
+                   record.dataLength == 0;
+        case kRecordFileState:
+            return (record.state == kStateDone || record.state == kStateUndone) &&
+                   Flag(record.hasTime) && record.dataLength == 0;
+    }
+    return false;
+}
 
 uint64_t HashBytes(uint64_t hash, const void* bytes, size_t length) {
     const uint8_t* p = (const uint8_t*)bytes;

@@ -61,7 +61,8 @@ enum RecordDirection : uint32_t { kDirectionUndo = 1, kDirectionRedo = 2 };
 
 // A file as one moment left it: size, last write time, and the two regions a change may
 // write, the head [0, headLength) (the ID3v2 tag with its padding) and the tail (the 128-byte
-// ID3v1 block, or nothing), each with its hash. A rename's fingerprint has no regions.
+// ID3v1 block, or nothing), each with its hash. A rename's fingerprint has no regions; a
+// folder's holds the folder's identity (PathStat) in headHash instead.
 struct FilePrint {
     uint64_t size;
     uint64_t time;
@@ -102,6 +103,12 @@ std::string EncodeEntryHead();
 // What a head says: 1 good, 0 not a journal entry or damaged, -1 a version this program does
 // not know.
 int DecodeEntryHead(const uint8_t* head);
+
+// 1 when a record's fields hold what its kind holds: known values, full paths that name their
+// parts (a rename within the folder of its old path, a folder's within its parent), regions
+// inside the file and data of their length. Both a record read and one about to be written
+// must pass.
+bool RecordHolds(const JournalRecord& record);
 
 // Encodes a record's head, body and check (the data follows it, dataLength bytes).
 std::string EncodeRecord(const JournalRecord& record);

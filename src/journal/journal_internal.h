@@ -41,7 +41,8 @@ struct JournalEntry {
     uint32_t runDirection;
     EntryState state;
     uint64_t bytes;  // the entry file's length
-    int broken;  // a failed append could not be cut off again: it takes no more records
+    int broken;  // the file is no longer the one appended to: it takes no more records
+    int torn;  // the file ends in a torn record past bytes, which the next append cuts off
 };
 
 struct Journal {
@@ -66,10 +67,15 @@ int RedoTarget(const Journal* journal);
 int NameListed(const std::string& path);
 // Full path of a name in the journal's folder.
 std::string EntryPath(const Journal* journal, const std::string& name);
-// Appends a record (and its data, in two pieces) to the entry's file and flushes it, then
-// takes it into the entry; a failed append is cut off again. 0 when it is not on disk.
+// Appends a record (and its data, in two pieces) to the entry's file in one write and flushes
+// it, then takes it into the entry; a failed append is cut off again. A record that replay
+// would not take after the entry's records is refused before anything is written. 0 when it
+// is not on disk.
 int AppendRecord(Journal* journal, JournalEntry* entry, JournalRecord record, const uint8_t* data1,
                  uint32_t length1, const uint8_t* data2, uint32_t length2);
+// 1 when the record can follow the entry's records (a Before only after the last file's After,
+// an After only for a pending file, ...).
+bool RecordFollows(const JournalEntry& entry, const JournalRecord& record);
 // Takes one record into the entry as the file holds it; false when it cannot follow the
 // records before it (the entry is then damaged).
 bool ApplyRecord(JournalEntry* entry, const JournalRecord& record);
@@ -84,10 +90,6 @@ struct FileRegions {
     std::vector<uint8_t> head;
     std::vector<uint8_t> tail;
 };
-// Where the regions of the open file (size bytes) lie: the head is [0, audio start) as the tag
-// engine finds it (the whole file when the tag claims more than the file holds, or when an
-// ID3v1 block would lie inside it), the tail the last 128 bytes when they are an ID3v1 block.
-int MeasureRegions(FileHandle file, uint32_t size, uint32_t* headLength, uint32_t* tailLength);
 // Reads the regions of the file at path with their hashes, its size and its time. 0 when it is
 // not there or cannot be read.
 int ReadRegions(const char* path, FileRegions* out);

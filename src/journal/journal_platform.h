@@ -21,7 +21,16 @@ struct PathStat {
     // 100 ns since 1601); a journal is read back only on the platform that wrote it.
     uint64_t writeTime;
     int hasTime;  // 1 when writeTime could be read
+    // What the system knows the file or folder by whatever its name (its file index on its
+    // volume, or its inode on its device), mixed into one number; 0 when it could not be read.
+    uint64_t identity;
 };
+
+// PathStat's identity of a file's number on its volume (device); never 0.
+inline uint64_t Identity(uint64_t number, uint64_t volume) {
+    uint64_t mixed = number ^ (volume * 0x9E3779B97F4A7C15ull);
+    return mixed ? mixed : 1;
+}
 
 // Looks at path; 1 when the answer is known (out->exists may be 0), 0 when the system could
 // not tell (the path may still be there). Reads the time through a handle on Win32, where

@@ -42,6 +42,7 @@ int JournalStatPath(const char* path, PathStat* out) {
     out->size = st.st_size < 0 ? 0 : (uint64_t)st.st_size;
     out->writeTime = (uint64_t)st.st_mtim.tv_sec * kNanosPerSecond + (uint64_t)st.st_mtim.tv_nsec;
     out->hasTime = 1;
+    out->identity = Identity((uint64_t)st.st_ino, (uint64_t)st.st_dev);
     return 1;
 }
 

@@ -67,6 +67,8 @@ int JournalStatPath(const char* path, PathStat* out) {
     out->size = (uint64_t)info.nFileSizeHigh << 32 | info.nFileSizeLow;
     out->writeTime = TimeValue(info.ftLastWriteTime);
     out->hasTime = 1;
+    out->identity = Identity((uint64_t)info.nFileIndexHigh << 32 | info.nFileIndexLow,
+                             info.dwVolumeSerialNumber);
     return 1;
 }
 

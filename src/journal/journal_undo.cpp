@@ -18,7 +18,7 @@ namespace {
 const uint32_t kCopyBlock = 256 * 1024;  // the audio moves through a buffer this large
 
 JournalStepResult Outcome(JournalOutcome outcome, JournalFailure failure = kJournalNoFailure) {
-    return {outcome, failure};
+    return {outcome, failure, std::string()};
 }
 
 uint32_t StateAfter(JournalDirection direction) {
@@ -47,12 +47,11 @@ int LoadStoredRegions(const Journal* journal, const JournalEntry& entry,
                       std::vector<uint8_t>* tail) {
     const FilePrint& print = state == kStateUndone ? file.before : file.after;
     uint64_t at = state == kStateUndone ? file.beforeData : file.afterData;
-    FileHandle stored = FileOpenExisting(EntryPath(journal, entry.name).c_str(), 0);
+    OpenFile stored(FileOpenExisting(EntryPath(journal, entry.name).c_str(), 0));
     if (!stored) return 0;
-    int ok = ReadRange(stored, at, print.headLength, head) &&
-             ReadRange(stored, at + print.headLength, print.tailLength, tail);
-    FileClose(stored);
-    if (!ok) return 0;
+    if (!ReadRange(stored.get(), at, print.headLength, head) ||
+        !ReadRange(stored.get(), at + print.headLength, print.tailLength, tail))
+        return 0;
     return HashBytes(kHashStart, head->data(), head->size()) == print.headHash &&
                    HashBytes(kHashStart, tail->data(), tail->size()) == print.tailHash
                ? 1
@@ -130,34 +129,40 @@ int WriteInPlace(FileHandle file, uint32_t offset, const std::vector<uint8_t>& b
 
 
 // Builds head + the audio of source (between from's regions) + tail beside path, flushes it
-// and swaps it in. Closes source. 1 when swapped; 0 with path as it was.
-int WriteReplaced(FileHandle source, const std::string& path, uint32_t size, const FilePrint& from,
-                  const std::vector<uint8_t>& head, const std::vector<uint8_t>& tail) {
+// and swaps it in. Closes source. 1 when swapped; 0 with path as it was, or, when the system's
+// swap failed half way and could not be undone, with the original at *aside and the file
+// built kept beside it.
+int WriteReplaced(OpenFile* source, const std::string& path, uint32_t size, const FilePrint& from,
+                  const std::vector<uint8_t>& head, const std::vector<uint8_t>& tail,
+                  std::string* aside) {
     // Named after path, so that what a kill leaves is tidied up at the next scan of the folder.
     std::string temp = SwapTempPath(path.c_str());
-    FileHandle out = CreateSwapTemp(temp);
-    if (!out) {
-        FileClose(source);
-        return 0;
-    }
+    OpenFile out(CreateSwapTemp(temp));
+    if (!out) return 0;
     uint32_t start = from.headLength;
     uint32_t middle = size - from.headLength - from.tailLength;
-    int ok = head.empty() || FileWrite(out, head.data(), (uint32_t)head.size());
+    int ok = head.empty() || FileWrite(out.get(), head.data(), (uint32_t)head.size());
     std::vector<uint8_t> buffer(middle < kCopyBlock ? middle : kCopyBlock);
-    ok = ok && FileSeek(source, start);
+    ok = ok && FileSeek(source->get(), start);
     for (uint32_t left = middle; ok && left > 0;) {
         uint32_t n = left < kCopyBlock ? left : kCopyBlock;
         uint32_t got = 0;
         // A short read means the file changed under us: not the copy it must be.
-        ok = FileRead(source, buffer.data(), n, &got) && got == n &&
-             FileWrite(out, buffer.data(), n);
+        ok = FileRead(source->get(), buffer.data(), n, &got) && got == n &&
+             FileWrite(out.get(), buffer.data(), n);
         left -= n;
     }
-    ok = ok && (tail.empty() || FileWrite(out, tail.data(), (uint32_t)tail.size()));
-    ok = ok && FileFlush(out);
-    int closed = FileClose(out);
-    FileClose(source);  // no handle of ours may stay open on the file for the swap (Win32)
-    ok = ok && closed && FileReplace(path.c_str(), temp.c_str());
+    ok = ok && (tail.empty() || FileWrite(out.get(), tail.data(), (uint32_t)tail.size()));
+    ok = ok && FileFlush(out.get());
+    int closed = out.Close();
+    source->Close();  // no handle of ours may stay open on the file for the swap (Win32)
+    int originalAside = 0;
+    ok = ok && closed && FileReplace(path.c_str(), temp.c_str(), &originalAside);
+    if (originalAside) {
+        // Both stay: the original is all there is of the song under any name.
+        *aside = temp + kReplaceBackupSuffix;
+        return 0;
+    }
     if (!ok) FileDelete(temp.c_str());
     return ok;
 }
@@ -186,24 +191,21 @@ JournalStepResult TagsStep(Journal* journal, JournalEntry* entry, uint32_t index
     PathStat st;
     if (!JournalStatPath(path.c_str(), &st)) return Outcome(kJournalStepFailed, kJournalFailRead);
     if (!st.exists || st.isFolder) return Outcome(kJournalMissing);
-    FileHandle source = FileOpenExisting(path.c_str(), 0);
+    OpenFile source(FileOpenExisting(path.c_str(), 0));
     uint32_t size = 0;
-    if (!source) return Outcome(kJournalStepFailed, kJournalFailRead);
-    if (!FileGetSize(source, &size)) {
-        FileClose(source);
+    if (!source || !FileGetSize(source.get(), &size))
         return Outcome(kJournalStepFailed, kJournalFailRead);
-    }
     std::vector<uint8_t> nowHead, nowTail;
     int fromMatch = TimeDiffers(st, from.time, from.hasTime)
                         ? 0
-                        : RegionsMatch(source, size, from, &nowHead, &nowTail);
+                        : RegionsMatch(source.get(), size, from, &nowHead, &nowTail);
     if (fromMatch != 1) {
         // Not as the journal has it: already as this step would leave it (an earlier run that
         // stopped between the write and its record), or changed by something else.
         int toMatch = fromMatch < 0     ? -1
-                      : size == to.size ? RegionsEqual(source, size, toHead, toTail)
+                      : size == to.size ? RegionsEqual(source.get(), size, toHead, toTail)
                                         : 0;
-        FileClose(source);
+        source.Close();
         if (toMatch < 0) return Outcome(kJournalStepFailed, kJournalFailRead);
         if (toMatch == 0) return Outcome(kJournalChangedSince);
         // A file the journal still has in the other state was restored by a run that stopped
@@ -220,25 +222,27 @@ JournalStepResult TagsStep(Journal* journal, JournalEntry* entry, uint32_t index
     bool headSame = sameHeadLength && nowHead == toHead;
     bool tailSame = nowTail == toTail;
     int ok = 1;
+    std::string aside;
     if (!headSame || !tailSame) {
         // Opened for writing first whichever way it goes, so that a file the user made
         // read-only is refused alike in place and by the swap.
-        FileHandle writer = FileOpenExisting(path.c_str(), 1);
-        if (!writer) {
-            FileClose(source);
-            return Outcome(kJournalStepFailed, kJournalFailOpen);
-        }
+        OpenFile writer(FileOpenExisting(path.c_str(), 1));
+        if (!writer) return Outcome(kJournalStepFailed, kJournalFailOpen);
         if (sameHeadLength && (headSame || tailSame)) {
-            FileClose(source);
-            ok = headSame ? WriteInPlace(writer, size - from.tailLength, toTail, nowTail, size)
-                          : WriteInPlace(writer, 0, toHead, nowHead, size);
-            FileClose(writer);
+            source.Close();
+            ok = headSame
+                     ? WriteInPlace(writer.get(), size - from.tailLength, toTail, nowTail, size)
+                     : WriteInPlace(writer.get(), 0, toHead, nowHead, size);
         } else {
-            FileClose(writer);
-            ok = WriteReplaced(source, path, size, from, toHead, toTail);
+            writer.Close();
+            ok = WriteReplaced(&source, path, size, from, toHead, toTail, &aside);
         }
-    } else {
-        FileClose(source);
+    }
+    source.Close();
+    if (!aside.empty()) {
+        JournalStepResult result = Outcome(kJournalStepFailed, kJournalFailWrite);
+        result.aside = aside;
+        return result;
     }
     if (!ok) {
         // The bytes are back as they were; so is the time, or the next try would take the
@@ -251,10 +255,11 @@ JournalStepResult TagsStep(Journal* journal, JournalEntry* entry, uint32_t index
     return Outcome(kJournalApplied);
 }
 
-// A file at st fits a rename's fingerprint: a folder for a folder; for a file, its size and
-// time.
+// A file at st fits a rename's fingerprint: for a folder, the very folder the entry recorded
+// (its identity: any other folder under that name, or an entry that names none, is never
+// renamed); for a file, its size and time.
 bool Fits(const PathStat& st, const JournalEntryFile& file, const FilePrint& print) {
-    if (file.isFolder) return st.isFolder != 0;
+    if (file.isFolder) return st.isFolder && print.headHash != 0 && st.identity == print.headHash;
     return !st.isFolder && st.size == print.size && !TimeDiffers(st, print.time, print.hasTime);
 }
 

@@ -182,7 +182,13 @@ int RunStep(HWND owner, const char* caption, JournalRun* run, int step, const st
             return answer == IDYES;
         }
         case kJournalFailJournal: ShowJournalFailure(owner, caption); return 0;
-        default: return ContinueAfterWriteError(name, owner, caption);
+        default:
+            // A swap the system left half way: the prompt says where the original is now.
+            return ContinueAfterWriteError(
+                name, owner, caption,
+                result.aside.empty()
+                    ? std::wstring()
+                    : FormatText(Msg(kMsgOriginalLeftAside), result.aside.c_str()));
     }
 }
 

@@ -220,6 +220,31 @@ int Close(AudioFile* audio) {
     return ok;
 }
 
+int TagRegions(FileHandle file, uint32_t size, uint32_t* headLength, uint32_t* tailLength) {
+    *headLength = 0;
+    *tailLength = 0;
+    TagHead head;
+    if (!LocateTag(file, size, &head)) return 0;
+    uint32_t start = 0;
+    if (head.cut) start = size;
+    else if (head.present) start = head.audioStart > size ? size : (uint32_t)head.audioStart;
+    if (size >= (uint32_t)kId3v1Size) {
+        uint8_t marker[3];
+        uint32_t got = 0;
+        if (!FileSeek(file, size - kId3v1Size) || !FileRead(file, marker, 3, &got) || got != 3)
+            return 0;
+        if (memcmp(marker, "TAG", 3) == 0) {
+            // The writers put an ID3v1 block wherever the last 128 bytes start with "TAG", even
+            // inside the ID3v2 tag of a file that is little more than one: the head then takes
+            // the whole file, so that no byte a write may change lies outside the regions.
+            if (size - start >= (uint32_t)kId3v1Size) *tailLength = kId3v1Size;
+            else start = size;
+        }
+    }
+    *headLength = start;
+    return 1;
+}
+
 int Release(AudioFile* audio) {
     if (!audio) return 1;
     FreeFrames(audio);

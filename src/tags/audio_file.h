@@ -171,6 +171,13 @@ int Close(AudioFile* audio);
 // Frees the frame list (and movedAside), closes the file and resets the record. Returns 1.
 int Release(AudioFile* audio);
 
+// Where the tags of the open file (size bytes) lie, for a caller that keeps them aside (the
+// undo journal): the head is [0, audio start) as the readers find it (the whole file when the
+// tag claims more than the file holds, or when an ID3v1 block would lie inside it), the tail
+// the last kId3v1Size bytes when they are an ID3v1 block, else empty. Every byte a write of
+// tags may change lies in one of them. 0 when the file could not be read.
+int TagRegions(FileHandle file, uint32_t size, uint32_t* headLength, uint32_t* tailLength);
+
 // Reads the last 128 bytes into id3v1; 1 when they are an ID3v1 block, else 0 and a fresh block.
 int ReadId3v1(AudioFile* audio);
 // Writes id3v1 over the file's block or appends it; 0 when it could not.

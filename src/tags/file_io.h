@@ -68,3 +68,32 @@ void FileOpenDelay(int milliseconds);
 // to its backup name, the replacement left where it was), and with moveBackFails the original
 // cannot be moved back either. FileReplaceHalfWayArm(0, 0) disarms.
 void FileReplaceHalfWayArm(int halfWay, int moveBackFails);
+
+// An open file closed when the guard goes out of scope, on every way out of a function. Close
+// closes it sooner (a swap needs every handle of ours on the file closed first) and tells the
+// close's result; Release hands the handle over without closing it.
+class OpenFile {
+  public:
+    explicit OpenFile(FileHandle file = nullptr) : file_(file) {}
+    ~OpenFile() {
+        if (file_) FileClose(file_);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    FileHandle get() const { return file_; }
+    explicit operator bool() const { return file_ != nullptr; }
+    // Closes the file now; 1 on success, and 1 when none is open.
+    int Close() {
+        FileHandle file = file_;
+        file_ = nullptr;
+        return file ? FileClose(file) : 1;
+    }
+    FileHandle Release() {
+        FileHandle file = file_;
+        file_ = nullptr;
+        return file;
+    }
+
+  private:
+    FileHandle file_;
+};

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "journal/journal.h"
+#include "journal/journal_format.h"
 #include "tags/audio_file.h"
 #include "test_support.h"
 
@@ -401,7 +402,7 @@ std::vector<Span> Spans(const Bytes& b) {
     return spans;
 }
 
-enum Expect { kSetAsideOnOpen, kSetAsideOnUndo, kKeptNotUndone, kKeptUndone };
+enum Expect { kSetAsideOnOpen, kSetAsideOnUndo, kKeptNotUndone, kKeptUndone, kNothingKept };
 struct Damage {
     const char* name;
     std::function<void(Bytes*, const std::vector<Span>&)> spoil;
@@ -418,9 +419,11 @@ std::function<void(Bytes*, const std::vector<Span>&)> FlipAt(
     return [where](Bytes* b, const std::vector<Span>& s) { (*b)[where(s)] ^= 0x10; };
 }
 
-TEST_F(JournalTest, ADamagedOrCutEntryIsSetAsideAndNothingIsUndoneFromIt) {
+TEST_F(JournalTest, ADamagedOrCutEntryIsSetAsideAndATornLastRecordIsCutOff) {
     // The entry: head, Begin, TagsBefore (data: the old tag), TagsAfter (data: the new tag),
-    // Close.
+    // Close. A cut inside a record after the Begin is the torn tail a crash inside an append
+    // leaves: that record is cut off and the ones before it replay. A cut before the Begin
+    // ends is set aside; damage that is no tear, anywhere, sets the entry aside.
     using S = const std::vector<Span>&;
     using B = const Bytes&;
     std::vector<Damage> cases = {
@@ -429,16 +432,36 @@ TEST_F(JournalTest, ADamagedOrCutEntryIsSetAsideAndNothingIsUndoneFromIt) {
         {"head alone", CutAt([](B, S) { return 16; }), kSetAsideOnOpen, kJournalTruncated},
         {"cut in a record's head", CutAt([](B, S s) { return s[0].start + 10; }), kSetAsideOnOpen,
          kJournalTruncated},
-        {"cut in a body", CutAt([](B, S s) { return s[1].body + 3; }), kSetAsideOnOpen,
-         kJournalTruncated},
-        {"cut in a check", CutAt([](B, S s) { return s[1].check + 5; }), kSetAsideOnOpen,
-         kJournalTruncated},
-        {"cut in the old tag", CutAt([](B, S s) { return s[1].data + 7; }), kSetAsideOnOpen,
-         kJournalTruncated},
-        {"cut in the new tag", CutAt([](B, S s) { return s[2].end - 1; }), kSetAsideOnOpen,
-         kJournalTruncated},
-        {"last byte missing", CutAt([](B b, S) { return b.size() - 1; }), kSetAsideOnOpen,
-         kJournalTruncated},
+        {"cut in the Before's head", CutAt([](B, S s) { return s[1].start + 5; }), kNothingKept,
+         kJournalDamaged},
+        {"cut in a body", CutAt([](B, S s) { return s[1].body + 3; }), kNothingKept,
+         kJournalDamaged},
+        {"cut in a check", CutAt([](B, S s) { return s[1].check + 5; }), kNothingKept,
+         kJournalDamaged},
+        {"cut in the old tag", CutAt([](B, S s) { return s[1].data + 7; }), kNothingKept,
+         kJournalDamaged},
+        {"cut in the new tag", CutAt([](B, S s) { return s[2].end - 1; }), kKeptNotUndone,
+         kJournalDamaged},
+        {"cut in the After's head", CutAt([](B, S s) { return s[2].start + 1; }),
+         kKeptNotUndone, kJournalDamaged},
+        {"last byte missing", CutAt([](B b, S) { return b.size() - 1; }), kKeptUndone,
+         kJournalDamaged},
+        // A file whose new length reached the disk before the bytes of its last record did.
+        {"the Close zeroed",
+         [](Bytes* b, S s) { std::fill(b->begin() + (ptrdiff_t)s[3].start, b->end(), 0); },
+         kKeptUndone, kJournalDamaged},
+        {"the After zeroed",
+         [](Bytes* b, S s) {
+             b->resize(s[3].start);
+             std::fill(b->begin() + (ptrdiff_t)s[2].start, b->end(), 0);
+         },
+         kKeptNotUndone, kJournalDamaged},
+        // Zeros after a record that is not the last one are damage.
+        {"the After zeroed before the Close",
+         [](Bytes* b, S s) {
+             std::fill(b->begin() + (ptrdiff_t)s[2].start, b->begin() + (ptrdiff_t)s[3].start, 0);
+         },
+         kSetAsideOnOpen, kJournalDamaged},
         {"magic", FlipAt([](S) { return 0; }), kSetAsideOnOpen, kJournalDamaged},
         {"version", FlipAt([](S) { return 8; }), kSetAsideOnOpen, kJournalDamaged},
         {"head check", FlipAt([](S) { return 13; }), kSetAsideOnOpen, kJournalDamaged},
@@ -452,6 +475,8 @@ TEST_F(JournalTest, ADamagedOrCutEntryIsSetAsideAndNothingIsUndoneFromIt) {
         {"a fingerprint", FlipAt([](S s) { return s[2].check - 3; }), kSetAsideOnOpen,
          kJournalDamaged},
         {"a check", FlipAt([](S s) { return s[3].check + 7; }), kSetAsideOnOpen, kJournalDamaged},
+        {"the Before's check", FlipAt([](S s) { return s[1].check + 2; }), kSetAsideOnOpen,
+         kJournalDamaged},
         {"the old tag", FlipAt([](S s) { return s[1].data + 20; }), kSetAsideOnUndo,
          kJournalDataDamaged},
         {"the new tag", FlipAt([](S s) { return s[2].data + 20; }), kSetAsideOnUndo,
@@ -511,6 +536,12 @@ TEST_F(JournalTest, ADamagedOrCutEntryIsSetAsideAndNothingIsUndoneFromIt) {
             EXPECT_EQ(entry, ReadBytes((fs::path(folder) / aside[0].name).string()));
             EXPECT_EQ(0, JournalCanUndo(j));
             EXPECT_EQ(0, JournalEntryCount(j));
+            ExpectSame(changed, path, "left as the change left it");
+        } else if (c.expect == kNothingKept) {
+            // Nothing of the change was recorded but its start: no entry, nothing set aside.
+            EXPECT_TRUE(aside.empty());
+            EXPECT_EQ(0, JournalCanUndo(j));
+            EXPECT_TRUE(EntryNames().empty());
             ExpectSame(changed, path, "left as the change left it");
         } else {
             EXPECT_TRUE(aside.empty());
@@ -718,6 +749,335 @@ TEST_F(JournalTest, AFailedWriteInAnUndoLeavesTheFileAsItWas) {
     JournalEndRun(j, &run);
     SetReadOnly(path, false);
     ExpectSame(changed, path, "read-only");
+}
+
+// ---- a crash inside an append ----------------------------------------------------------
+
+// What a kill inside an append leaves, taken while the append is stopped half way: the
+// journal's entry files and the audio files, byte for byte with their times.
+struct KillScene {
+    std::string folder, audio;
+    std::vector<std::pair<std::string, Snapshot>> files;
+    bool taken = false;
+};
+KillScene g_scene;
+
+void TakeKillScene() {
+    g_scene.files.clear();
+    for (const std::string& where : {g_scene.folder, g_scene.audio})
+        for (auto& e : fs::directory_iterator(fs::path(where)))
+            if (e.is_regular_file() && e.path().filename() != "journal.lock")
+                g_scene.files.push_back({e.path().string(), Take(e.path().string())});
+    g_scene.taken = true;
+}
+
+void PutBackKillScene() {
+    for (auto& e : fs::directory_iterator(fs::path(g_scene.folder)))
+        if (e.path().filename() != "journal.lock") fs::remove(e.path());
+    for (const auto& [path, shot] : g_scene.files) {
+        WriteBytes(path, shot.bytes);
+        fs::last_write_time(fs::path(path), shot.time);
+    }
+}
+
+TEST_F(JournalTest, AKillInsideAnyAppendLosesAtMostTheRecordBeingWritten) {
+    // A change over three files (each grown, so its undo swaps), killed inside each of its
+    // appends in turn: the Befores, the Afters and the Close. The records before the torn one
+    // replay, so every file whose After was whole is undone; the file in hand is left alone
+    // (its write may have happened) or found as it was.
+    const int files = 3;
+    std::vector<std::string> paths;
+    std::vector<Snapshot> original;
+    for (int i = 0; i < files; ++i) paths.push_back(dir.Path("f" + std::to_string(i) + ".mp3"));
+    g_scene.folder = folder;
+    g_scene.audio = dir.Dir().string();
+    for (int kill = 1; kill <= 2 * files + 1; ++kill) {
+        SCOPED_TRACE("killed inside append " + std::to_string(kill));
+        JournalClose(j);
+        j = nullptr;
+        fs::remove_all(fs::path(folder));
+        Open();
+        original.clear();
+        for (size_t i = 0; i < paths.size(); ++i) {
+            WriteBytes(paths[i], Cat({TitleTag("Old " + std::to_string(i), 30), Audio(6),
+                                      Id3v1Block("v1")}));
+            original.push_back(Take(paths[i]));
+        }
+        g_scene.taken = false;
+        JournalAppendStopArm(kill, TakeKillScene);
+        Change(paths, WriteTitle(std::string(200, 'g')));
+        JournalAppendStopArm(0, nullptr);
+        ASSERT_TRUE(g_scene.taken);
+        JournalClose(j);
+        j = nullptr;
+        PutBackKillScene();
+        Open();
+        EXPECT_TRUE(JournalTakeSetAside(j).empty());
+        // Appends 1, 3, 5 are the Befores of files 0, 1, 2; 2, 4, 6 their Afters; 7 the Close.
+        const int inHand = kill <= 2 * files ? (kill - 1) / 2 : files;
+        if (inHand == 0 && kill == 1) {
+            EXPECT_EQ(0, JournalCanUndo(j));  // nothing but the change's start was recorded
+        } else {
+            std::vector<JournalOutcome> outcomes = Run(kJournalUndo);
+            ASSERT_EQ((size_t)(kill % 2 ? inHand : inHand + 1), outcomes.size());
+        }
+        for (int i = 0; i < files; ++i) {
+            if (i < inHand) ExpectSame(original[(size_t)i], paths[(size_t)i], "undone");
+            if (i > inHand) ExpectSame(original[(size_t)i], paths[(size_t)i], "never written");
+        }
+        if (inHand < files && kill % 2 == 1)
+            ExpectSame(original[(size_t)inHand], paths[(size_t)inHand], "killed before its write");
+        // The journal goes on after the torn record: a new change is recorded and undone.
+        Snapshot now = Take(paths[0]);
+        Change({paths[0]}, WriteTitle("After the kill"));
+        Reopen();
+        EXPECT_TRUE(JournalTakeSetAside(j).empty());
+        EXPECT_EQ(kAllApplied1, Run(kJournalUndo));
+        ExpectSame(now, paths[0], "the change after the kill undone");
+    }
+}
+
+// ---- a failed After -----------------------------------------------------------------------
+
+TEST_F(JournalTest, AFailedAfterRefusesTheNextBeforeAndKeepsWhatWasRecorded) {
+    // x is recorded whole; then a's After fails at each of its file calls in turn (a full
+    // disk): b's Before must not be taken while a is pending, and after a restart the entry
+    // still undoes x.
+    std::string x = dir.Path("x.mp3"), a = dir.Path("a.mp3"), b = dir.Path("b.mp3");
+    int failedAfters = 0;
+    for (int fault = 1;; ++fault) {
+        SCOPED_TRACE("call " + std::to_string(fault));
+        JournalClose(j);
+        j = nullptr;
+        fs::remove_all(fs::path(folder));
+        Open();
+        for (const std::string& p : {x, a, b}) WriteBytes(p, Cat({TitleTag("Old", 200), Audio(4)}));
+        Snapshot xBefore = Take(x);
+        ASSERT_EQ(1, JournalBeginChange(j, 7, "Save"));
+        ASSERT_EQ(kJournalRecorded, JournalTagsBefore(j, x.c_str()));
+        EngineEdit(x, WriteTitle("New x"));
+        ASSERT_EQ(kJournalAfterChanged, JournalTagsAfter(j));
+        ASSERT_EQ(kJournalRecorded, JournalTagsBefore(j, a.c_str()));
+        EngineEdit(a, WriteTitle("New a"));
+        FileFaultArm(fault);
+        JournalAfterResult after = JournalTagsAfter(j);
+        int calls = FileFaultCalls();
+        FileFaultArm(0);
+        if (calls < fault) break;  // past the After's last call
+        if (after != kJournalAfterFailed) {
+            // A read of a that failed records it as one the journal cannot take back.
+            EXPECT_TRUE(after == kJournalAfterChanged || after == kJournalAfterNotUndoable);
+            JournalEndChange(j);
+            continue;
+        }
+        ++failedAfters;
+        // The disk is still full at b's Before, which first tries a's After again: the same
+        // call fails.
+        FileFaultArm(fault);
+        EXPECT_EQ(kJournalNotWritten, JournalTagsBefore(j, b.c_str()));
+        FileFaultArm(0);
+        JournalEndChange(j);
+        Reopen();
+        EXPECT_TRUE(JournalTakeSetAside(j).empty());
+        ASSERT_EQ(1, JournalCanUndo(j));
+        std::vector<JournalOutcome> outcomes = Run(kJournalUndo);
+        ASSERT_EQ(2u, outcomes.size());
+        EXPECT_EQ(kJournalApplied, outcomes[1]);  // x, the last step
+        ExpectSame(xBefore, x, "x undone");
+    }
+    EXPECT_GT(failedAfters, 2);
+}
+
+// ---- what a change drops ------------------------------------------------------------------
+
+TEST_F(JournalTest, AChangeThatWritesNothingKeepsRedoAndTheOldestEntry) {
+    Reopen({2, kJournalMaxBytes});
+    std::string x = dir.Path("x.mp3"), y = dir.Path("y.mp3"), z = dir.Path("z.mp3");
+    for (const std::string& p : {x, y, z}) WriteBytes(p, Cat({TitleTag("Old", 200), Audio(4)}));
+    Snapshot xBefore = Take(x);
+    Change({x}, WriteTitle("New x"));
+    Change({y}, WriteTitle("New y"));
+    Snapshot yAfter = Take(y);
+    ASSERT_EQ(kAllApplied1, Run(kJournalUndo));  // y undone: Redo has it
+
+    // A Save of z that writes nothing (the write failed, or the tags were the same).
+    ASSERT_EQ(1, JournalBeginChange(j, 7, "Save"));
+    ASSERT_EQ(kJournalRecorded, JournalTagsBefore(j, z.c_str()));
+    EXPECT_EQ(kJournalAfterUnchanged, JournalTagsAfter(j));
+    ASSERT_EQ(1, JournalEndChange(j));
+    EXPECT_EQ(2, JournalEntryCount(j));
+    EXPECT_EQ(1, JournalCanRedo(j));
+    EXPECT_EQ(kAllApplied1, Run(kJournalRedo));
+    ExpectSame(yAfter, y, "redone");
+
+    // The same at the count bound, with nothing to redo: the oldest change stays.
+    ASSERT_EQ(1, JournalBeginChange(j, 7, "Save"));
+    ASSERT_EQ(kJournalRecorded, JournalTagsBefore(j, z.c_str()));
+    EXPECT_EQ(kJournalAfterUnchanged, JournalTagsAfter(j));
+    ASSERT_EQ(1, JournalEndChange(j));
+    EXPECT_EQ(2, JournalEntryCount(j));
+    EXPECT_EQ(kAllApplied1, Run(kJournalUndo));
+    EXPECT_EQ(kAllApplied1, Run(kJournalUndo));
+    ExpectSame(xBefore, x, "the oldest change undone");
+
+    // A change that does write ends what Redo could do.
+    ASSERT_EQ(kAllApplied1, Run(kJournalRedo));
+    ASSERT_EQ(kAllApplied1, Run(kJournalUndo));
+    ASSERT_EQ(1, JournalCanRedo(j));
+    Change({z}, WriteTitle("New z"));
+    EXPECT_EQ(0, JournalCanRedo(j));
+
+    // Its After's bytes count against the size bound: a tag grown far past the room kept at
+    // its Before takes the older entry away, and the bound holds.
+    const uint64_t limit = 60 * 1024;
+    JournalClose(j);
+    j = nullptr;
+    fs::remove_all(fs::path(folder));
+    Open({kJournalMaxChanges, limit});
+    WriteBytes(x, Cat({TitleTag("Old", 10000), Audio(4)}));
+    WriteBytes(z, Cat({TitleTag("Old", 200), Audio(4)}));
+    Change({x}, WriteTitle("New x"));
+    Change({z}, WriteTitle(std::string(40000, 'z')));
+    EXPECT_EQ(1, JournalEntryCount(j));
+    EXPECT_LE(JournalBytes(j), limit);
+}
+
+// ---- an undo's swap left half way ------------------------------------------------------
+
+TEST_F(JournalTest, AnUndoSwapLeftHalfWayKeepsBothFilesAndSaysWhereTheOriginalIs) {
+    std::string path = dir.Path("a.mp3");
+    WriteBytes(path, Cat({TitleTag("Old", 20), Audio(10)}));
+    Snapshot original = Take(path);
+    Change({path}, WriteTitle(std::string(300, 'n')));  // grown: its undo swaps
+    Bytes changed = ReadBytes(path);
+    JournalRun run;
+    ASSERT_EQ(kJournalRunReady, JournalBeginRun(j, kJournalUndo, &run));
+    FileReplaceHalfWayArm(1, 1);
+    JournalStepResult result = JournalRunStep(j, &run, 0);
+    FileReplaceHalfWayArm(0, 0);
+    EXPECT_EQ(kJournalStepFailed, result.outcome);
+    EXPECT_EQ(kJournalFailWrite, result.failure);
+    ASSERT_FALSE(result.aside.empty());
+    // The song as the change left it under the swap's backup name, the undone file the step
+    // built beside it.
+    EXPECT_EQ(changed, ReadBytes(result.aside));
+    const std::string built = result.aside.substr(0, result.aside.size() - 4);
+    ASSERT_TRUE(PathExists(built));
+    EXPECT_EQ(original.bytes, ReadBytes(built));
+    JournalEndRun(j, &run);
+}
+
+// ---- entries trusted only as far as they must be ------------------------------------------
+
+TEST_F(JournalTest, AnEntryNamingWhatNoChangeNamesIsSetAsideAndNothingIsRenamed) {
+    // Entries as another program could plant them, each a rename the program never makes,
+    // recorded as done: undoing them would rename the folder "Victim".
+    const std::string base = dir.Dir().string() + kSep;
+    fs::create_directory(fs::path(base + "Victim"));
+    fs::create_directory(fs::path(base + "Other"));
+    struct Planted {
+        const char* name;
+        std::string from, to;  // the undo renames to back to from
+        uint32_t isFolder;
+    };
+    std::vector<Planted> cases = {
+        {"a folder into another folder", base + "Other" + kSep + "Victim", base + "Victim", 1},
+        {"a folder into a folder inside it", base + "Victim" + kSep + "x", base + "Victim", 1},
+        {"a file's rename climbing up",
+         base + "Other" + kSep + "a.mp3", base + "Other" + kSep + ".." + kSep + "Victim", 0},
+        {"a relative path", "Victim2", base + "Victim", 1},
+        {"a path with an empty part", base + kSep + "Victim2", base + "Victim", 1},
+    };
+    for (const Planted& c : cases) {
+        SCOPED_TRACE(c.name);
+        JournalClose(j);
+        j = nullptr;
+        fs::remove_all(fs::path(folder));
+        fs::create_directory(fs::path(folder));
+        JournalRecord records[4] = {};
+        records[0].kind = kRecordBegin;
+        records[0].sequence = 1;
+        records[0].label = "Rename";
+        records[1].kind = kRecordRenameBefore;
+        records[1].path = c.from;
+        records[1].newPath = c.to;
+        records[1].isFolder = c.isFolder;
+        records[2].kind = kRecordRenameAfter;
+        records[2].result = kResultChanged;
+        records[3].kind = kRecordClose;
+        records[3].fileCount = 1;
+        std::string bytes = EncodeEntryHead();
+        for (const JournalRecord& r : records) bytes += EncodeRecord(r);
+        WriteBytes(folder + kSep + "entry-0000000001.vjr", Bytes(bytes.begin(), bytes.end()));
+        Open();
+        std::vector<JournalSetAside> aside = JournalTakeSetAside(j);
+        ASSERT_EQ(1u, aside.size());
+        EXPECT_EQ(kJournalDamaged, aside[0].damage);
+        EXPECT_EQ(0, JournalCanUndo(j));
+        EXPECT_TRUE(fs::is_directory(fs::path(base + "Victim")));
+    }
+    // A rename the program could make, of a folder the entry never recorded (another folder
+    // now has the name): read, but the folder is left alone.
+    {
+        JournalClose(j);
+        j = nullptr;
+        fs::remove_all(fs::path(folder));
+        fs::create_directory(fs::path(folder));
+        JournalRecord records[4] = {};
+        records[0].kind = kRecordBegin;
+        records[0].sequence = 1;
+        records[1].kind = kRecordRenameBefore;
+        records[1].path = base + "Elsewhere";
+        records[1].newPath = base + "Victim";
+        records[1].isFolder = 1;
+        records[2].kind = kRecordRenameAfter;
+        records[2].result = kResultChanged;
+        records[2].print.headHash = 0x1234;
+        records[3].kind = kRecordClose;
+        records[3].fileCount = 1;
+        std::string bytes = EncodeEntryHead();
+        for (const JournalRecord& r : records) bytes += EncodeRecord(r);
+        WriteBytes(folder + kSep + "entry-0000000001.vjr", Bytes(bytes.begin(), bytes.end()));
+        Open();
+        EXPECT_EQ(std::vector<JournalOutcome>{kJournalChangedSince}, Run(kJournalUndo));
+        EXPECT_TRUE(fs::is_directory(fs::path(base + "Victim")));
+        EXPECT_FALSE(PathExists(base + "Elsewhere"));
+    }
+    // The same entry shape, as the program records it, is taken and undone.
+    ASSERT_EQ(1, JournalBeginChange(j, 12, "Rename"));
+    std::string renamed = base + "Renamed";
+    ASSERT_EQ(kJournalRecorded, JournalRenameBefore(j, (base + "Victim").c_str(), renamed.c_str()));
+    fs::rename(fs::path(base + "Victim"), fs::path(renamed));
+    ASSERT_EQ(kJournalAfterChanged, JournalRenameAfter(j));
+    ASSERT_EQ(1, JournalEndChange(j));
+    // A rename the program would never record is refused up front as well.
+    ASSERT_EQ(1, JournalBeginChange(j, 12, "Rename"));
+    EXPECT_EQ(kJournalNotWritten,
+              JournalRenameBefore(j, renamed.c_str(), (base + "Other" + kSep + "In").c_str()));
+    ASSERT_EQ(1, JournalEndChange(j));
+    Reopen();
+    EXPECT_EQ(kAllApplied1, Run(kJournalUndo));
+    EXPECT_TRUE(fs::is_directory(fs::path(base + "Victim")));
+}
+
+// ---- changed by another program -----------------------------------------------------------
+
+TEST_F(JournalTest, AFileChangedInPlaceKeepingItsSizeAndItsTimeIsSkipped) {
+    // Taggers offer to keep a file's time: a tag rewritten in place, same size, same time.
+    std::string path = dir.Path("a.mp3");
+    WriteBytes(path, Cat({TitleTag("Old", 200), Audio(6), Id3v1Block("v1")}));
+    Change({path}, WriteTitle("New"));
+    Bytes bytes = ReadBytes(path);
+    auto time = TimeOf(path);
+    const Bytes title = Str("New");
+    auto at = std::search(bytes.begin(), bytes.end(), title.begin(), title.end());
+    ASSERT_NE(bytes.end(), at);
+    *at = 'M';  // "Mew": the other program's title, in the same bytes
+    WriteBytes(path, bytes);
+    fs::last_write_time(fs::path(path), time);
+    Snapshot other = Take(path);
+    EXPECT_EQ(std::vector<JournalOutcome>{kJournalChangedSince}, Run(kJournalUndo));
+    ExpectSame(other, path, "left as the other program left it");
 }
 
 // ---- the folder ---------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 // grows every file as "grow" does, recording the change in the undo journal kept beside the
 // folder (its name followed by kJournalSuffix), for an undo run to take back; it announces
 // each file too, for a kill in the middle of the recording.
+// With kStopVariable set to a number n, the run stops inside its nth journal append, half of
+// the record written and flushed, says "stopped" and waits to be killed there.
 //   kill_target clean <folder>
 // tidies what a killed run left in the folder, as the next scan of it does, and prints what
 // it did: "cleaned <removed> <restored> <kept>".
@@ -35,6 +37,25 @@ const size_t kGrownTitleLength = 6000;
 // The undo journal of a folder is the folder's path followed by this.
 const char kJournalSuffix[] = "-journal";
 const uint32_t kChangeKind = 1;  // the journal's kind of change: the caller's own number
+// The environment variable that arms the stop inside a journal append (the append's number).
+const wchar_t kStopVariable[] = L"VELMORA_KILL_APPEND";
+const DWORD kStopVariableSize = 32;
+
+// Inside an append, its first half on disk: the test kills the run here.
+void StopForKill() {
+    printf("stopped\n");
+    fflush(stdout);
+    Sleep(INFINITE);
+}
+
+// Arms the stop when the test asked for it.
+void ArmStop() {
+    wchar_t value[kStopVariableSize];
+    DWORD length = GetEnvironmentVariableW(kStopVariable, value, kStopVariableSize);
+    if (length == 0 || length >= kStopVariableSize) return;
+    int nth = _wtoi(value);
+    if (nth > 0) JournalAppendStopArm(nth, StopForKill);
+}
 
 std::vector<std::string> AudioFiles(const std::string& folder) {
     std::vector<std::string> names;
@@ -122,6 +143,7 @@ Journal* OpenJournal(const std::string& folder) {
 int Change(const std::string& folder) {
     Journal* journal = OpenJournal(folder);
     if (!journal) return 2;
+    ArmStop();
     int failed = !JournalBeginChange(journal, kChangeKind, "grow");
     const std::vector<std::string> names = AudioFiles(folder);
     for (size_t i = 0; i < names.size(); ++i) {

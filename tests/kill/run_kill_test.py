@@ -22,6 +22,11 @@ journal as it goes), and after the cleanup runs an undo of what the journal hold
 a file is written only once the journal has what restores it, so every file must be back as it
 was made, but for the one in hand at the kill, which may stay whole as the run left it.
 
+The append kind is the record kind killed inside a journal append on purpose: the target
+stops in its nth append (chosen at random) with half of the record on disk, and is killed
+there. The torn record is cut off at the next start; the records before it must replay, so the
+undo after it is held to the same rule.
+
   run_kill_test.py --target kill_target.exe --prefix WINEPREFIX --work DIR [--points N]
 """
 import argparse
@@ -41,9 +46,14 @@ RENAME_SUFFIX = " (renamed).mp3"
 # Files and their size per kind: large files where a write copies the audio (3 MB, as a song),
 # many small ones where each write is quick (a rename), so that kills land inside the run.
 SHAPES = {"grow": (12, 3 << 20), "rewrite": (12, 3 << 20), "v1": (12, 3 << 20),
-          "rename": (400, 8 << 10), "undo": (12, 3 << 20), "record": (12, 3 << 20)}
+          "rename": (400, 8 << 10), "undo": (12, 3 << 20), "record": (12, 3 << 20),
+          "append": (8, 256 << 10)}
 # The target's command for a kind, where it is not the kind's own name.
-COMMANDS = {"record": "change"}
+COMMANDS = {"record": "change", "append": "change"}
+# The kinds whose run is the recorded change, undone after the kill.
+RECORDED = ("record", "append")
+# Arms the target's stop inside its nth journal append.
+STOP_VARIABLE = "VELMORA_KILL_APPEND"
 JOURNAL_SUFFIX = "-journal"  # the undo journal of a folder, beside it
 TEMP_PREFIX = "~velmora-"
 BACKUP_TAIL = ".tmp.old"
@@ -83,9 +93,10 @@ class Wine:
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.wine = shutil.which("wine") or shutil.which("wine64")
 
-    def start(self, kind, folder):
+    def start(self, kind, folder, extra_env=None):
+        env = dict(self.env, **(extra_env or {}))
         return subprocess.Popen([self.wine, self.target, kind, windows_path(folder)],
-                                env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                 start_new_session=True)
 
     def stop_server(self):
@@ -183,18 +194,30 @@ def run_kind(wine, kind, work, files, size, points, rng):
         if snapshot(folder) != before:
             problems.append(f"{kind} kill point {point}: the change to undo differs")
             continue
-        stop_at = rng.randrange(files)
-        run = wine.start(command, folder)
-        seen = -1
-        for line in run.stdout:
-            if line.startswith(b"file "):
-                seen = int(line.split()[1])
-                if seen >= stop_at:
-                    break
-        # A moment inside the write of file stop_at (they take a few milliseconds each).
-        time.sleep(rng.uniform(0, 0.012))
-        os.killpg(run.pid, signal.SIGKILL)
-        run.wait()
+        if kind == "append":
+            # Every append of the change: a Before and an After per file, then the Close.
+            stop_in = rng.randrange(1, 2 * files + 2)
+            run = wine.start(command, folder, {STOP_VARIABLE: str(stop_in)})
+            stopped = any(line.strip() == b"stopped" for line in run.stdout)
+            os.killpg(run.pid, signal.SIGKILL)
+            run.wait()
+            if not stopped:
+                problems.append(f"{kind} kill point {point}: the run never stopped in append "
+                                f"{stop_in}")
+                continue
+        else:
+            stop_at = rng.randrange(files)
+            run = wine.start(command, folder)
+            seen = -1
+            for line in run.stdout:
+                if line.startswith(b"file "):
+                    seen = int(line.split()[1])
+                    if seen >= stop_at:
+                        break
+            # A moment inside the write of file stop_at (they take a few milliseconds each).
+            time.sleep(rng.uniform(0, 0.012))
+            os.killpg(run.pid, signal.SIGKILL)
+            run.wait()
         found, done, aside = check(kind, before, after, folder, tidied=False)
         problems += [f"{kind} kill point {point}: {p}" for p in found]
         if 0 < done < files:
@@ -220,7 +243,7 @@ def run_kind(wine, kind, work, files, size, points, rng):
             elif snapshot(folder) != after:
                 problems.append(f"{kind} kill point {point}: the second undo did not give back "
                                 "every file as it was")
-        if kind == "record":
+        if kind in RECORDED:
             problems += [f"{kind} kill point {point}: {p}"
                          for p in undo_after_killed_record(wine, folder, before, after)]
         shutil.rmtree(folder)

@@ -308,6 +308,45 @@ TEST_F(UndoTest, AFileChangedSinceIsSkippedWithItsPromptAndTheRestAreUndone) {
     EXPECT_STREQ("Another program", title);
 }
 
+// A file another program changed in place since the Save, keeping its size and its time (as
+// taggers that keep the file's time do), is told apart by its bytes: left alone with its
+// prompt, and the other file is undone.
+TEST_F(UndoTest, AFileChangedInPlaceKeepingItsSizeAndTimeIsSkippedWithItsPrompt) {
+    std::vector<std::string> paths;
+    std::vector<FileState> before;
+    for (const char* name : {"a.mp3", "b.mp3"}) {
+        paths.push_back(Put(name, Cat({kAudio, Id3v1Block("Old", "Artist")})));
+        before.push_back(StateOf(paths.back()));
+    }
+    ShowTab(kTabId3v1);
+    SelectAllRows();
+    Type(IDC_V1_TITLE, "New");
+    Click(IDC_V1_SAVE);
+    ASSERT_TRUE(g_prompts.empty());
+    const FileState saved = StateOf(paths[1]);
+    const Bytes changed = Cat({kAudio, Id3v1Block("Mew", "Artist")});
+    ASSERT_EQ(saved.bytes.size(), changed.size());
+    ASSERT_TRUE(WriteFileAt(paths[1], changed));
+    {
+        HANDLE file = CreateFileW(Utf8ToWide(paths[1]).c_str(), FILE_WRITE_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                  nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        FILETIME time = {(DWORD)saved.time, (DWORD)(saved.time >> 32)};
+        EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &time));
+        CloseHandle(file);
+    }
+    const FileState other = StateOf(paths[1]);
+    ASSERT_EQ(saved.time, other.time);
+
+    g_answers = {IDYES};
+    Command(CMD_UNDO);
+    ASSERT_EQ(1u, g_prompts.size());
+    EXPECT_EQ(FormatText(Msg(kMsgUndoChangedSince), paths[1].c_str()), g_prompts[0].text);
+    EXPECT_TRUE(other == StateOf(paths[1]));
+    EXPECT_TRUE(before[0] == StateOf(paths[0]));
+}
+
 // Files renamed by a run and then moved away or deleted by hand are left alone, each with a
 // prompt that names it as the run left it, and the others get their names back.
 TEST_F(UndoTest, RenamedFilesMovedOrDeletedSinceAreSkippedWithTheirPrompts) {
