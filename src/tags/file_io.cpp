@@ -32,6 +32,25 @@ int Faulted() {
     return at != 0 && call == at && g_faultAt.compare_exchange_strong(at, 0);
 }
 
+// A file's size and first bytes: enough to tell the new file of a swap from any other.
+struct FileLook {
+    uint32_t size;
+    std::string head;
+};
+const uint32_t kLookBytes = 4096;
+
+int LookAt(const char* path, FileLook* look) {
+    FileHandle file = PlatformOpenExisting(path, 0);
+    if (!file) return 0;
+    char bytes[kLookBytes];
+    uint32_t got = 0;
+    const int ok = PlatformGetSize(file, &look->size) &&
+                   PlatformReadAt(file, 0, bytes, sizeof bytes, &got);
+    PlatformClose(file);
+    look->head.assign(bytes, ok ? got : 0);
+    return ok;
+}
+
 }  // namespace
 
 FileHandle FileOpenExisting(const char* path, int writable) {
@@ -103,8 +122,19 @@ int FileReplace(const char* path, const char* replacement, int* originalAside) {
     if (Faulted() || !path || !replacement) return 0;
     const std::string backup = std::string(replacement) + kReplaceBackupSuffix;
     const int moveBackFails = g_moveBackFails.exchange(0);
+    FileLook replacementLook;
+    if (!LookAt(replacement, &replacementLook)) return 0;
     const int result = PlatformReplace(path, replacement, backup.c_str(), g_halfWay.exchange(0));
-    if (result != kPlatformReplaceHalfWay) return result == kPlatformReplaced ? 1 : 0;
+    if (result == kPlatformReplaced) {
+        // The original moved aside goes only once the new file is known in place by its
+        // bytes; otherwise it stays for the next scan's cleanup, which judges it by its own.
+        FileLook now;
+        if (PlatformExists(backup.c_str()) && LookAt(path, &now) && now.size == replacementLook.size &&
+            now.head == replacementLook.head)
+            PlatformDelete(backup.c_str());
+        return 1;
+    }
+    if (result != kPlatformReplaceHalfWay) return 0;
     // The original went to its backup name and the new file stayed where it was. Put the
     // original back, never over a file that took its name meanwhile. When that fails too,
     // neither file is touched again: the caller keeps the new one and tells where the

@@ -40,7 +40,10 @@ const char kReplaceBackupSuffix[] = ".old";
 // original's attributes where the platform can. 1 on success. On failure path is unchanged,
 // except when the system's swap failed half way and the original could not be moved back
 // either: then *originalAside (when given) becomes 1, and both files stay, the original under
-// replacement + kReplaceBackupSuffix and the new file at replacement.
+// replacement + kReplaceBackupSuffix and the new file at replacement. A file already under
+// that backup name is never replaced or deleted here (it may be the only copy of a song): the
+// swap then fails with nothing changed, and the caller clears the name first when it can prove
+// the file a spare copy (leftovers.h).
 int FileReplace(const char* path, const char* replacement, int* originalAside = nullptr);
 // Deletes a file; 1 on success.
 int FileDelete(const char* path);

@@ -20,8 +20,9 @@ enum PlatformReplaceResult {
     kPlatformReplaced = 1,
     kPlatformReplaceHalfWay = 2,  // the original is at backup, the replacement where it was
 };
-// Swaps replacement in for path; the original goes to backup while the system swaps (a backup
-// an earlier swap left is removed first, and a swap that worked removes its own).
+// Swaps replacement in for path; the original goes to backup while the system swaps (a file
+// already under backup makes it fail with nothing changed; a swap that worked may leave its
+// backup, which the caller removes once it knows the new file in place).
 // imitateHalfWay: a test asks for the half-way failure, which the platform then imitates.
 int PlatformReplace(const char* path, const char* replacement, const char* backup,
                     int imitateHalfWay);

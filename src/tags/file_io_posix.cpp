@@ -161,8 +161,9 @@ int PlatformReplace(const char* path, const char* replacement, const char* backu
     // where it was.
     struct stat st;
     const int exists = stat(path, &st) == 0;
-    // A backup an earlier swap of this file left is an older form of the file there now.
-    if (exists) unlink(backup);
+    // As on Win32: a file under the backup name is never replaced; the caller clears it.
+    struct stat taken;
+    if (lstat(backup, &taken) == 0) return kPlatformReplaceFailed;
     if (imitateHalfWay)
         return rename(path, backup) == 0 ? kPlatformReplaceHalfWay : kPlatformReplaceFailed;
     // Keep the original's permission bits (and owner, when allowed) as ReplaceFile keeps

@@ -152,23 +152,23 @@ int PlatformReplace(const char* path, const char* replacement, const char* backu
                     int imitateHalfWay) {
     if (!path || !replacement || !backupPath) return kPlatformReplaceFailed;
     const std::wstring target = Utf8ToWide(path), source = Utf8ToWide(replacement);
-    // A backup name of our own: when ReplaceFile fails half way (the original already moved
-    // aside) we know where it went. One an earlier swap of this file left behind is an older
-    // form of the file that is there now, and goes.
+    // A backup name of our own, free before the swap: whatever is under it after a failure is
+    // the original, which ReplaceFile moved there. A file already under it is never replaced (it
+    // may be the only copy of a song); the caller clears the name when it is a spare copy.
     const std::wstring backup = Utf8ToWide(backupPath);
-    if (Exists(target)) DeleteFileW(backup.c_str());
+    if (Exists(backup)) return kPlatformReplaceFailed;
     BOOL replaced = imitateHalfWay ? ImitateHalfWayReplace(target, backup)
                                    : ReplaceFileW(target.c_str(), source.c_str(), backup.c_str(),
                                                   REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
-    if (replaced) {
-        DeleteFileW(backup.c_str());
-        return kPlatformReplaced;
-    }
-    DWORD error = GetLastError();
-    // Failed half way (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2): the original went to the backup
-    // name and the replacement stayed where it was; the caller puts the original back.
-    if (!Exists(target) && Exists(backup)) return kPlatformReplaceHalfWay;
-    DeleteFileW(backup.c_str());
+    // The backup stays for the caller, which removes it once the new file is known in place.
+    if (replaced) return kPlatformReplaced;
+    const DWORD error = GetLastError();
+    // ERROR_UNABLE_TO_MOVE_REPLACEMENT_2: the original is under the backup name and the
+    // replacement where it was. Judged by the backup being there, never by the target name
+    // being free: in a folder that tells letter case apart, a sibling answers for that name.
+    // ERROR_UNABLE_TO_MOVE_REPLACEMENT, ERROR_UNABLE_TO_REMOVE_REPLACED and the others leave both
+    // under their own names, and then nothing is under the backup name.
+    if (Exists(backup)) return kPlatformReplaceHalfWay;
     if (ReplaceUnsupported(error)) {
         // No attributes or identity carried over, but the swap is still one rename.
         return MoveFileExW(source.c_str(), target.c_str(),

@@ -10,7 +10,9 @@
 // one exception to "the original as it was" is a swap the system abandons half way whose
 // original cannot be moved back: then both files stay, and the record says where the
 // original is. The temporary name is tied to the original (leftovers.h), so that what a kill
-// leaves behind is tidied up at the next scan.
+// leaves behind is tidied up at the next scan; a file already under that name or its backup
+// name is cleared only when its bytes show it a spare copy of the original, else the write
+// fails with nothing changed.
 //
 // A frame list that ReadId3v2 could not read whole is never written: it would put the frames
 // it lacks out of the file.
@@ -137,7 +139,7 @@ int ReplaceWithPieces(AudioFile* audio, const Piece* pieces, int count) {
     if (bufferSize > 0 && !(buffer = (uint8_t*)TagAlloc(bufferSize))) return 0;
 
     std::string temp = SwapTempPath(audio->path);
-    FileHandle out = CreateSwapTemp(temp);
+    FileHandle out = CreateSwapTemp(temp, audio->path);
     if (!out) {
         TagFree(buffer);
         return 0;

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,91 @@ TEST_F(SafeWritesTest, ASwapLeftHalfWayKeepsBothFilesAndTheScanPutsTheOriginalBa
     EXPECT_EQ(kAudio, ReadFileAt(path));
     ASSERT_EQ(1, RowCount());
     EXPECT_EQ("h.mp3", RowText(0));
+}
+
+// ---- a case sibling ---------------------------------------------------------------------------
+
+typedef char*(CDECL* UnixFileNameCall)(const wchar_t* path);
+
+// The Unix path of a Windows path under Wine; "" on Windows.
+std::string UnixPathOf(const std::string& path) {
+    auto call = (UnixFileNameCall)(void*)GetProcAddress(GetModuleHandleW(L"kernel32.dll"),
+                                                        "wine_get_unix_file_name");
+    char* unix = call ? call(Utf8ToWide(path).c_str()) : nullptr;
+    if (!unix) return "";
+    std::string result = unix;
+    HeapFree(GetProcessHeap(), 0, unix);
+    return result;
+}
+
+// Renames from to to on the Unix side, where a Linux folder tells letter case apart; false when
+// it did not happen (on Windows, or the command failed).
+bool UnixRename(const std::string& from, const std::string& to) {
+    const size_t slash = to.find_last_of('\\');
+    const std::string folder = to.substr(0, slash), name = to.substr(slash + 1);
+    // The folder's Unix path and the name as it is: Wine would take the new name for the file
+    // whose name differs only in case.
+    const std::string unixFrom = UnixPathOf(from), unixFolder = UnixPathOf(folder);
+    if (unixFrom.empty() || unixFolder.empty()) return false;
+    const std::string unixTo = unixFolder + "/" + name;
+    std::wstring line = Utf8ToWide("/bin/mv \"" + unixFrom + "\" \"" + unixTo + "\"");
+    STARTUPINFOW startup = {sizeof startup};
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+        return false;
+    WaitForSingleObject(process.hProcess, 10000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    // Wine may signal the process before the Unix program has run.
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(10)) {
+        const std::vector<std::string> names = NamesIn(folder);
+        if (std::find(names.begin(), names.end(), name) != names.end()) return true;
+    }
+    return false;
+}
+
+// "Track.mp3" and "track.mp3" side by side, as a case-sensitive folder holds them (a Linux folder
+// under Wine): the system's swap of "track.mp3" stops half way when its new name meets the
+// sibling, and neither the save nor the next scan of the folder may take the only copy of the
+// song. It stays under its name or beside it under the backup name the prompt gives, and the
+// sibling is not touched.
+TEST_F(SafeWritesTest, ASaveBesideACaseSiblingNeverDeletesTheSong) {
+    const std::string folder = dir.Dir().u8string();
+    const std::string path = PathIn(dir, "track.mp3");
+    const Bytes sibling = Cat({RichTag(), MpegFrames(kMp3Header128, 12)});
+    ASSERT_TRUE(WriteFileAt(path, kAudio));  // its first tag moves the audio
+    ASSERT_TRUE(WriteFileAt(PathIn(dir, "sibling"), sibling));
+    if (!UnixRename(PathIn(dir, "sibling"), PathIn(dir, "Track.mp3")))
+        GTEST_SKIP() << "no case-sensitive folder here (Windows)";
+    AddRow(path);
+    SaveTitle("New", false);
+    const std::string backup = PathIn(dir, "~velmora-track.mp3.tmp.old");
+    // Where the song is now, by the folder's own names: a lookup by name may find the sibling.
+    auto songIsWhole = [&](const char* when) {
+        const std::vector<std::string> names = NamesIn(folder);
+        auto has = [&](const char* name) {
+            return std::find(names.begin(), names.end(), name) != names.end();
+        };
+        EXPECT_TRUE(has("Track.mp3")) << when;
+        EXPECT_EQ(sibling, ReadFileAt(PathIn(dir, "Track.mp3"))) << when;
+        if (has("track.mp3")) {
+            const Bytes now = ReadFileAt(path);
+            EXPECT_TRUE(now == kAudio || (TitleOf(path) == "New" &&
+                                          Slice(now, now.size() - kAudio.size()) == kAudio))
+                << when;
+            return;
+        }
+        ASSERT_TRUE(has("~velmora-track.mp3.tmp.old")) << when << ": the song is gone";
+        EXPECT_EQ(kAudio, ReadFileAt(backup)) << when;
+        bool told = false;
+        for (const PromptSeen& prompt : g_prompts)
+            told = told || prompt.text.find(Utf8ToWide(backup)) != std::wstring::npos;
+        EXPECT_TRUE(told) << when << ": no prompt says where the song is";
+    };
+    songIsWhole("after the save");
+    ShowFolderOf(folder);
+    songIsWhole("after the next scan");
 }
 
 // A new file whose original is gone may be all there is of the song: the scan keeps it and
