@@ -464,6 +464,19 @@ constexpr MessageEntry kMessages[] = {
       "\"%s\"",
       "Windows не принимает такое имя файла:\r\n"
       "\"%s\""}},
+    {kMsgDiskFull,
+     {"The disk is full: there is not enough free space on it for the file.",
+      "Диск заполнен: для файла на нём не хватает свободного места."}},
+    {kMsgUndoOffOtherCopy,
+     {"Another copy of Velmora is running and keeps the undo journal, so this copy works "
+      "without undo: this change cannot be undone.\r\n\r\nMake the change anyway?",
+      "Запущена другая копия Velmora, и журнал отмены у неё, поэтому эта копия работает без "
+      "отмены: это изменение нельзя будет отменить.\r\n\r\nВсё равно выполнить его?"}},
+    {kMsgPlaybackFolderLinked,
+     {"Playback is unavailable: the folder for the playback libraries is a link to another "
+      "place, and Velmora neither writes nor loads libraries through a link:\r\n\"%s\"",
+      "Воспроизведение недоступно: папка для библиотек воспроизведения является ссылкой на "
+      "другое место, а Velmora не записывает и не загружает библиотеки через ссылку:\r\n\"%s\""}},
 };
 
 constexpr bool TableFollowsEnum() {

@@ -3,7 +3,8 @@
 // Every text the code supplies (not the resource scripts) lives in one table of pairs, English
 // first. The texts are UTF-8 so that window code can hand them to the wide API and the Russian
 // interface reads correctly whatever the system's ANSI code page is (text_convert.h).
-// Tag texts and paths never pass through here: they stay ANSI bytes.
+// Tag texts and paths never pass through here: they are the user's, UTF-8 like these, and are
+// only put into a message's %s (base/prompt.h).
 #pragma once
 #include "resources/version.h"
 
@@ -219,6 +220,12 @@ enum MessageId {
     kMsgPictureTooLarge,
     kMsgPictureExportFailed,
     kMsgPictureNameRefused,
+    // Why: the reason line of the write-error prompt for a disk with too little room left; the
+    // notice a second running copy gives before its first change, which cannot be undone; and
+    // why Play is unavailable when a link stands where the playback libraries go (%s: the folder).
+    kMsgDiskFull,
+    kMsgUndoOffOtherCopy,
+    kMsgPlaybackFolderLinked,
 
     kMsgCount
 };
