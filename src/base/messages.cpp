@@ -1,7 +1,15 @@
 // The table of message pairs. Portable: window code reaches it only through messages.h.
 #include "base/messages.h"
 
+#include <cstdarg>
+#include <cstdio>
+
+#include "tags/text_convert.h"
+
 namespace {
+
+// Room for a formatted text of the table: a number and a unit, a picture's line.
+const size_t kFormattedSize = 256;
 
 // The id travels with its texts so that the compiler, not a reader, keeps the table in the
 // order of the enum: a pair inserted in one place only fails the build.
@@ -520,4 +528,14 @@ const char* Msg(MessageId id) {
 
 int ResourceNumber(int base) {
     return (g_languageIndex * kLanguageResourceStep + base) & kResourceNumberMask;
+}
+
+int FormatInto(char* out, size_t cap, const char* format, ...) {
+    char formatted[kFormattedSize];
+    va_list args;
+    va_start(args, format);
+    const int wanted = vsnprintf(formatted, sizeof formatted, format, args);
+    va_end(args);
+    if (wanted < 0) formatted[0] = 0;
+    return (int)CopyUtf8(out, cap, formatted);
 }

@@ -6,6 +6,8 @@
 // Tag texts and paths never pass through here: they are the user's, UTF-8 like these, and are
 // only put into a message's %s (base/prompt.h).
 #pragma once
+#include <cstddef>
+
 #include "resources/version.h"
 
 // The product title: the main window's caption and the caption of the program's messages.
@@ -243,5 +245,9 @@ void SetLanguageIndex(int index);
 const char* Msg(MessageId id);
 // Both texts of id; an id outside the table gives a pair of empty texts.
 const LangPair& MsgPair(MessageId id);
+// printf of format (one of these texts, or a number's pattern) into out (cap bytes, always
+// terminated, a long text cut between characters); its length in bytes. For the short texts of
+// numbers and sizes the columns, the picture area and the pages show.
+int FormatInto(char* out, size_t cap, const char* format, ...);
 // Number of the current language's form of a two-language dialog or menu, kept to 16 bits.
 int ResourceNumber(int base);
