@@ -23,6 +23,7 @@
 #include "plugins/equalizer.h"
 #include "plugins/mpeg_stream.h"
 #include "plugins/stream_decoder.h"
+#include "tags/section_lock_win.h"
 #include "tags/text_convert.h"
 
 namespace {
@@ -90,19 +91,11 @@ HANDLE g_readsFlow;
 HMODULE g_self;  // this library
 extern In_Module g_module;
 
-struct Lock {
-    explicit Lock(CRITICAL_SECTION* section = &g_lock) : held(section) {
-        EnterCriticalSection(held);
-    }
-    ~Lock() { LeaveCriticalSection(held); }
-    CRITICAL_SECTION* held;
-};
-
 // The thread's way into the output: live is 0, and nothing may be called, once Stop has stopped
 // the thread; the output stays locked from Stop meanwhile.
 struct OutputCall {
     explicit OutputCall(const Decoding* d) : lock(&g_outputLock), live(!d->stopping) {}
-    Lock lock;
+    SectionLock lock;
     int live;
 };
 
@@ -130,14 +123,14 @@ void ReleaseDecoding(Decoding* d) {
 int Stopping(const Decoding* d) { return InterlockedCompareExchange((LONG*)&d->stopping, 0, 0) != 0; }
 
 int PendingSeek(const Decoding* d) {
-    Lock lock;
+    SectionLock lock(&g_lock);
     return d->seekMs;
 }
 
 // A seek counts as pending until the output was flushed to its time, so that the position
 // the host reads meanwhile is the one it asked for; a newer request stays pending.
 void SeekDone(Decoding* d, int timeMs) {
-    Lock lock;
+    SectionLock lock(&g_lock);
     if (d->seekMs == timeMs) d->seekMs = kNoSeek;
 }
 
@@ -145,7 +138,7 @@ void SeekDone(Decoding* d, int timeMs) {
 void FollowEqualizer(Decoding* d, LONG* seen) {
     EqualizerSettings now;
     {
-        Lock lock;
+        SectionLock lock(&g_lock);
         if (g_equalizer.version == *seen) return;
         now = g_equalizer;
     }
@@ -224,7 +217,7 @@ int OutputPlaying(Decoding* d) {
 
 // The stream's length as the host sees it.
 uint32_t LengthOf(const Decoding* d) {
-    Lock lock;
+    SectionLock lock(&g_lock);
     return d->lengthMs;
 }
 
@@ -235,7 +228,7 @@ void FinishStreamWalk(Decoding* d) {
     if (d->stream.walkPending == kWalkNone) return;
     WaitForSingleObject(g_readsFlow, INFINITE);  // the test seam
     const int walked = !Stopping(d) && CompleteStreamWalk((FileHandle)d->file, &d->stream);
-    Lock lock;
+    SectionLock lock(&g_lock);
     if (walked) d->lengthMs = d->stream.lengthMs;
     d->lengthFinal = 1;  // a walk that could not read keeps the estimate for good
 }
@@ -393,7 +386,7 @@ void Stop() {
         Decoding* d = g_play.decoding;
         int outputClosed;
         {
-            Lock stop(&g_outputLock);  // no call into the output is under way, and none follows
+            SectionLock stop(&g_outputLock);  // no call into the output is under way, and none follows
             InterlockedExchange(&d->stopping, 1);
             outputClosed = d->outputClosed;
         }
@@ -524,7 +517,7 @@ int GetLength() {
 int GetOutputTime() {
     if (!g_play.thread || !g_module.outMod) return 0;
     {
-        Lock lock;
+        SectionLock lock(&g_lock);
         int seek = g_play.decoding->seekMs;
         if (seek != kNoSeek) return seek;  // the thread is on its way there
     }
@@ -533,7 +526,7 @@ int GetOutputTime() {
 
 void SetOutputTime(int timeMs) {
     if (!g_play.thread) return;
-    Lock lock;
+    SectionLock lock(&g_lock);
     Decoding* d = g_play.decoding;
     // Before the thread has walked the frames the length is an estimate: a time past it is
     // kept, and the thread finds it in the walked stream (at most its end).
@@ -550,7 +543,7 @@ void SetPan(int pan) {
 }
 
 void EQSet(int on, char bands[kPluginEqualizerBands], int preamp) {
-    Lock lock;
+    SectionLock lock(&g_lock);
     g_equalizer.on = on;
     if (bands) memcpy(g_equalizer.bands, bands, kEqualizerBandCount);
     g_equalizer.preamp = preamp;

@@ -11,6 +11,7 @@
 
 #include "plugin_api/plugin_records.h"
 #include "plugins/sample_gain.h"
+#include "tags/section_lock_win.h"
 
 namespace {
 
@@ -46,11 +47,6 @@ CRITICAL_SECTION g_lock;
 Device g_out;
 int g_volume = kVolumeFull;
 int g_pan = 0;
-
-struct Lock {
-    Lock() { EnterCriticalSection(&g_lock); }
-    ~Lock() { LeaveCriticalSection(&g_lock); }
-};
 
 int Clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
 
@@ -138,12 +134,12 @@ void About(HWND parent) {
 void Init() {}
 
 void Quit() {
-    Lock lock;
+    SectionLock lock(&g_lock);
     CloseDevice();
 }
 
 int Open(int sampleRate, int channels, int bitsPerSample, int, int) {
-    Lock lock;
+    SectionLock lock(&g_lock);
     CloseDevice();
     if (sampleRate <= 0 || channels < 1 || channels > 2 ||
         (bitsPerSample != 8 && bitsPerSample != 16))
@@ -185,12 +181,12 @@ int Open(int sampleRate, int channels, int bitsPerSample, int, int) {
 }
 
 void Close() {
-    Lock lock;
+    SectionLock lock(&g_lock);
     CloseDevice();
 }
 
 int Write(char* buffer, int length) {
-    Lock lock;
+    SectionLock lock(&g_lock);
     if (!g_out.wave || length < 0) return 1;
     Reclaim();
     if ((uint32_t)length > FreeBytes()) return 1;
@@ -213,14 +209,14 @@ int Write(char* buffer, int length) {
 }
 
 int CanWrite() {
-    Lock lock;
+    SectionLock lock(&g_lock);
     if (!g_out.wave) return 0;
     Reclaim();
     return (int)FreeBytes();
 }
 
 int IsPlaying() {
-    Lock lock;
+    SectionLock lock(&g_lock);
     if (!g_out.wave) return 0;
     Reclaim();
     // A part-filled block goes out once the device is about to run dry: at the end of a
@@ -232,7 +228,7 @@ int IsPlaying() {
 }
 
 int Pause(int pause) {
-    Lock lock;
+    SectionLock lock(&g_lock);
     int was = g_out.paused;
     g_out.paused = pause ? 1 : 0;
     if (g_out.wave && g_out.paused != was) {
@@ -244,17 +240,17 @@ int Pause(int pause) {
 
 void SetVolume(int volume) {
     if (volume < 0) return;  // hosts pass -666 to mean "as before"
-    Lock lock;
+    SectionLock lock(&g_lock);
     g_volume = Clamp(volume, 0, kVolumeFull);
 }
 
 void SetPan(int pan) {
-    Lock lock;
+    SectionLock lock(&g_lock);
     g_pan = Clamp(pan, -kPanLimit, kPanLimit);
 }
 
 void Flush(int timeMs) {
-    Lock lock;
+    SectionLock lock(&g_lock);
     g_out.baseMs = timeMs > 0 ? timeMs : 0;
     if (!g_out.wave) return;
     waveOutReset(g_out.wave);
@@ -271,13 +267,13 @@ void Flush(int timeMs) {
 }
 
 int GetOutputTime() {
-    Lock lock;
+    SectionLock lock(&g_lock);
     if (!g_out.wave) return 0;
     return g_out.baseMs + (int)BytesToMs(PlayedBytes(), g_out.format.nAvgBytesPerSec);
 }
 
 int GetWrittenTime() {
-    Lock lock;
+    SectionLock lock(&g_lock);
     if (!g_out.wave) return 0;
     return g_out.baseMs + (int)BytesToMs(g_out.writtenBytes, g_out.format.nAvgBytesPerSec);
 }

@@ -1,7 +1,15 @@
 // The table of message pairs. Portable: window code reaches it only through messages.h.
 #include "base/messages.h"
 
+#include <cstdarg>
+#include <cstdio>
+
+#include "tags/text_convert.h"
+
 namespace {
+
+// Room for a formatted text of the table: a number and a unit, a picture's line.
+const size_t kFormattedSize = 256;
 
 // The id travels with its texts so that the compiler, not a reader, keeps the table in the
 // order of the enum: a pair inserted in one place only fails the build.
@@ -464,6 +472,19 @@ constexpr MessageEntry kMessages[] = {
       "\"%s\"",
       "Windows не принимает такое имя файла:\r\n"
       "\"%s\""}},
+    {kMsgDiskFull,
+     {"The disk is full: there is not enough free space on it for the file.",
+      "Диск заполнен: для файла на нём не хватает свободного места."}},
+    {kMsgUndoOffOtherCopy,
+     {"Another copy of Velmora is running and keeps the undo journal, so this copy works "
+      "without undo: this change cannot be undone.\r\n\r\nMake the change anyway?",
+      "Запущена другая копия Velmora, и журнал отмены у неё, поэтому эта копия работает без "
+      "отмены: это изменение нельзя будет отменить.\r\n\r\nВсё равно выполнить его?"}},
+    {kMsgPlaybackFolderLinked,
+     {"Playback is unavailable: the folder for the playback libraries is a link to another "
+      "place, and Velmora neither writes nor loads libraries through a link:\r\n\"%s\"",
+      "Воспроизведение недоступно: папка для библиотек воспроизведения является ссылкой на "
+      "другое место, а Velmora не записывает и не загружает библиотеки через ссылку:\r\n\"%s\""}},
 };
 
 constexpr bool TableFollowsEnum() {
@@ -507,4 +528,14 @@ const char* Msg(MessageId id) {
 
 int ResourceNumber(int base) {
     return (g_languageIndex * kLanguageResourceStep + base) & kResourceNumberMask;
+}
+
+int FormatInto(char* out, size_t cap, const char* format, ...) {
+    char formatted[kFormattedSize];
+    va_list args;
+    va_start(args, format);
+    const int wanted = vsnprintf(formatted, sizeof formatted, format, args);
+    va_end(args);
+    if (wanted < 0) formatted[0] = 0;
+    return (int)CopyUtf8(out, cap, formatted);
 }

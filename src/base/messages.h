@@ -3,8 +3,11 @@
 // Every text the code supplies (not the resource scripts) lives in one table of pairs, English
 // first. The texts are UTF-8 so that window code can hand them to the wide API and the Russian
 // interface reads correctly whatever the system's ANSI code page is (text_convert.h).
-// Tag texts and paths never pass through here: they stay ANSI bytes.
+// Tag texts and paths never pass through here: they are the user's, UTF-8 like these, and are
+// only put into a message's %s (base/prompt.h).
 #pragma once
+#include <cstddef>
+
 #include "resources/version.h"
 
 // The product title: the main window's caption and the caption of the program's messages.
@@ -219,6 +222,12 @@ enum MessageId {
     kMsgPictureTooLarge,
     kMsgPictureExportFailed,
     kMsgPictureNameRefused,
+    // Why: the reason line of the write-error prompt for a disk with too little room left; the
+    // notice a second running copy gives before its first change, which cannot be undone; and
+    // why Play is unavailable when a link stands where the playback libraries go (%s: the folder).
+    kMsgDiskFull,
+    kMsgUndoOffOtherCopy,
+    kMsgPlaybackFolderLinked,
 
     kMsgCount
 };
@@ -236,5 +245,9 @@ void SetLanguageIndex(int index);
 const char* Msg(MessageId id);
 // Both texts of id; an id outside the table gives a pair of empty texts.
 const LangPair& MsgPair(MessageId id);
+// printf of format (one of these texts, or a number's pattern) into out (cap bytes, always
+// terminated, a long text cut between characters); its length in bytes. For the short texts of
+// numbers and sizes the columns, the picture area and the pages show.
+int FormatInto(char* out, size_t cap, const char* format, ...);
 // Number of the current language's form of a two-language dialog or menu, kept to 16 bits.
 int ResourceNumber(int base);

@@ -1,9 +1,8 @@
 #include "batch/field_codes.h"
 
 #include <climits>
-#include <cstdarg>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "tags/genres.h"
@@ -62,18 +61,6 @@ int IsIn(const char* set, char code) { return code != 0 && strchr(set, code) != 
 // Texts are cut to the buffer between characters, never inside one.
 int CopyCut(char* out, size_t cap, const char* text) { return (int)CopyUtf8(out, cap, text); }
 
-const size_t kFormattedSize = 128;  // a number and a unit of the program's texts
-
-int Format(char* out, size_t cap, const char* format, ...) {
-    char formatted[kFormattedSize];
-    va_list args;
-    va_start(args, format);
-    int wanted = vsnprintf(formatted, sizeof formatted, format, args);
-    va_end(args);
-    if (wanted < 0) formatted[0] = 0;
-    return CopyCut(out, cap, formatted);
-}
-
 // Frame text of the first frame with that identifier; -1 and the empty text when there is none.
 // A numbered genre shows by its name, so the TCON text is judged whole before it is cut.
 int FrameColumnText(const AudioFile* audio, uint32_t frame, char* out, size_t cap) {
@@ -98,7 +85,7 @@ int V1ColumnText(const AudioFile* audio, const FieldCode* entry, char* out, size
         case kFromV1Text: Id3v1Text(audio, entry->v1Field, out, cap); return (int)strlen(out);
         case kFromV1Track: {
             int track = Id3v1Track(audio);
-            return track < 0 ? 0 : Format(out, cap, "%d", track);
+            return track < 0 ? 0 : FormatInto(out, cap, "%d", track);
         }
         case kFromV1Genre: {
             const char* name = GenreName(audio->id3v1[kV1Genre]);
@@ -115,12 +102,12 @@ int FileColumnText(const char* subfolder, const AudioFile* audio, FileSource fil
     if (!audio || audio->openFailed) return 0;
     if (file == kFileCoverSize) return CoverColumnText(SummariseCover(audio), out, cap);
     if (file == kFileKilobytes)
-        return Format(out, cap, Msg(kMsgCellKilobytes), (int)(audio->fileSize >> kKilobyteShift));
+        return FormatInto(out, cap, Msg(kMsgCellKilobytes), (int)(audio->fileSize >> kKilobyteShift));
     StreamTotals totals = StreamTotalsOf(audio);
     if (totals.bitRate == 0) return 0;
     uint32_t seconds = totals.milliseconds / kMillisecondsPerSecond;
-    if (file == kFileSeconds) return Format(out, cap, Msg(kMsgCellSeconds), (int)seconds);
-    return Format(out, cap, "%02d:%02d", (int)(seconds / kSecondsPerMinute),
+    if (file == kFileSeconds) return FormatInto(out, cap, Msg(kMsgCellSeconds), (int)seconds);
+    return FormatInto(out, cap, "%02d:%02d", (int)(seconds / kSecondsPerMinute),
                   (int)(seconds % kSecondsPerMinute));
 }
 
@@ -160,13 +147,13 @@ int CoverColumnText(const CoverSummary& cover, char* out, size_t cap) {
     out[0] = 0;
     if (!cover.present) return 0;
     if (cover.width && cover.height)
-        return Format(out, cap, "%ux%u", (unsigned)cover.width, (unsigned)cover.height);
+        return FormatInto(out, cap, "%ux%u", (unsigned)cover.width, (unsigned)cover.height);
     // A picture always shows as one, however small: its kilobytes are rounded up.
     char size[kPathSize];
     uint32_t kilobytes =
         (uint32_t)(((uint64_t)cover.bytes + (1u << kKilobyteShift) - 1) >> kKilobyteShift);
-    Format(size, sizeof size, Msg(kMsgCellKilobytes), (int)kilobytes);
-    return Format(out, cap, "? %s", size);
+    FormatInto(size, sizeof size, Msg(kMsgCellKilobytes), (int)kilobytes);
+    return FormatInto(out, cap, "? %s", size);
 }
 
 int IsProgramTextCode(char code) { return IsIn(kProgramTextCodes, code); }

@@ -3,6 +3,7 @@
 // The window code (the Make Tags page) drives these per file and shows the prompts.
 #pragma once
 #include <cstddef>
+#include <string>
 #include "tags/audio_file.h"
 
 // Compares two UTF-8 texts (aLength and bLength bytes, which may differ: a letter and its other
@@ -13,6 +14,10 @@ typedef int (*TextEqualsNoCase)(const char* a, size_t aLength, const char* b, si
 // The portable comparison: the letters of ASCII, the Latin-1 supplement, Latin Extended-A, Greek
 // and Cyrillic fold to one case (final sigma to sigma); every other character must be equal.
 int FoldedEqualsNoCase(const char* a, size_t aLength, const char* b, size_t bLength);
+// The portable composition (the native stand-in for NFC): a letter of Latin-1, Latin Extended-A,
+// Greek or Cyrillic written as its base letter and combining marks becomes the one character that
+// stands for them; everything else, and a text that is not UTF-8, stays as it is.
+std::string ComposedLetters(const char* text, size_t length);
 
 // Receives one matched value: its code (0 for the text before the first marker, which is
 // stored nowhere) and the value's bytes, not terminated, never cut inside a character.
@@ -39,7 +44,8 @@ MakeTagsTargets TargetsOfMask(const char* mask);
 int SetField(AudioFile* audio, char code, const char* value);
 
 // One file's part of a run on a record that has read both tags: the twelve known frames when
-// the run writes ID3v2, then every matched value. Returns MatchMask's result; on a mismatch the
+// the run writes ID3v2, then every matched value. The mask's literals and the stem are matched
+// in the composed form (SystemComposed), and the values stored are the composed stem's. Returns MatchMask's result; on a mismatch the
 // record holds what was matched before it, ready to be saved if the user wants it.
 int MakeTagsFromStem(AudioFile* audio, const char* mask, const char* stem, MakeTagsTargets targets,
                      TextEqualsNoCase equals);

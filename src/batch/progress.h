@@ -1,8 +1,10 @@
-// Batch runs: the progress bar in the status bar, message pumping between files, the loop
-// over the file list's selected rows, and the open-for-writing step with its two prompts.
+// Batch runs: the progress bar in the status bar, message pumping between files, and the
+// open-for-writing step with its prompts. The loop over the file list's selected rows that
+// uses them is pages/page_common.h's.
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 #include "tags/audio_file.h"
@@ -64,9 +66,15 @@ enum OpenOutcome { kOpenOpened, kOpenSkip, kOpenStop };
 // reason. name is what the prompts show.
 OpenOutcome OpenForWriting(AudioFile* audio, const char* path, const char* name, HWND owner,
                            const char* captionUtf8);
-// The reason the engine gave for the failed write of audio (a tag not read whole, an original
-// left under another name), for the write-error prompt; empty when it gave none.
+// The reason for the failed write of audio, for the write-error prompt, asked right after the
+// write: the engine's (a tag not read whole, an original left under another name), else a full
+// disk (the system said so, or the file's disk has less room than a copy of the file takes);
+// empty when there is none to give.
 std::wstring WriteProblemText(const AudioFile* audio);
+// FreeSpaceLimit value that reads the free space as the system gives it (the start value).
+const uint64_t kFreeSpaceAsItIs = ~(uint64_t)0;
+// Test hook: every disk reads as having at most bytes free, as a full disk would.
+void FreeSpaceLimit(uint64_t bytes);
 // Write-error prompt for a file whose write failed, with the reason on a line of its own when
 // there is one: 1 goes on with the next file, 0 stops.
 int ContinueAfterWriteError(const char* name, HWND owner, const char* captionUtf8,

@@ -9,6 +9,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <string>
+
 #include "base/controls.h"
 #include "base/messages.h"
 #include "base/prompt.h"
@@ -30,6 +32,7 @@ int g_stopPending = 0;  // the session is ending: every run stops before its nex
 int g_quitPending = 0;
 int g_quitCode = 0;
 DWORD g_pumpInterval = kPumpIntervalMs;
+uint64_t g_freeSpaceLimit = kFreeSpaceAsItIs;
 
 int MainWindowGone() { return g_mainWindow && !IsWindow(g_mainWindow); }
 
@@ -169,6 +172,38 @@ int HasReadOnlyAttribute(const char* path) {
            !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// 1 when the write that just failed with error found the disk full, or the disk that holds path
+// has less room left than a copy of the file (bytes) takes: a save that moves the audio writes
+// the whole file beside the original before the swap.
+int DiskFullFor(const char* path, uint64_t bytes, DWORD error) {
+    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return 1;
+    std::string folder = path;
+    const size_t cut = folder.find_last_of("\\/");
+    if (cut == std::string::npos) return 0;
+    folder.resize(cut + 1);
+    ULARGE_INTEGER available = {};
+    if (!GetDiskFreeSpaceExW(Utf8ToWide(folder).c_str(), &available, nullptr, nullptr)) return 0;
+    const uint64_t room =
+        available.QuadPart < g_freeSpaceLimit ? available.QuadPart : g_freeSpaceLimit;
+    return room < bytes;
+}
+
+// The read-only prompt for the file at path: on Yes its read-only attribute is cleared (when
+// the system lets it) and kOpenOpened returned, to try again; kOpenSkip for No, kOpenStop for
+// Cancel.
+OpenOutcome AskToClearReadOnly(const char* path, const char* name, HWND owner,
+                               const char* captionUtf8) {
+    const int answer = ShowPromptW(owner, FormatText(Msg(kMsgReadOnlyPrompt), name), captionUtf8,
+                                   MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL) return kOpenStop;
+    if (answer != IDYES) return kOpenSkip;
+    const std::wstring widePath = Utf8ToWide(path);
+    const DWORD attributes = GetFileAttributesW(widePath.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        SetFileAttributesW(widePath.c_str(), attributes & ~(DWORD)FILE_ATTRIBUTE_READONLY);
+    return kOpenOpened;
+}
+
 // The write-error prompt for a file that could not be opened, with the system's reason when it
 // gave one: 1 goes on with the next file, 0 stops.
 int ContinueAfterOpenError(const char* name, DWORD error, HWND owner, const char* captionUtf8) {
@@ -189,14 +224,8 @@ OpenOutcome OpenForWriting(AudioFile* audio, const char* path, const char* name,
     // folder, a name or path the system refuses or a file another program holds is reported
     // with its cause straight away.
     if (HasReadOnlyAttribute(path)) {
-        int answer = ShowPromptW(owner, FormatText(Msg(kMsgReadOnlyPrompt), name), captionUtf8,
-                                 MB_YESNOCANCEL | MB_ICONQUESTION);
-        if (answer == IDCANCEL) return kOpenStop;
-        if (answer != IDYES) return kOpenSkip;
-        const std::wstring widePath = Utf8ToWide(path);
-        DWORD attributes = GetFileAttributesW(widePath.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES)
-            SetFileAttributesW(widePath.c_str(), attributes & ~(DWORD)FILE_ATTRIBUTE_READONLY);
+        const OpenOutcome cleared = AskToClearReadOnly(path, name, owner, captionUtf8);
+        if (cleared != kOpenOpened) return cleared;
         if (OpenToWrite(audio, path, &error)) return kOpenOpened;
     }
     return ContinueAfterOpenError(name, error, owner, captionUtf8) ? kOpenSkip : kOpenStop;
@@ -205,21 +234,21 @@ OpenOutcome OpenForWriting(AudioFile* audio, const char* path, const char* name,
 OpenOutcome AskAboutUnwritable(const char* path, const char* name, HWND owner,
                                const char* captionUtf8) {
     if (HasReadOnlyAttribute(path)) {
-        int answer = ShowPromptW(owner, FormatText(Msg(kMsgReadOnlyPrompt), name), captionUtf8,
-                                 MB_YESNOCANCEL | MB_ICONQUESTION);
-        if (answer == IDCANCEL) return kOpenStop;
-        if (answer != IDYES) return kOpenSkip;
-        const std::wstring widePath = Utf8ToWide(path);
-        DWORD attributes = GetFileAttributesW(widePath.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES &&
-            SetFileAttributesW(widePath.c_str(), attributes & ~(DWORD)FILE_ATTRIBUTE_READONLY))
-            return kOpenOpened;
+        const OpenOutcome cleared = AskToClearReadOnly(path, name, owner, captionUtf8);
+        if (cleared != kOpenOpened) return cleared;
+        if (!HasReadOnlyAttribute(path)) return kOpenOpened;
+        // The user chose to clear it and the system would not: the write-error prompt follows.
     }
     return ContinueAfterWriteError(name, owner, captionUtf8) ? kOpenSkip : kOpenStop;
 }
 
 std::wstring WriteProblemText(const AudioFile* audio) {
+    // Asked first: the failed write's own error, before any call here replaces it.
+    const DWORD error = GetLastError();
     if (!audio) return std::wstring();
+    if (audio->writeProblem == kWriteProblemNone && audio->path[0] &&
+        DiskFullFor(audio->path, audio->fileSize, error))
+        return Utf8ToWide(Msg(kMsgDiskFull));
     switch (audio->writeProblem) {
         case kWriteProblemTagNotWhole: return Utf8ToWide(Msg(kMsgTagNotReadWhole));
         case kWriteProblemOriginalAside:
@@ -228,6 +257,8 @@ std::wstring WriteProblemText(const AudioFile* audio) {
         default: return std::wstring();
     }
 }
+
+void FreeSpaceLimit(uint64_t bytes) { g_freeSpaceLimit = bytes; }
 
 int ContinueAfterWriteError(const char* name, HWND owner, const char* captionUtf8,
                             const std::wstring& reason) {

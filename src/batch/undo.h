@@ -6,7 +6,8 @@
 // A change that cannot be kept (too large for the journal, or the journal cannot be written)
 // is never made silently without undo: the user is asked whether to go on without it or stop.
 // Without a journal at all (another running copy holds it, or its folder cannot be made) the
-// program runs without undo, and Edit > Undo stays greyed.
+// program runs without undo, and Edit > Undo stays greyed; a copy that runs without undo because
+// another holds the journal says so before its first change, which the user may then drop.
 #pragma once
 #include <windows.h>
 
@@ -73,7 +74,8 @@ enum RecordingStart {
     kRecordingRefused,  // the user chose to stop: nothing may be changed
 };
 // Starts recording a change of estimate bytes in all (EstimateChange over its files). A change
-// too large for the journal brings the question (owner, caption) whether to go on without undo.
+// too large for the journal brings the question (owner, caption) whether to go on without undo,
+// and so does the first change of a copy whose journal another running copy holds.
 RecordingStart BeginRecording(ChangeKind kind, const std::string& label, uint64_t estimate,
                               HWND owner, const char* captionUtf8);
 // Before the tags of the file at path are written (before it is opened for writing): 1 goes on

@@ -31,6 +31,10 @@ Journal* g_journal = nullptr;
 std::string g_folder;  // set by SetUndoFolder; empty for the user's
 int g_folderSet = 0;
 JournalLimits g_limits = JournalDefaultLimits();
+// Another running copy holds the journal: this run goes without undo, which the user is told
+// before the first change (g_toldNoUndo once told and gone on).
+int g_heldElsewhere = 0;
+int g_toldNoUndo = 0;
 
 // The change being recorded.
 struct Recording {
@@ -108,11 +112,15 @@ int IsRenameChange(ChangeKind kind) {
 
 int OpenUndoJournal() {
     if (g_journal) return 1;
+    g_heldElsewhere = 0;
+    g_toldNoUndo = 0;
     const std::string folder = g_folderSet ? g_folder : UserJournalFolder();
     if (folder.empty()) return 0;
     Journal* journal = nullptr;
     // Busy (another running copy) or no folder: this run goes without undo.
-    if (JournalOpen(folder.c_str(), g_limits, &journal) != kJournalOpened) return 0;
+    const JournalOpenResult opened = JournalOpen(folder.c_str(), g_limits, &journal);
+    g_heldElsewhere = opened == kJournalBusy;
+    if (opened != kJournalOpened) return 0;
     g_journal = journal;
     return 1;
 }
@@ -121,6 +129,7 @@ void CloseUndoJournal() {
     if (g_recording.active) EndRecording();
     JournalClose(g_journal);
     g_journal = nullptr;
+    g_heldElsewhere = 0;
 }
 
 Journal* UndoJournal() { return g_journal; }
@@ -188,7 +197,12 @@ RecordingStart BeginRecording(ChangeKind kind, const std::string& label, uint64_
     g_recording = Recording{};
     g_recording.owner = owner;
     g_recording.caption = captionUtf8 ? captionUtf8 : "";
-    if (!g_journal) return kRecordingOff;
+    if (!g_journal) {
+        if (!g_heldElsewhere || g_toldNoUndo) return kRecordingOff;
+        if (!AskGoOnWithoutUndo(Utf8ToWide(Msg(kMsgUndoOffOtherCopy)))) return kRecordingRefused;
+        g_toldNoUndo = 1;
+        return kRecordingOff;
+    }
     if (!JournalHasRoomFor(g_journal, estimate)) {
         const std::wstring question = Utf8ToWide(Msg(kMsgUndoTooLarge));
         return AskGoOnWithoutUndo(question) ? kRecordingOff : kRecordingRefused;

@@ -1,7 +1,5 @@
 #include "pages/picture_edits.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -29,16 +27,6 @@ const uint32_t kMegabyte = kKilobyte * kKilobyte;
 const uint32_t kTenths = 10;
 
 const size_t kFormattedSize = 256;
-
-int Format(char* out, size_t cap, const char* format, ...) {
-    char formatted[kFormattedSize];
-    va_list args;
-    va_start(args, format);
-    int wanted = vsnprintf(formatted, sizeof formatted, format, args);
-    va_end(args);
-    if (wanted < 0) formatted[0] = 0;
-    return (int)CopyUtf8(out, cap, formatted);
-}
 
 // ---- export names ----------------------------------------------------------------------------
 
@@ -117,10 +105,10 @@ const char* PictureTypeName(uint8_t type) {
 int PictureSizeText(uint32_t bytes, char* out, size_t cap) {
     if (bytes < kMegabyte) {
         const unsigned kilobytes = (unsigned)((bytes + kKilobyte - 1) / kKilobyte);
-        return Format(out, cap, Msg(kMsgPictureKilobytes), kilobytes);
+        return FormatInto(out, cap, Msg(kMsgPictureKilobytes), kilobytes);
     }
     const uint64_t tenths = (uint64_t)bytes * kTenths / kMegabyte;
-    return Format(out, cap, Msg(kMsgPictureMegabytes), (unsigned)(tenths / kTenths),
+    return FormatInto(out, cap, Msg(kMsgPictureMegabytes), (unsigned)(tenths / kTenths),
                   (unsigned)(tenths % kTenths));
 }
 

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "tags/section_lock_win.h"
+
 // Shared by the panel and the thread, under lock; freed by the last of the two to let go.
 struct LengthWalker {
     CRITICAL_SECTION lock;
@@ -22,12 +24,6 @@ struct LengthWalker {
 
 namespace {
 
-struct Locked {
-    explicit Locked(LengthWalker* w) : walker(w) { EnterCriticalSection(&walker->lock); }
-    ~Locked() { LeaveCriticalSection(&walker->lock); }
-    LengthWalker* walker;
-};
-
 bool SameFile(const std::string& path, const FileStamp& stamp, const char* otherPath,
               const FileStamp& other) {
     return path == otherPath && stamp.size == other.size && stamp.writeTime == other.writeTime;
@@ -43,7 +39,7 @@ void ReleaseWalker(LengthWalker* walker) {
 
 // Takes the waiting request into the walk in hand; 0 when there is none or the walker stopped.
 int TakeRequest(LengthWalker* walker, std::string* path, FileStamp* stamp, FileLengthCall* call) {
-    Locked locked(walker);
+    SectionLock locked(&walker->lock);
     if (walker->stopped || !walker->asked) return 0;
     *path = walker->path;
     *stamp = walker->stamp;
@@ -66,12 +62,12 @@ DWORD WINAPI WalkerThread(void* parameter) {
         while (TakeRequest(walker, &path, &stamp, &call)) {
             const int length = CallFileLength(call, path.c_str());
             ReleaseFileLengthCall(&call);
-            Locked locked(walker);
+            SectionLock locked(&walker->lock);
             walker->walking = 0;
             walker->timed.push_back(TimedFile{path, stamp, length > 0 ? (uint32_t)length : 0});
             if (walker->window) PostMessageW(walker->window, walker->message, 0, 0);
         }
-        Locked locked(walker);
+        SectionLock locked(&walker->lock);
         if (walker->stopped) break;
     }
     ReleaseWalker(walker);
@@ -109,7 +105,7 @@ void AskLength(LengthWalker* walker, const char* path, const FileStamp& stamp,
         return;
     }
     {
-        Locked locked(walker);
+        SectionLock locked(&walker->lock);
         const bool known = (walker->walking && SameFile(walker->walkingPath, walker->walkingStamp,
                                                         path, stamp)) ||
                            (walker->asked && SameFile(walker->path, walker->stamp, path, stamp));
@@ -129,7 +125,7 @@ void AskLength(LengthWalker* walker, const char* path, const FileStamp& stamp,
 std::vector<TimedFile> TakeTimedFiles(LengthWalker* walker) {
     std::vector<TimedFile> timed;
     if (!walker) return timed;
-    Locked locked(walker);
+    SectionLock locked(&walker->lock);
     timed.swap(walker->timed);
     return timed;
 }
@@ -137,7 +133,7 @@ std::vector<TimedFile> TakeTimedFiles(LengthWalker* walker) {
 void StopLengthWalker(LengthWalker* walker) {
     if (!walker) return;
     {
-        Locked locked(walker);
+        SectionLock locked(&walker->lock);
         walker->stopped = 1;
         walker->window = nullptr;
     }

@@ -31,6 +31,7 @@ const int kBesideAttempts = 8;  // names tried when one is taken (left by a kill
 const wchar_t kGoneSuffix[] = L".gone";  // the empty file renamed over a name to delete it
 
 char g_folder[kPathSize];
+std::string g_linkedFolder;  // where InstallPlugins found a link in the folder's place
 InstalledPlugin g_installed[kPluginCount];
 
 void ForgetPlugin(InstalledPlugin* plugin) {
@@ -41,6 +42,11 @@ void ForgetPlugin(InstalledPlugin* plugin) {
 
 // A folder or a file in its own right: not a link to one elsewhere.
 bool IsOwnEntry(DWORD attributes) { return !(attributes & FILE_ATTRIBUTE_REPARSE_POINT); }
+
+// An entry that is a link (a junction, a symbolic link), not one missing.
+bool IsLinked(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
 
 bool IsOwnFolder(DWORD attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
@@ -208,7 +214,10 @@ InstallResult InstallPayloads(const PluginPayload payloads[kPluginCount], const 
     return result;
 }
 
-int PluginFolder(char* out, size_t size) {
+namespace {
+
+// PluginFolder, and into *linked (when given) the folder's path when a link stands there.
+int FolderForPlugins(char* out, size_t size, std::string* linked) {
     wchar_t base[MAX_PATH] = L"";
     if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr,
                                 SHGFP_TYPE_CURRENT, base)))
@@ -220,10 +229,17 @@ int PluginFolder(char* out, size_t size) {
     CreateDirectoryW(wideFolder.c_str(), nullptr);
     // A link's own attributes: a junction or a symbolic link in the folder's place is refused,
     // so nothing is written, loaded or deleted through it.
-    if (!IsOwnFolder(GetFileAttributesW(wideFolder.c_str()))) return 0;
+    if (!IsOwnFolder(GetFileAttributesW(wideFolder.c_str()))) {
+        if (linked && IsLinked(GetFileAttributesW(wideFolder.c_str()))) *linked = folder;
+        return 0;
+    }
     std::strcpy(out, folder);
     return 1;
 }
+
+}  // namespace
+
+int PluginFolder(char* out, size_t size) { return FolderForPlugins(out, size, nullptr); }
 
 InstallResult InstallPlugins() {
     for (InstalledPlugin& plugin : g_installed) ForgetPlugin(&plugin);
@@ -231,7 +247,8 @@ InstallResult InstallPlugins() {
         ResourcePayload(IDR_PLUGIN_INPUT, kInputPayloadCrc),
         ResourcePayload(IDR_PLUGIN_OUTPUT, kOutputPayloadCrc)};
     const char* const names[kPluginCount] = {InputPluginFileName(), OutputPluginFileName()};
-    if (PluginFolder(g_folder, sizeof g_folder))
+    g_linkedFolder.clear();
+    if (FolderForPlugins(g_folder, sizeof g_folder, &g_linkedFolder))
         return InstallPayloads(payloads, g_folder, names, g_installed);
     // Nowhere to write: the program runs without playback, but a modified payload still
     // stops it.
@@ -246,6 +263,8 @@ InstallResult InstallPlugins() {
 InstalledPlugin* InstalledPlugins() { return g_installed; }
 
 const char* InstalledFolder() { return g_folder; }
+
+const char* LinkedPluginFolder() { return g_linkedFolder.c_str(); }
 
 void RemovePluginFiles() {
     ReleaseGuards(g_installed);

@@ -20,6 +20,7 @@
 #include "pages/undo_run.h"
 #include "playback/playback_panel.h"
 #include "playback/plugin_host.h"
+#include "playback/plugin_install.h"
 #include "playback/sound_setup.h"
 #include "resources/resource_ids.h"
 #include "shell/app_settings.h"
@@ -34,6 +35,8 @@ namespace {
 const int kImageSize = 16;
 // Posted at start: the journal's entries that were set aside are reported once the window shows.
 const UINT kMsgReportSetAside = WM_APP + 0x72;
+// Posted at start when a link stood where the playback libraries go: why Play is unavailable.
+const UINT kMsgReportNoPlayback = WM_APP + 0x73;
 const int kClassNameChars = 32;  // longer than any class name compared
 const int kImageListInitial = 5;
 const int kImageListGrow = 1;
@@ -235,6 +238,7 @@ BOOL OnCreate(HWND hwnd, LPCREATESTRUCT create) {
     BuildFolderTree((const char*)create->lpCreateParams);
     // Without a journal (another running copy holds it) the program runs without undo.
     if (OpenUndoJournal()) PostMessageW(hwnd, kMsgReportSetAside, 0, 0);
+    if (LinkedPluginFolder()[0]) PostMessageW(hwnd, kMsgReportNoPlayback, 0, 0);
     if (g_settings.firstRun) {
         PostMessageW(hwnd, WM_COMMAND, CMD_ABOUT, 0);
         g_settings.firstRun = 0;
@@ -425,6 +429,10 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         HANDLE_MSG(hwnd, WM_INITMENUPOPUP, OnInitMenuPopup);
         case kMsgCreditsAbout: ShowCreditsAboutBox(hwnd); return 0;
         case kMsgReportSetAside: ReportSetAsideEntries(hwnd); return 0;
+        case kMsgReportNoPlayback:
+            ShowPromptW(hwnd, FormatText(Msg(kMsgPlaybackFolderLinked), LinkedPluginFolder()),
+                        kProductTitle, MB_ICONWARNING);
+            return 0;
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }

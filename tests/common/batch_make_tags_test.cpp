@@ -214,6 +214,62 @@ TEST(BatchMakeTagsTest, DigitsTouchOnlyId3v1AndLowerCaseOnlyId3v2) {
     EXPECT_EQ((uint32_t)kKnownFrameCount, v2.audio.frameCount);
 }
 
+// A letter and its accent stored apart (names written on macOS) match the letter typed whole
+// in the mask, and the other way round; what is stored is the composed text. Windows' own
+// normalisation in the Windows suite, the portable table natively.
+TEST(BatchMakeTagsTest, AccentsStoredApartMatchTheLetterTypedWhole) {
+    const char* cafe = "Caf\xC3\xA9";  // é whole
+    const char* cafeApart = "Cafe\xCC\x81";  // e and U+0301
+    const char* moi = "\xD0\x9C\xD0\xBE\xD0\xB9";  // Мой, й whole
+    const char* moiApart = "\xD0\x9C\xD0\xBE\xD0\xB8\xCC\x86";  // и and U+0306
+    const struct {
+        std::string mask, stem, artist, title;
+    } cases[] = {
+        {std::string(">A - ") + cafe + " >T", std::string("Bob - ") + cafeApart + " Song", "Bob",
+         "Song"},
+        {std::string(">A - ") + cafeApart + " >T", std::string("Bob - ") + cafe + " Song", "Bob",
+         "Song"},
+        // In another letter case too.
+        {std::string(">A - CAF\xC3\x89 >T"), std::string("Bob - ") + cafeApart + " Song", "Bob",
+         "Song"},
+        {std::string(moi) + " >A - >T", std::string(moiApart) + " Kino - Track", "Kino", "Track"},
+        // A value keeps its letters, composed.
+        {">A - >T", std::string("Bob - ") + cafeApart, "Bob", cafe},
+        // A marker's code letter never takes the accent that starts the literal after it.
+        {">A\xCC\x81>T", "Bob\xCC\x81Song", "Bob", "Song"},
+    };
+    for (const auto& c : cases) {
+        Record r;
+        EXPECT_EQ(1, Make(r, c.mask.c_str(), c.stem.c_str())) << c.mask << " on " << c.stem;
+        EXPECT_EQ(c.artist, r.FrameOf(kFrameTPE1)) << c.mask << " on " << c.stem;
+        EXPECT_EQ(c.title, r.FrameOf(kFrameTIT2)) << c.mask << " on " << c.stem;
+    }
+}
+
+// The composed form as the system gives it: the same on Windows and in the portable table for
+// the scripts the table knows.
+TEST(BatchMakeTagsTest, ComposedFormOfLettersAndMarks) {
+    const struct {
+        const char* text;
+        const char* composed;
+    } cases[] = {
+        {"Cafe\xCC\x81", "Caf\xC3\xA9"},
+        {"A\xCC\x8A and c\xCC\xA7 and Z\xCC\x8C", "\xC3\x85 and \xC3\xA7 and \xC5\xBD"},
+        {"\xD0\x95\xCC\x88\xD0\xB6", "\xD0\x81\xD0\xB6"},  // Ё: Е and diaeresis
+        // Iota, diaeresis and tonos: two marks, one character.
+        {"\xCE\xB9\xCC\x88\xCC\x81", "\xCE\x90"},
+        // A mark with no letter to go with stays, and so does what is already composed.
+        {"q\xCC\x81", "q\xCC\x81"},
+        {"\xCC\x81x", "\xCC\x81x"},
+        {"Caf\xC3\xA9 \xE6\x9D\xB1", "Caf\xC3\xA9 \xE6\x9D\xB1"},
+        {"", ""},
+        // Not UTF-8: left as it is.
+        {"e\xCC", "e\xCC"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.composed, SystemComposed(c.text, strlen(c.text))) << c.text;
+}
+
 TEST(BatchMakeTagsTest, GenreByExactName) {
     Record rock;
     ASSERT_EQ(1, Make(rock, ">G", "Rock"));

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "batch/progress.h"
+#include "batch/undo.h"
+#include "journal/journal.h"
+#include "tags/text_convert.h"
 #include "shell/layout.h"
 #include "shell/main_window.h"
 #include "base/messages.h"
@@ -447,6 +450,95 @@ TEST_F(MainWindowTest, HiddenStatusBarStaysHiddenAtTheNextStart) {
     RECT bar = ChildRect(g_main.statusBar);
     EXPECT_EQ(bar.bottom, 700);
     EXPECT_EQ(ChildRect(g_main.tabs.hwnd).bottom, bar.top);
+}
+
+// A write that failed on a disk with too little room says so on the write-error prompt's reason
+// line: when the system's error says the disk is full, or when the disk holds less than a copy
+// of the file takes (a save that moves the audio writes one). The engine's own reason comes
+// first; a disk with room gives none.
+TEST_F(MainWindowTest, AWriteThatFailedOnAFullDiskSaysSo) {
+    vt::TempDir dir;
+    const std::string path = dir.Path("song.mp3");
+    const size_t kFileBytes = 8192;
+    vt::WriteBytes(path, vt::Bytes(kFileBytes, 0));
+    AudioFile audio;
+    Reset(&audio);
+    ASSERT_TRUE(Open(&audio, path.c_str(), 1));
+    const std::wstring full = Utf8ToWide(Msg(kMsgDiskFull));
+    const struct {
+        uint64_t freeBytes;
+        DWORD error;
+        int problem;
+        std::wstring reason;
+    } cases[] = {
+        {kFreeSpaceAsItIs, ERROR_SUCCESS, kWriteProblemNone, L""},
+        {kFreeSpaceAsItIs, ERROR_ACCESS_DENIED, kWriteProblemNone, L""},
+        {kFreeSpaceAsItIs, ERROR_DISK_FULL, kWriteProblemNone, full},
+        {kFreeSpaceAsItIs, ERROR_HANDLE_DISK_FULL, kWriteProblemNone, full},
+        {kFileBytes - 1, ERROR_SUCCESS, kWriteProblemNone, full},
+        {0, ERROR_SUCCESS, kWriteProblemNone, full},
+        {kFileBytes * 2, ERROR_SUCCESS, kWriteProblemNone, L""},
+        {0, ERROR_DISK_FULL, kWriteProblemTagNotWhole, Utf8ToWide(Msg(kMsgTagNotReadWhole))},
+    };
+    for (const auto& c : cases) {
+        FreeSpaceLimit(c.freeBytes);
+        audio.writeProblem = c.problem;
+        SetLastError(c.error);
+        EXPECT_EQ(c.reason, WriteProblemText(&audio))
+            << c.freeBytes << " free, error " << c.error << ", problem " << c.problem;
+    }
+    FreeSpaceLimit(kFreeSpaceAsItIs);
+    audio.writeProblem = kWriteProblemNone;
+    // The prompt a run shows with it.
+    static std::vector<std::wstring> shown;
+    shown.clear();
+    SetPromptHandler([](HWND, const std::wstring& text, const std::wstring&, UINT) {
+        shown.push_back(text);
+        return IDYES;
+    });
+    SetLastError(ERROR_DISK_FULL);
+    EXPECT_EQ(1, ContinueAfterWriteError("song.mp3", g_main.hwnd, "Writing",
+                                         WriteProblemText(&audio)));
+    SetPromptHandler(nullptr);
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(L"Error writing to file:\r\n\"song.mp3\"\r\n" + full + L"\r\n\r\nContinue anyway?",
+              shown[0]);
+    Release(&audio);
+}
+
+// A second running copy finds the journal held by the first and works without undo: before its
+// first change it says that the change cannot be undone. No keeps the file as it is and asks
+// again at the next change; once the user goes on, later changes go without a word.
+TEST_F(MainWindowTest, ASecondCopyWithoutUndoSaysSoOnceBeforeItsFirstChange) {
+    vt::TempDir dir;
+    const std::string folder = dir.Path("journal");
+    Journal* first = nullptr;
+    ASSERT_EQ(kJournalOpened, JournalOpen(folder.c_str(), JournalDefaultLimits(), &first));
+    SetUndoFolder(folder.c_str());
+    EXPECT_EQ(nullptr, UndoJournal());
+    static std::vector<std::wstring> shown;
+    static std::vector<int> answers;
+    shown.clear();
+    answers = {IDNO, IDYES};
+    SetPromptHandler([](HWND, const std::wstring& text, const std::wstring&, UINT) {
+        shown.push_back(text);
+        const int answer = answers.empty() ? IDCANCEL : answers.front();
+        if (!answers.empty()) answers.erase(answers.begin());
+        return answer;
+    });
+    const std::string a = dir.Path("a.mp3"), b = dir.Path("b.mp3"), c = dir.Path("c.mp3");
+    vt::WriteBytes(a, vt::Str("audio"));
+    EXPECT_EQ(0, MoveWithUndo(kChangeRenameFile, a.c_str(), b.c_str(), 0, g_main.hwnd));
+    EXPECT_TRUE(vt::PathExists(a));
+    EXPECT_EQ(1, MoveWithUndo(kChangeRenameFile, a.c_str(), b.c_str(), 0, g_main.hwnd));
+    EXPECT_EQ(1, MoveWithUndo(kChangeRenameFile, b.c_str(), c.c_str(), 0, g_main.hwnd));
+    EXPECT_TRUE(vt::PathExists(c));
+    SetPromptHandler(nullptr);
+    ASSERT_EQ(2u, shown.size());
+    for (const std::wstring& text : shown) EXPECT_EQ(Utf8ToWide(Msg(kMsgUndoOffOtherCopy)), text);
+    JournalClose(first);
+    SetUndoFolder(TestJournalFolder().c_str());
+    EXPECT_EQ(1, OpenUndoJournal());
 }
 
 // Runs last in this suite's order: closing during a run ends the run, then the window.
