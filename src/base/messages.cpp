@@ -464,6 +464,7 @@ constexpr MessageEntry kMessages[] = {
       "\"%s\"",
       "Windows не принимает такое имя файла:\r\n"
       "\"%s\""}},
+    {kMsgKeepMark, {"<keep>", "<оставить>"}},
 };
 
 constexpr bool TableFollowsEnum() {
