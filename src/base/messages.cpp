@@ -485,6 +485,7 @@ constexpr MessageEntry kMessages[] = {
       "place, and Velmora neither writes nor loads libraries through a link:\r\n\"%s\"",
       "Воспроизведение недоступно: папка для библиотек воспроизведения является ссылкой на "
       "другое место, а Velmora не записывает и не загружает библиотеки через ссылку:\r\n\"%s\""}},
+    {kMsgKeepMark, {"<keep>", "<оставить>"}},
 };
 
 constexpr bool TableFollowsEnum() {

@@ -229,6 +229,10 @@ enum MessageId {
     kMsgUndoOffOtherCopy,
     kMsgPlaybackFolderLinked,
 
+    // The table of every frame: what a row shows when the selected files hold different
+    // values (or some lack the field); left so, each file keeps its own.
+    kMsgKeepMark,
+
     kMsgCount
 };
 

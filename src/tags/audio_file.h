@@ -244,39 +244,49 @@ StreamTotals StreamTotalsOf(const AudioFile* audio);
 
 // Reads the ID3v2 tag into the header and frame list; 1 when the file has one, else 0 with
 // defaults. tagIncomplete then says whether the tag was read whole (a read that failed before
-// the header counts as not whole: a tag may be there).
+// the header counts as not whole: a tag may be there). The frames are held in the 2.3 frame
+// layout (flags in their 2.3 places), their bodies in the tag's version: a 2.4 tag keeps its
+// frames (TDRC, UTF-8 texts, several values) and is written back as 2.4; a 2.2 tag's frames
+// are renamed to those of 2.3.
 int ReadId3v2(AudioFile* audio);
+// The version the record's frames are held in and a write gives: 4 for a 2.4 tag, else 3.
+int TagMajorOf(const AudioFile* audio);
 // Appends a zero-filled frame; returns its index, or -1 when memory ran out.
 int AddFrame(AudioFile* audio);
 // Removes the frame at index (-1 = the last); returns index removed, or -1 when refused.
 int DeleteFrame(AudioFile* audio, int index);
 // Index of the first frame with that identifier (for COMM and WXXX: the first that can be read
 // and has an empty description, as others are data of other programs); with create, appends
-// one with its initial body when there is none (a TYER takes the year of a TDRC frame).
+// one with its initial body when there is none (a TYER takes the year of a TDRC frame). In a
+// 2.4 tag the year is the recording time's: TYER finds (and makes) TDRC.
 int FindFrame(AudioFile* audio, uint32_t identifier, int create);
 // Text of frame index into out as UTF-8, read by the frame's encoding (for COMM and WXXX after
 // the description) up to its terminator: encoding 0 and a WXXX address through the tag code
-// page, the others without loss; the empty text for a frame that cannot be read. Its length in
+// page, the others without loss; the empty text for a frame that cannot be read. In a 2.4 tag
+// the several values of a text frame are joined by "; " (kValueSeparator). Its length in
 // bytes (cut to cap - 1, never inside a character).
 int FrameText(const AudioFile* audio, int index, char* out, size_t cap);
 // FrameText when setting that text back (SetFrameText) keeps every character: the text was
 // read without loss (no malformed UTF-8, no half of a surrogate pair), is whole in out and
 // nothing but zero bytes follows it; else -1.
 int FrameTextRoundTrips(const AudioFile* audio, int index, char* out, size_t cap);
-// Text of the frame FindFrame finds into out; for TYER without one, the year of a TDRC frame;
-// -1 when there is no such frame.
+// Text of the frame FindFrame finds into out; for TYER, when a TDRC frame stands for it, the
+// year of that frame; -1 when there is no such frame.
 int FindFrameText(const AudioFile* audio, uint32_t identifier, char* out, size_t cap);
 // Replace a frame's body with the UTF-8 text (text frames, COMM in English with an empty
 // description, WXXX with an empty description): encoding 0 when the text is plain ASCII, else
 // UTF-16 with a byte-order mark (a WXXX address, which has no encoding, in the tag code page
 // when it holds every character, else percent-escaped UTF-8); index past the end is ignored.
+// In a 2.4 tag a text frame's text splits at "; " into several values, and a year set on TDRC
+// takes the place of its year only (the rest of the recording time stays).
 void SetTextFrame(AudioFile* audio, int index, uint32_t identifier, const char* text);
 void SetCommentFrame(AudioFile* audio, int index, const char* text);
 void SetUrlFrame(AudioFile* audio, int index, const char* text);
 // Replaces a frame's body through the setter of its kind (SetCommentFrame for COMM,
 // SetUrlFrame for WXXX, SetTextFrame for the others).
 void SetFrameText(AudioFile* audio, int index, uint32_t identifier, const char* text);
-// Writes the tag as ID3v2.3.0 at the head of the file, in place when it fits, else through a new
+// Writes the tag as ID3v2.3.0 (a 2.4 tag as 2.4.0: TagMajorOf) at the head of the file, in
+// place when it fits, else through a new
 // file swapped in; 0 when it could not (the file then as it was, or for an in-place write, its
 // audio untouched, or as writeProblem says); 0 also for a truncated tag and for a tag not read
 // whole.

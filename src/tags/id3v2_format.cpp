@@ -26,9 +26,9 @@ void DecodeTagHead(const uint8_t* bytes, uint32_t have, TagHead* head) {
     if (head->major == 4 && (head->flags & kId3FlagFooter)) head->audioStart += kId3FooterSize;
 }
 
-void EncodeTagHead(uint8_t* bytes, uint32_t tagSize) {
+void EncodeTagHead(uint8_t* bytes, uint32_t tagSize, uint8_t major) {
     memcpy(bytes + kTagMarker, "ID3", kId3MarkerSize);
-    bytes[kTagMajor] = kWrittenMajor;
+    bytes[kTagMajor] = major;
     bytes[kTagRevision] = kWrittenRevision;
     bytes[kTagFlags] = 0;
     PutSyncsafe32(bytes + kTagSizeBytes, tagSize);
@@ -61,9 +61,16 @@ FrameHead DecodeFrameHead(const uint8_t* bytes, int major) {
     return head;
 }
 
-void EncodeFrameHead(const Id3v2Frame& frame, uint8_t* bytes) {
+void EncodeFrameHead(const Id3v2Frame& frame, uint8_t* bytes, int major) {
     for (uint32_t i = 0; i < kFrameIdSize; ++i)  // the four bytes as held
         bytes[kFrameIdBytes + i] = (uint8_t)(frame.identifier >> (8 * i));
+    if (major == kMajor24) {
+        PutSyncsafe32(bytes + kFrameSizeBytes, frame.size);
+        uint16_t flags = V24FlagsOf(frame.flags);
+        if (flags & kV24Compressed) flags |= kV24DataLength;
+        PutBe16(bytes + kFrameFlagBytes, flags);
+        return;
+    }
     PutBe32(bytes + kFrameSizeBytes, frame.size);
     PutBe16(bytes + kFrameFlagBytes, frame.flags);
 }

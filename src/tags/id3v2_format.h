@@ -44,9 +44,11 @@ const uint8_t kId3FlagUnsync = 0x80;
 const uint8_t kId3FlagExtended = 0x40;  // ID3v2.2: compression
 const uint8_t kId3FlagFooter = 0x10;  // ID3v2.4
 
-// What the program writes: version 2.3.0 without flags.
+// What the program writes for a new tag, and for any tag but a 2.4 one: version 2.3.0 without
+// flags. A 2.4 tag is written as 2.4.0 without flags.
 const uint8_t kWrittenMajor = 3;
 const uint8_t kWrittenRevision = 0;
+const uint8_t kMajor24 = 4;
 
 // The ID3v2 header at the head of a file as it is on disk now.
 struct TagHead {
@@ -60,8 +62,9 @@ struct TagHead {
 
 // Decodes a tag header from the first bytes of a file (have = how many were read).
 void DecodeTagHead(const uint8_t* bytes, uint32_t have, TagHead* head);
-// Encodes the header the program writes: "ID3", 3, 0, no flags, tagSize in seven-bit bytes.
-void EncodeTagHead(uint8_t* bytes, uint32_t tagSize);
+// Encodes the header the program writes: "ID3", the major version (3 or 4), 0, no flags,
+// tagSize in seven-bit bytes.
+void EncodeTagHead(uint8_t* bytes, uint32_t tagSize, uint8_t major = kWrittenMajor);
 // Decodes a 2.4 footer from the kId3FooterSize bytes that end a tag (have = how many were read):
 // 1 when they are one ("3DI"), *tagBytes then the whole tag's length, header and footer included.
 int DecodeTagFoot(const uint8_t* bytes, uint32_t have, uint64_t* tagBytes);
@@ -129,6 +132,13 @@ inline uint16_t V23FlagsOf(uint16_t v24Flags) {
         if (v24Flags & flag.v24) v23 |= flag.v23;
     return v23;
 }
+// The 2.4 flags of a frame held with 2.3 flags: each shared flag moved back to its 2.4 place.
+inline uint16_t V24FlagsOf(uint16_t v23Flags) {
+    uint16_t v24 = 0;
+    for (const FlagPlaces& flag : kSharedFrameFlags)
+        if (v23Flags & flag.v23) v24 |= flag.v24;
+    return v24;
+}
 
 // One frame header as found in a tag.
 struct FrameHead {
@@ -140,8 +150,10 @@ struct FrameHead {
 // Decodes a frame header of a 2.3 tag (plain size) or, when major is 4, of a 2.4 tag
 // (syncsafe size).
 FrameHead DecodeFrameHead(const uint8_t* bytes, int major);
-// Encodes the 2.3 frame header of a frame: identifier as held, big-endian size, flags as held.
-void EncodeFrameHead(const Id3v2Frame& frame, uint8_t* bytes);
+// Encodes the frame header of a frame held with 2.3 flags: identifier as held; for a 2.3 tag a
+// big-endian size and the flags as held, for a 2.4 tag (major 4) a syncsafe size and the flags
+// in their 2.4 places (V24FlagsOf, with the data-length indicator a compressed frame needs).
+void EncodeFrameHead(const Id3v2Frame& frame, uint8_t* bytes, int major = kWrittenMajor);
 // Decodes a 2.2 frame header: the three identifier bytes (in memory order) and the size.
 FrameHead DecodeFrame22Head(const uint8_t* bytes);
 

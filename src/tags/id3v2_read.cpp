@@ -4,9 +4,10 @@
 // - 2.3 (and any major version other than 2 and 4): exactly the 2.3 layout the program has always
 // read.
 // - 2.4: frame sizes syncsafe, the extended header skipped by its own size; each frame is
-//   turned into its 2.3 form (body de-unsynchronised, data-length indicator dropped or, for
-//   a compressed frame, moved to where 2.3 keeps it, flags moved to their 2.3 bits), so
-//   that a write-back as 2.3 is a correct 2.3 tag.
+//   held in the frame layout of 2.3 (body de-unsynchronised, data-length indicator dropped or,
+//   for a compressed frame, moved to where 2.3 keeps it, flags moved to their 2.3 bits) with
+//   its body's texts as they are (UTF-8 and several values stay), so that one frame list
+//   serves both versions and a write-back gives the 2.4 tag again (id3v2_write.cpp).
 // - 2.2: 3-character identifiers and 6-byte frame headers; frames are renamed to their 2.3
 //   identifiers (PIC becomes APIC with a MIME type); frames with no 2.3 equivalent (CRM,
 //   LNK, unknown identifiers) are not taken into the list, so a write-back drops them.
@@ -135,10 +136,12 @@ uint32_t ParseV23(AudioFile* audio, Id3v2Header* h, const uint8_t* tag, uint32_t
 // The 2.4 data-length indicator and the 2.3 decompressed size: four bytes each.
 const uint32_t kDataLengthSize = 4;
 
-// Turns one 2.4 frame into its 2.3 form and appends it; 0 when memory ran out.
+// Turns one 2.4 frame into the 2.3 frame layout and appends it; 0 when memory ran out. A frame
+// without flags in a tag not unsynchronised is that already, and is taken as it lies.
 int PushV24Frame(AudioFile* audio, uint32_t identifier, uint16_t flags, const uint8_t* body,
                  uint32_t size, int tagUnsync) {
     if (!audio) return 1;
+    if (flags == 0 && !tagUnsync) return PushFrame(audio, identifier, 0, body, size);
     uint8_t* work = nullptr;
     if (size > 0 && !(work = (uint8_t*)TagAllocCopy(body, size))) return 0;
     if ((flags & kV24Unsync) || tagUnsync) size = Deunsynchronise(work, size);
@@ -176,13 +179,6 @@ int PushV24Frame(AudioFile* audio, uint32_t identifier, uint16_t flags, const ui
     if (ok && (flags & kV24Grouping)) extra += 1;
     uint32_t rest = size - at;
     const uint8_t* restBytes = work ? work + at : nullptr;
-    // Texts in encodings 2.3 does not have go into UTF-16, when the body can be read at all.
-    std::string converted;
-    if (ok && !(flags & (kV24Compressed | kV24Encrypted)) &&
-        ToV23Encoding(identifier, restBytes, rest, &converted)) {
-        restBytes = (const uint8_t*)converted.data();
-        rest = (uint32_t)converted.size();
-    }
     uint32_t outSize = extra + rest;
     uint8_t* out = nullptr;
     if (outSize > 0) {
@@ -202,66 +198,6 @@ int PushV24Frame(AudioFile* audio, uint32_t identifier, uint16_t flags, const ui
     }
     TagFree(work);
     return AppendFrame(audio, identifier, v23, out, outSize);
-}
-
-// Inserts a frame of plain text at index, the frames from there one further; 0 when memory ran
-// out.
-int InsertTextFrame(AudioFile* audio, uint32_t index, uint32_t identifier, const char* text) {
-    if (index > audio->frameCount || !PushFrame(audio, identifier, 0, nullptr, 0)) return 0;
-    Id3v2Frame added = audio->frames[audio->frameCount - 1];
-    memmove(&audio->frames[index + 1], &audio->frames[index],
-            (audio->frameCount - 1 - index) * sizeof(Id3v2Frame));
-    audio->frames[index] = added;
-    SetTextFrame(audio, (int)index, identifier, text);
-    if (audio->frames[index].size > 0) return 1;
-    DeleteFrame(audio, (int)index);  // memory ran out for its text: an empty frame says nothing
-    return 0;
-}
-
-bool Digits(const char* text, size_t count) {
-    for (size_t i = 0; i < count; ++i)
-        if (text[i] < '0' || text[i] > '9') return false;
-    return true;
-}
-
-// The dates of ID3v2.4 in the frames of ID3v2.3: the recording time (yyyy-MM-ddTHH:mm) becomes
-// the year, and the day and the time when it holds them (TYER, TDAT ddMM, TIME HHmm); the
-// original release time becomes the original year (TORY). A tag that has the 2.3 frame
-// already keeps both as they are. 0 when memory ran out for the day or the time, which the
-// year alone then lacks.
-int DatesToV23(AudioFile* audio) {
-    int whole = 1;
-    char date[kPathSize], year[kYearDigits + 1];
-    int index = FindFrame(audio, kFrameTDRC, 0);
-    if (index >= 0 && FindFrame(audio, kFrameTYER, 0) < 0) {
-        size_t length = (size_t)FrameText(audio, index, date, sizeof date);
-        if (CopyYear(date, year, sizeof year) == (int)kYearDigits) {
-            SetTextFrame(audio, index, kFrameTYER, year);
-            // yyyy-MM-dd: TDAT ddMM; then THH:mm: TIME HHmm.
-            int hasDay = length >= 10 && date[4] == '-' && date[7] == '-' && Digits(date + 5, 2) &&
-                         Digits(date + 8, 2);
-            int hasTime = hasDay && length >= 16 && date[10] == 'T' && date[13] == ':' &&
-                          Digits(date + 11, 2) && Digits(date + 14, 2);
-            uint32_t at = (uint32_t)index + 1;
-            if (hasDay && FindFrame(audio, kFrameTDAT, 0) < 0) {
-                char day[5] = {date[8], date[9], date[5], date[6], 0};
-                int added = InsertTextFrame(audio, at, kFrameTDAT, day);
-                at += (uint32_t)added;
-                whole = whole && added;
-            }
-            if (hasTime && FindFrame(audio, kFrameTIME, 0) < 0) {
-                char time[5] = {date[11], date[12], date[14], date[15], 0};
-                whole = whole && InsertTextFrame(audio, at, kFrameTIME, time);
-            }
-        }
-    }
-    index = FindFrame(audio, kFrameTDOR, 0);
-    if (index >= 0 && FindFrame(audio, kFrameTORY, 0) < 0) {
-        FrameText(audio, index, date, sizeof date);
-        if (CopyYear(date, year, sizeof year) == (int)kYearDigits)
-            SetTextFrame(audio, index, kFrameTORY, year);
-    }
-    return whole;
 }
 
 // ---- a file list's read of a large tag ---------------------------------------------------
@@ -376,7 +312,6 @@ uint32_t ParseV24(AudioFile* audio, Id3v2Header* h, const uint8_t* tag, uint32_t
         }
         counter += kFrameHeaderSize + head.size;
     }
-    if (audio && !DatesToV23(audio)) *lost = 1;
     return counter;
 }
 
@@ -666,15 +601,37 @@ bool Shown(const Id3v2Frame& frame) {
     return FindTextSpan(frame, &span) && EmptyDescription(frame, span);
 }
 
-}  // namespace
-
-int FindFrame(AudioFile* audio, uint32_t identifier, int create) {
-    if (!audio) return -1;
+// FindFrame's search without its 2.4 year: the first frame of identifier, for COMM and WXXX
+// the first Shown.
+int FindFirst(const AudioFile* audio, uint32_t identifier) {
     bool repeats = FrameKindOf(identifier) != kFrameKindText;
     for (uint32_t i = 0; i < audio->frameCount; ++i) {
         const Id3v2Frame& frame = audio->frames[i];
         if (frame.identifier == identifier && (!repeats || Shown(frame))) return (int)i;
     }
+    return -1;
+}
+
+}  // namespace
+
+int TagMajorOf(const AudioFile* audio) {
+    return audio && audio->id3v2.version[0] == kMajor24 ? kMajor24 : kWrittenMajor;
+}
+
+int FindFrame(AudioFile* audio, uint32_t identifier, int create) {
+    if (!audio) return -1;
+    // 2.4 has no year frame: its recording time holds the year (a TYER some tagger left in a
+    // 2.4 tag is still found when there is no TDRC).
+    if (identifier == kFrameTYER && TagMajorOf(audio) == kMajor24) {
+        int index = FindFirst(audio, kFrameTDRC);
+        if (index < 0) index = FindFirst(audio, kFrameTYER);
+        if (index >= 0 || !create) return index;
+        FramePrefix empty = PrefixOf(kFrameKindText);
+        if (!PushFrame(audio, kFrameTDRC, 0, empty.bytes, empty.size)) return -1;
+        return (int)audio->frameCount - 1;
+    }
+    int found = FindFirst(audio, identifier);
+    if (found >= 0) return found;
     if (!create) return -1;
     // A year made where a TDRC frame holds the recording time starts from its year.
     char year[kYearDigits + 1] = "";

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "tags/code_page.h"
+#include "tags/id3v2_values.h"
 #include "tags/tag_internal.h"
 #include "tags/text_convert.h"
 
@@ -146,6 +147,26 @@ std::string EncodedText(const char* text, uint8_t* encoding) {
     return out;
 }
 
+std::string EncodeString(const char* text, uint8_t encoding) {
+    if (!text) text = "";
+    std::string out;
+    switch (encoding) {
+        case kEncodingAnsi: {
+            int lossless = 0;
+            return Utf8ToAnsi(TagCodePage(), text, strlen(text), &lossless);
+        }
+        case kEncodingUtf16: AppendUtf16(&out, Utf8ToUtf16(text)); break;
+        case kEncodingUtf16Be:
+            for (char16_t unit : Utf8ToUtf16(text)) {
+                out += (char)(unit >> 8);
+                out += (char)(unit & 0xFF);
+            }
+            break;
+        case kEncodingUtf8: out = text; break;
+    }
+    return out;
+}
+
 std::string EmptyString(uint8_t encoding) {
     std::string out;
     if (encoding == kEncodingUtf16) AppendUtf16(&out, std::u16string());
@@ -190,12 +211,16 @@ int EmptyDescription(const Id3v2Frame& frame, const TextSpan& span) {
 
 // ---- the text as the program shows it --------------------------------------------------------
 
+int TakesValues(uint32_t identifier) {
+    return (identifier & 0xFF) == 'T' && identifier != kFrameTXXX;
+}
+
 namespace {
 
 // The text of a frame in UTF-8, cut to cap - 1 bytes on a character boundary; *whole (when
 // given) becomes 1 when that text sets back unchanged: it was read without loss, is not cut and
 // nothing follows it but zero bytes. -1 when the frame cannot be read.
-int ReadFrameText(const Id3v2Frame& frame, char* out, size_t cap, int* whole) {
+int ReadFrameText(const Id3v2Frame& frame, int major, char* out, size_t cap, int* whole) {
     if (whole) *whole = 0;
     TextSpan span;
     if (!FindTextSpan(frame, &span)) return -1;
@@ -205,9 +230,26 @@ int ReadFrameText(const Id3v2Frame& frame, char* out, size_t cap, int* whole) {
     int lossless = 1;
     std::string text =
         DecodeUtf8String(frame.data + span.textStart, span.textLength, encoding, &lossless);
+    uint32_t end = span.textStart + span.textLength;
+    // The values after the first of a 2.4 text frame, each after the terminator of the one
+    // before; a terminator that ends the last makes no value.
+    if (major == kMajor24 && TakesValues(frame.identifier)) {
+        uint32_t next = 0;
+        EncodedLength(frame.data + span.textStart, frame.size - span.textStart, encoding, &next);
+        uint32_t at = span.textStart + next;
+        while (at < frame.size) {
+            uint32_t length = EncodedLength(frame.data + at, frame.size - at, encoding, &next);
+            int valueLossless = 1;
+            text += kValueSeparator;
+            text += DecodeUtf8String(frame.data + at, length, encoding, &valueLossless);
+            lossless = lossless && valueLossless;
+            at += next;
+            end = at;
+        }
+    }
     if (whole) {
         bool onlyZeros = true;
-        for (uint32_t i = span.textStart + span.textLength; i < frame.size; ++i)
+        for (uint32_t i = end; i < frame.size; ++i)
             onlyZeros = onlyZeros && frame.data[i] == 0;
         *whole = lossless && onlyZeros && text.size() < cap;
     }
@@ -223,7 +265,7 @@ int FrameText(const AudioFile* audio, int index, char* out, size_t cap) {
     if (!out || cap == 0) return 0;
     out[0] = 0;
     if (!audio || index < 0 || (uint32_t)index >= audio->frameCount) return 0;
-    int length = ReadFrameText(audio->frames[index], out, cap, nullptr);
+    int length = ReadFrameText(audio->frames[index], TagMajorOf(audio), out, cap, nullptr);
     return length < 0 ? 0 : length;
 }
 
@@ -232,13 +274,18 @@ int FrameTextRoundTrips(const AudioFile* audio, int index, char* out, size_t cap
     out[0] = 0;
     if (!audio || index < 0 || (uint32_t)index >= audio->frameCount) return -1;
     int whole = 0;
-    int length = ReadFrameText(audio->frames[index], out, cap, &whole);
+    int length = ReadFrameText(audio->frames[index], TagMajorOf(audio), out, cap, &whole);
     return length >= 0 && whole ? length : -1;
 }
 
 int FindFrameText(const AudioFile* audio, uint32_t identifier, char* out, size_t cap) {
     if (out && cap) out[0] = 0;
     int index = FindFrame(const_cast<AudioFile*>(audio), identifier, 0);
+    if (index >= 0 && identifier == kFrameTYER && audio->frames[index].identifier == kFrameTDRC) {
+        char date[kPathSize];  // a 2.4 tag's year: that of its recording time
+        FrameText(audio, index, date, sizeof date);
+        return CopyYear(date, out, cap);
+    }
     if (index >= 0) return FrameText(audio, index, out, cap);
     // A tag that holds the recording time of ID3v2.4 instead of a year gives its year.
     if (identifier != kFrameTYER) return -1;

@@ -22,6 +22,7 @@
 
 #include "tags/audio_file.h"
 #include "tags/code_page.h"
+#include "tags/id3v2_values.h"
 #include "tags/leftovers.h"
 #include "tags/tag_internal.h"
 
@@ -32,37 +33,50 @@ const uint32_t kCopyBlock = 256 * 1024;  // the audio moves through a buffer thi
 
 // ---- the setters' bodies ----------------------------------------------------------------
 
-// A WXXX address has no encoding of its own: it goes in the code page, like encoding 0, when
-// the code page holds every character of it; otherwise each byte of its UTF-8 form beyond
-// ASCII goes in percent-escaped, as an address carries it on the wire, so no character typed
-// becomes a "?".
-std::string UrlBytes(const char* text) {
-    int lossless = 0;
-    std::string ansi = Utf8ToAnsi(TagCodePage(), text, strlen(text), &lossless);
-    if (lossless) return ansi;
-    static const char kHex[] = "0123456789ABCDEF";
+// A year typed for a 2.4 tag's recording time (frame index): it takes the place of the time's
+// year, and what follows the year (month, day, time) stays; any other text is the new time.
+std::string YearInRecordingTime(const AudioFile* audio, int index, const char* text) {
+    char date[kPathSize], year[kYearDigits + 1];
+    FrameText(audio, index, date, sizeof date);
+    if (strlen(text) != kYearDigits || CopyYear(text, year, sizeof year) != (int)kYearDigits ||
+        CopyYear(date, year, sizeof year) != (int)kYearDigits || !date[kYearDigits])
+        return text;
+    return std::string(text) + (date + kYearDigits);
+}
+
+// The values of a 2.4 text frame: text split at the separator, each in encoding, a terminator
+// between them (and after an empty last one, which a reader would otherwise not see).
+std::string EncodedValues(const char* text, uint8_t encoding) {
+    const std::string all = text;
+    const size_t step = strlen(kValueSeparator);
+    const std::string terminator(encoding == kEncodingAnsi ? 1 : 2, '\0');
     std::string out;
-    for (const unsigned char* p = (const unsigned char*)text; *p; ++p) {
-        if (*p < 0x80) {
-            out += (char)*p;
-        } else {
-            out += '%';
-            out += kHex[*p >> 4];
-            out += kHex[*p & 0x0F];
-        }
-    }
+    size_t from = 0;
+    for (size_t at; (at = all.find(kValueSeparator, from)) != std::string::npos; from = at + step)
+        out += EncodeString(all.substr(from, at - from).c_str(), encoding) + terminator;
+    out += EncodeString(all.substr(from).c_str(), encoding);
+    if (from > 0 && from == all.size()) out += terminator;
     return out;
 }
 
 // Gives frame index the body of its kind holding text, in the encoding the text needs: the
 // encoding byte, for COMM the language and for COMM and WXXX an empty description, then the
-// text (a WXXX address as UrlBytes gives it).
+// text (a WXXX address as LinkBytes gives it).
 void SetBody(AudioFile* audio, int index, uint32_t identifier, FrameKind kind, const char* text) {
     if (!audio || index < 0 || (uint32_t)index >= audio->frameCount) return;
     if (!text) text = "";
     if (strlen(text) > 0x7FFFFFF0u) return;
     uint8_t encoding = kEncodingAnsi;
-    std::string encoded = kind == kFrameKindUrl ? UrlBytes(text) : EncodedText(text, &encoding);
+    std::string dated;
+    if (kind == kFrameKindText && TagMajorOf(audio) == kMajor24 && identifier == kFrameTYER &&
+        audio->frames[index].identifier == kFrameTDRC) {
+        identifier = kFrameTDRC;
+        dated = YearInRecordingTime(audio, index, text);
+        text = dated.c_str();
+    }
+    std::string encoded = kind == kFrameKindUrl ? LinkBytes(text) : EncodedText(text, &encoding);
+    if (kind == kFrameKindText && TagMajorOf(audio) == kMajor24 && TakesValues(identifier))
+        encoded = EncodedValues(text, encoding);
     std::string head(1, (char)encoding);
     if (kind == kFrameKindComment)
         head.append((const char*)PrefixOf(kind).bytes + kCommentLanguage, kLanguageSize);
@@ -173,23 +187,77 @@ int ReplaceWithPieces(AudioFile* audio, const Piece* pieces, int count) {
     return 1;
 }
 
-// Serialises the tag: header, frames in the 2.3 layout, padding up to tagSize.
+// The bytes 2.3 puts before a frame's data for its flags: the decompressed size, the
+// encryption method, the group, in that order; 2.4 has group, method, then the size as its
+// data-length indicator (syncsafe). Same count of bytes either way.
+const uint32_t kDecompressedSizeBytes = 4;
+
+// Writes a body held in the 2.3 frame layout as a 2.4 frame's body at out (frame.size bytes):
+// the flag bytes in 2.4 order, the rest as it is. A body too short for its flags goes as it is.
+void PutV24Body(const Id3v2Frame& frame, uint8_t* out) {
+    const bool compressed = frame.flags & kV23Compressed, encrypted = frame.flags & kV23Encrypted,
+               grouped = frame.flags & kV23Grouping;
+    const uint32_t extra = (compressed ? kDecompressedSizeBytes : 0) + encrypted + grouped;
+    if (extra == 0 || frame.size < extra) {
+        memcpy(out, frame.data, frame.size);
+        return;
+    }
+    const uint8_t* in = frame.data;
+    uint32_t dataLength = compressed ? Be32(in) : 0;
+    if (compressed) in += kDecompressedSizeBytes;
+    uint8_t method = encrypted ? *in++ : 0;
+    uint8_t group = grouped ? *in++ : 0;
+    if (grouped) *out++ = group;
+    if (encrypted) *out++ = method;
+    if (compressed) {
+        PutSyncsafe32(out, dataLength);
+        out += kDecompressedSizeBytes;
+    }
+    memcpy(out, in, frame.size - extra);
+}
+
+// Serialises the tag in the record's version: header, frames (held in the 2.3 frame layout,
+// which a 2.4 tag gets back in its own), padding up to tagSize.
 uint8_t* BuildTag(const AudioFile* audio, uint32_t tagSize) {
     uint8_t* tag = (uint8_t*)TagAlloc((size_t)kId3HeaderSize + tagSize);  // padding zeroed
     if (!tag) return nullptr;
-    EncodeTagHead(tag, tagSize);
+    const int major = TagMajorOf(audio);
+    EncodeTagHead(tag, tagSize, (uint8_t)major);
     uint8_t* p = tag + kId3HeaderSize;
     for (uint32_t i = 0; i < audio->frameCount; ++i) {
         const Id3v2Frame& frame = audio->frames[i];
         if (!Written(frame)) continue;
-        EncodeFrameHead(frame, p);
-        memcpy(p + kFrameHeaderSize, frame.data, frame.size);
+        EncodeFrameHead(frame, p, major);
+        if (major == kMajor24) PutV24Body(frame, p + kFrameHeaderSize);
+        else memcpy(p + kFrameHeaderSize, frame.data, frame.size);
         p += kFrameHeaderSize + frame.size;
     }
     return tag;
 }
 
 }  // namespace
+
+// A WXXX address has no encoding of its own: it goes in the code page, like encoding 0, when
+// the code page holds every character of it; otherwise each byte of its UTF-8 form beyond
+// ASCII goes in percent-escaped, as an address carries it on the wire, so no character typed
+// becomes a "?".
+std::string LinkBytes(const char* text) {
+    int lossless = 0;
+    std::string ansi = Utf8ToAnsi(TagCodePage(), text, strlen(text), &lossless);
+    if (lossless) return ansi;
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char* p = (const unsigned char*)text; *p; ++p) {
+        if (*p < 0x80) {
+            out += (char)*p;
+        } else {
+            out += '%';
+            out += kHex[*p >> 4];
+            out += kHex[*p & 0x0F];
+        }
+    }
+    return out;
+}
 
 void SetTextFrame(AudioFile* audio, int index, uint32_t identifier, const char* text) {
     SetBody(audio, index, identifier, kFrameKindText, text);
@@ -246,9 +314,10 @@ int LocateCurrentTag(AudioFile* audio, uint32_t* size, TagHead* head) {
 // The record's header after tagSize bytes of tag were written at the head of the file.
 void NoteWrittenTag(AudioFile* audio, uint32_t tagSize) {
     Id3v2Header* h = &audio->id3v2;
+    const uint8_t major = (uint8_t)TagMajorOf(audio);
     memset(h, 0, sizeof *h);
     memcpy(&h->identifier, "ID3", kId3MarkerSize);
-    h->version[0] = kWrittenMajor;
+    h->version[0] = major;
     h->version[1] = kWrittenRevision;
     h->tagSize = tagSize;
     h->audioStart = kId3HeaderSize + tagSize;

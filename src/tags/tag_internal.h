@@ -99,6 +99,13 @@ std::u16string DecodeString(const uint8_t* bytes, uint32_t length, uint8_t encod
 std::string EncodedText(const char* text, uint8_t* encoding);
 // An empty string with its terminator in that encoding (UTF-16 keeps its byte-order mark).
 std::string EmptyString(uint8_t encoding);
+// A UTF-8 text in the given encoding, without a terminator: encoding 0 through the tag code page
+// (meant for plain ASCII, which it keeps as it is), 1 UTF-16 little-endian with its byte-order
+// mark, 2 UTF-16 big-endian, 3 UTF-8.
+std::string EncodeString(const char* text, uint8_t encoding);
+// An address (or e-mail) as a frame keeps it, in Latin-1 bytes: in the tag code page when it
+// holds every character, else each byte of its UTF-8 form beyond ASCII percent-escaped.
+std::string LinkBytes(const char* text);
 
 // Where a frame keeps its text, by its kind: offsets in the body.
 struct TextSpan {
@@ -109,6 +116,9 @@ struct TextSpan {
 // 0 when the program cannot read the frame: an encoding it does not know, a compressed or
 // encrypted body, a comment too short for its language.
 int FindTextSpan(const Id3v2Frame& frame, TextSpan* span);
+// 1 for a text frame that holds several values in 2.4 (every T*** frame but TXXX).
+int TakesValues(uint32_t identifier);
+const uint32_t kFrameTXXX = FrameId("TXXX");
 // 1 when a comment's or address's description is empty (no characters, or a byte-order mark).
 int EmptyDescription(const Id3v2Frame& frame, const TextSpan& span);
 // The year of a date (its leading digits, at most four) into out; its length.

@@ -45,6 +45,9 @@ bool Contains(const Bytes& haystack, const Bytes& needle) {
            haystack.end();
 }
 
+// The frames as the engine holds them (identifier, flags in their 2.3 places, body), each in
+// the 2.3 layout: for a 2.3 tag the bytes a write stores, for any tag what a read of the written
+// tag must hold again.
 Bytes WrittenFrames(const AudioFile* a) {
     Bytes all;
     for (uint32_t i = 0; i < a->frameCount; ++i) {
@@ -109,14 +112,23 @@ TEST_P(CorpusFile, WriteBackKeepsTheAudioAndEveryFrame) {
         return;
     }
     ASSERT_EQ(1, result) << GetParam();
-    ASSERT_EQ(0, memcmp(now.data(), "ID3\x03\x00\x00", 6)) << GetParam();
+    // The tag keeps its version: 2.4 stays 2.4, the others are written as 2.3.
+    const bool v24 = start > 0 && original[3] == 4;
+    ASSERT_EQ(0, memcmp(now.data(), v24 ? "ID3\x04\x00\x00" : "ID3\x03\x00\x00", 6)) << GetParam();
     size_t newStart =
         10 + ((size_t)now[6] << 21 | (size_t)now[7] << 14 | (size_t)now[8] << 7 | now[9]);
     EXPECT_TRUE(Slice(now, newStart) == Slice(original, start)) << GetParam() << ": audio changed";
-    EXPECT_TRUE(Slice(now, 10, frames.size()) == frames) << GetParam() << ": frames not as read";
-    EXPECT_TRUE(Slice(now, 10 + frames.size(), newStart - 10 - frames.size()) ==
-                Repeat(0, newStart - 10 - frames.size()))
-        << GetParam() << ": padding";
+    if (v24) {
+        Audio r;
+        ASSERT_EQ(1, Open(r.get(), path.c_str(), 0));
+        ReadId3v2(r.get());
+        EXPECT_TRUE(WrittenFrames(r.get()) == frames) << GetParam() << ": frames not as read";
+    } else {
+        EXPECT_TRUE(Slice(now, 10, frames.size()) == frames) << GetParam() << ": frames not as read";
+        EXPECT_TRUE(Slice(now, 10 + frames.size(), newStart - 10 - frames.size()) ==
+                    Repeat(0, newStart - 10 - frames.size()))
+            << GetParam() << ": padding";
+    }
     // From a plain 2.3 tag every frame goes back byte for byte as it was in the file.
     if (start > 0 && original[3] == 3 && !(original[5] & 0x80)) {
         Audio r;

@@ -6,6 +6,7 @@
 
 #include "tags/audio_file.h"
 #include "tags/code_page.h"
+#include "tags/id3v2_convert.h"
 #include "tags/tag_internal.h"
 #include "test_support.h"
 
@@ -207,7 +208,8 @@ TEST(WriteId3v2, UnknownFramesSurviveByteForByte) {
 
 // ---- write-back of other versions -----------------------------------------
 
-TEST(WriteBack, Version24BecomesA23TagWithEveryFrame) {
+// A 2.4 tag converted to 2.3 keeps every frame, its flags moved to their 2.3 places.
+TEST(WriteBack, Version24ConvertedBecomesA23TagWithEveryFrame) {
     Bytes audio = MpegFrames(kMp3Header128, 2);
     Bytes big = Cat({Bytes{0}, Str("image/png"), Bytes{0, 3, 0}, Noise(3000, 9)});
     Bytes ext = {0, 0, 0, 6, 1, 0};
@@ -217,6 +219,7 @@ TEST(WriteBack, Version24BecomesA23TagWithEveryFrame) {
                        4000),
                    audio}));
     ASSERT_EQ(3u, x.f->frameCount);
+    ASSERT_EQ(1, ConvertId3v2(x.f.get(), 3));
     ASSERT_EQ(1, WriteId3v2(x.f.get()));
     int version = 0;
     EXPECT_EQ(Cat({Frame23("TIT2", TextBody("T")), Frame23("APIC", big, 0x8000),
@@ -235,8 +238,9 @@ Bytes Utf16Body(uint8_t encoding, const std::u16string& text) {
     return out;
 }
 
-// Encodings 2 and 3 do not exist in 2.3: their texts go into UTF-16 with a byte-order mark,
-// without loss (characters of no code page included); the rest of each body stays.
+// Encodings 2 and 3 do not exist in 2.3: a tag converted to 2.3 has their texts in UTF-16 with
+// a byte-order mark, without loss (characters of no code page included), several values joined;
+// the rest of each body stays.
 TEST(WriteBack, Version24TextsOfEncodings2And3BecomeUtf16) {
     Bytes jpeg = Noise(200, 4);
     struct {
@@ -246,8 +250,8 @@ TEST(WriteBack, Version24TextsOfEncodings2And3BecomeUtf16) {
         {"TIT2", Cat({Bytes{3}, Str("Bj\xC3\xB6rk \xE6\x9D\xB1")}),
          Utf16Body(1, u"Bj\u00F6rk \u6771")},
         {"TPE1", Cat({Bytes{2, 0, 'C', 0, 'a', 0, 'f', 0, 0xE9}}), Utf16Body(1, u"Caf\u00E9")},
-        {"TPE2", Cat({Bytes{3}, Str("A"), Bytes{0}, Str("B")}),
-         Cat({Utf16Body(1, u"A"), Bytes{0, 0, 0xFF, 0xFE, 'B', 0}})},
+        {"TPE2", Cat({Bytes{3}, Str("A"), Bytes{0}, Str("B")}), TextBody("A; B")},
+        {"TPE3", Cat({Bytes{3}, Str("\xC3\xA9"), Bytes{0}, Str("B")}), Utf16Body(1, u"\u00E9; B")},
         {"COMM", Cat({Bytes{3}, Str("eng"), Str("d"), Bytes{0}, Str("\xC3\xA9")}),
          Cat({Bytes{1}, Str("eng"), Bytes{0xFF, 0xFE, 'd', 0, 0, 0, 0xFF, 0xFE, 0xE9, 0}})},
         {"APIC", Cat({Bytes{3}, Str("image/jpeg"), Bytes{0, 3}, Str("\xC3\xA9"), Bytes{0}, jpeg}),
@@ -257,6 +261,7 @@ TEST(WriteBack, Version24TextsOfEncodings2And3BecomeUtf16) {
     };
     for (const auto& c : cases) {
         Fixture x(Cat({Tag(4, 0, Frame24(c.id, c.v24), 600), MpegFrames(kMp3Header128, 2)}));
+        ASSERT_EQ(1, ConvertId3v2(x.f.get(), 3));
         ASSERT_EQ(1, WriteId3v2(x.f.get()));
         EXPECT_EQ(Frame23(c.id, c.v23), FramesOnDisk(x.path)) << c.id;
     }
@@ -281,8 +286,8 @@ TEST(WriteBack, Version24FramesThatAreNoReadableTextStayAsTheyCame) {
         FramesOnDisk(x.path));
 }
 
-// TDRC gives TYER, with TDAT and TIME when it holds a day and a time; TDOR gives TORY. A tag
-// that has the 2.3 frame keeps the 2.4 one as it is.
+// Converted to 2.3, TDRC gives TYER, with TDAT and TIME when it holds a day and a time; TDOR
+// gives TORY. A tag that has the 2.3 frame keeps the 2.4 one as it is.
 TEST(WriteBack, Version24DatesBecomeTheFramesOf23) {
     struct {
         const char* name;
@@ -308,6 +313,7 @@ TEST(WriteBack, Version24DatesBecomeTheFramesOf23) {
     };
     for (const auto& c : cases) {
         Fixture x(Cat({Tag(4, 0, c.v24, 600), MpegFrames(kMp3Header128, 2)}));
+        ASSERT_EQ(1, ConvertId3v2(x.f.get(), 3));
         EXPECT_EQ(c.year, FrameTextOf(x.f.get(), "TYER")) << c.name;
         ASSERT_EQ(1, WriteId3v2(x.f.get()));
         EXPECT_EQ(c.v23, FramesOnDisk(x.path)) << c.name;
@@ -336,7 +342,7 @@ TEST(WriteBack, Version24FooterIsCoveredByTheNewTag) {
     memcpy(footer.data(), "3DI", 3);
     Fixture x(Cat({tag, footer, audio}));
     ASSERT_EQ(1, WriteId3v2(x.f.get()));
-    EXPECT_EQ(Cat({Tag(3, 0, Frame23("TIT2", TextBody("T")), 110), audio}), x.disk());
+    EXPECT_EQ(Cat({Tag(4, 0, Frame24("TIT2", TextBody("T")), 110), audio}), x.disk());
 }
 
 TEST(WriteBack, Version22KeepsMappedFramesAndDropsTheRest) {

@@ -19,7 +19,11 @@
 #include "tags/audio_file.h"
 #include "tags/code_page.h"
 #include "tags/genres.h"
+#include "tags/id3v2_convert.h"
+#include "tags/id3v2_format.h"
+#include "tags/id3v2_frames.h"
 #include "tags/id3v2_picture.h"
+#include "tags/id3v2_values.h"
 #include "tags/text_convert.h"
 
 namespace fuzz_tags {
@@ -120,11 +124,41 @@ static uint32_t BigEndian32(const uint8_t* p) {
     return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
 }
 
-// Parses a tag the engine wrote: ID3 3.0, no flags, seven-bit size, 2.3 frames, zero padding.
-// Returns nullptr when it is one, else what is wrong with it.
+// A frame of a written 2.4 tag in the 2.3 frame layout the engine holds: flags in their 2.3
+// places (the data-length indicator of a compressed frame back to the decompressed size in
+// front), the bytes the flags put before the data in 2.3 order. A body shorter than those bytes
+// stays as it is, as the writer leaves it.
+static void To23Layout(Frame* frame) {
+    const uint16_t v24 = frame->flags;
+    const bool grouped = v24 & kV24Grouping, encrypted = v24 & kV24Encrypted,
+               compressed = v24 & kV24Compressed;
+    frame->flags = V23FlagsOf(v24);
+    const size_t extra = (compressed ? 4 : 0) + encrypted + grouped;
+    if (extra == 0 || frame->body.size() < extra) return;
+    const uint8_t* in = frame->body.data();
+    uint8_t group = grouped ? *in++ : 0;
+    uint8_t method = encrypted ? *in++ : 0;
+    Bytes out;
+    if (compressed) {
+        uint32_t length = Syncsafe32(in);
+        in += 4;
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back((uint8_t)(length >> shift));
+    }
+    if (encrypted) out.push_back(method);
+    if (grouped) out.push_back(group);
+    const uint8_t* end = frame->body.data() + frame->body.size();
+    out.insert(out.end(), in, end);
+    frame->body = out;
+}
+
+// Parses a tag the engine wrote: ID3 3.0 or 4.0, no flags, seven-bit size, frames of that
+// version (a 2.4 tag's in the 2.3 frame layout, To23Layout), zero padding. Returns nullptr when
+// it is one, else what is wrong with it.
 static const char* ParseWrittenTag(const Bytes& file, std::vector<Frame>* frames, uint32_t* end) {
     if (file.size() < kTagHeaderSize || !StartsWithId3(file)) return "written tag: no ID3 header";
-    if (file[3] != 3 || file[4] != 0 || file[5] != 0) return "written tag: not 2.3.0 without flags";
+    if ((file[3] != 3 && file[3] != 4) || file[4] != 0 || file[5] != 0)
+        return "written tag: not 2.3.0 or 2.4.0 without flags";
+    const int major = file[3];
     uint32_t size = 0;
     for (int i = 6; i < 10; ++i) {
         if (file[i] & 0x80) return "written tag: size byte with its top bit set";
@@ -138,7 +172,9 @@ static const char* ParseWrittenTag(const Bytes& file, std::vector<Frame>* frames
         uint32_t id;
         memcpy(&id, &file[at], 4);
         if (id == 0) break;
-        uint32_t bodySize = BigEndian32(&file[at + 4]);
+        if (major == 4 && ((file[at + 4] | file[at + 5] | file[at + 6] | file[at + 7]) & 0x80))
+            return "written tag: a 2.4 frame size that is not seven-bit bytes";
+        uint32_t bodySize = major == 4 ? Syncsafe32(&file[at + 4]) : BigEndian32(&file[at + 4]);
         if (bodySize == 0) return "written tag: frame of size 0 written";
         if (bodySize > *end - at - kFrameHeaderSize) return "written tag: frame runs past the tag";
         Frame frame;
@@ -146,6 +182,7 @@ static const char* ParseWrittenTag(const Bytes& file, std::vector<Frame>* frames
         frame.flags = (uint16_t)(file[at + 8] << 8 | file[at + 9]);
         frame.body.assign(file.begin() + at + kFrameHeaderSize,
                           file.begin() + at + kFrameHeaderSize + bodySize);
+        if (major == 4) To23Layout(&frame);
         frames->push_back(frame);
         at += kFrameHeaderSize + bodySize;
     }
@@ -315,6 +352,37 @@ static const char* SetCoverChecked(AudioFile* audio, const Bytes& cover) {
     return nullptr;
 }
 
+// Every frame's value by its kind: texts in UTF-8, a name and a shown text for each, and a
+// text value rendered in either version reads back as the same text.
+static const char* CheckValues(const AudioFile* audio) {
+    for (uint32_t i = 0; i < audio->frameCount; ++i) {
+        const Id3v2Frame& f = audio->frames[i];
+        FrameValue value;
+        int readable = ParseFrameValue(f, &value);
+        if (readable != value.readable) return "ParseFrameValue: result and readable differ";
+        std::string shown = FrameValueText(value, f, kFrameNameRussian);
+        std::string name = FriendlyFrameName(f.identifier, value.description, kFrameNameEnglish);
+        if (!Utf8Valid(shown.data(), shown.size()) || !Utf8Valid(name.data(), name.size()))
+            return "frame value: a shown text or name not UTF-8";
+        if (!readable) continue;
+        const bool texts = value.kind == kValueText || value.kind == kValueUserText ||
+                           value.kind == kValueComment;
+        for (int major : {3, 4}) {
+            std::string body;
+            if (!RenderFrameValue(value, major, &body)) return "RenderFrameValue: a value refused";
+            Id3v2Frame back = {f.identifier, (uint32_t)body.size(), 0, (uint8_t*)body.data()};
+            FrameValue again;
+            if (!ParseFrameValue(back, &again))
+                return "RenderFrameValue: a body that cannot be read";
+            if (texts && (again.text != value.text || again.description != value.description))
+                return "RenderFrameValue: texts did not read back";
+            if (value.kind == kValueRating && again.rating != value.rating)
+                return "RenderFrameValue: a rating did not read back";
+        }
+    }
+    return nullptr;
+}
+
 static const char* CheckRead(AudioFile* audio, size_t inputSize) {
     if (audio->frameCount > audio->frameCapacity) return "read: frameCount above frameCapacity";
     uint64_t bodies = 0;
@@ -355,6 +423,7 @@ static const char* CheckRead(AudioFile* audio, size_t inputSize) {
             return "read: Id3v1Text longer than its field or not terminated";
         if (!Utf8Valid(text, (size_t)length)) return "read: Id3v1Text not UTF-8";
     }
+    if (const char* fault = CheckValues(audio)) return fault;
     int track = Id3v1Track(audio);
     if (track < -1 || track > 255) return "read: Id3v1Track out of range";
     (void)GenreName(audio->id3v1[kV1Genre]);
@@ -654,6 +723,19 @@ static const char* RunOnce(const uint8_t* data, size_t size) {
         if (!same) return "a written front cover does not read back as written";
         if (!onlyPictures) return "RemoveAllPictures left a picture or took another frame";
     }
+
+    // The tag moved to the other version and written: a tag of that version, read back whole.
+    file = ReadWhole(path);
+    if ((fault = OpenAndRead(&audio, path, file.size()))) return Release(&audio), fault;
+    const int target = TagMajorOf(&audio) == 4 ? 3 : 4;
+    if (ConvertId3v2(&audio, target) != 1) fault = "ConvertId3v2 failed with memory to spare";
+    if (!fault) fault = CheckRead(&audio, 4 * file.size() + 64);
+    if (!fault) fault = WriteTagChecked(&audio, path, &written);
+    Release(&audio);
+    if (fault) return fault;
+    file = ReadWhole(path);
+    if (written && (file.size() < 4 || file[3] != target))
+        return "a converted tag was not written in its new version";
 
     // Both removals, on a fresh record since RemoveId3v2 trusts fileSize.
     file = ReadWhole(path);

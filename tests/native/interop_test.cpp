@@ -433,11 +433,12 @@ TEST_P(ForeignFrameTest, SurviveWriteBackByteForByte) {
 
     Bytes after = vt::ReadBytes(path);
     ASSERT_GE(after.size(), 10u);
-    EXPECT_EQ(after[3], 3) << "written back as 2.3";
-    // In the 2.3 layout each frame must come out whole: plain size, no flags, same body.
-    EXPECT_TRUE(Contains(after, Frame(3, "APIC", ApicBody()))) << "cover art changed";
-    EXPECT_TRUE(Contains(after, Frame(3, "PRIV", PrivBody()))) << "private frame changed";
-    EXPECT_TRUE(Contains(after, Frame(3, "TIT2", Text("New title"))));
+    const int major = GetParam().major == 4 ? 4 : 3;
+    EXPECT_EQ(after[3], major) << "written back in its version";
+    // In the tag's layout each frame must come out whole: its size, no flags, same body.
+    EXPECT_TRUE(Contains(after, Frame(major, "APIC", ApicBody()))) << "cover art changed";
+    EXPECT_TRUE(Contains(after, Frame(major, "PRIV", PrivBody()))) << "private frame changed";
+    EXPECT_TRUE(Contains(after, Frame(major, "TIT2", Text("New title"))));
     uint32_t tagSize = (uint32_t)after[6] << 21 | after[7] << 14 | after[8] << 7 | after[9];
     Bytes audio = AudioFrames();
     ASSERT_EQ(after.size(), 10 + tagSize + audio.size());
@@ -665,7 +666,8 @@ TEST_P(TextSourceTest, EngineReadsTheTextsYearAndPlainComment) {
 class TextInteropTest : public ::testing::TestWithParam<std::tuple<TextSource, Reader>> {};
 
 // After a save of one changed field every reader reads every other frame back the same, from a
-// 2.3 tag with encodings 0 and 1 only; cover art and described comments are unchanged.
+// tag of the source's version (a 2.3 one with encodings 0 and 1 only); cover art and described
+// comments are unchanged.
 TEST_P(TextInteropTest, OneChangedFieldKeepsEveryOtherText) {
     const TextSource& source = std::get<0>(GetParam());
     const Reader& reader = std::get<1>(GetParam());
@@ -681,7 +683,8 @@ TEST_P(TextInteropTest, OneChangedFieldKeepsEveryOtherText) {
 
     EXPECT_EQ(before["title"], "Bj\xC3\xB6rk") << reader.name << " read the source";
     EXPECT_EQ(after["album"], "Homogenic (Remastered)") << reader.name;
-    EXPECT_EQ(after["version"], "2.3") << reader.name;
+    // The tag keeps its version.
+    EXPECT_EQ(after["version"], original[3] == 4 ? "2.4" : "2.3") << reader.name;
     for (const auto& field : before) {
         if (field.first == "album" || field.first == "version") continue;
         EXPECT_TRUE(after[field.first] == field.second)
@@ -689,9 +692,9 @@ TEST_P(TextInteropTest, OneChangedFieldKeepsEveryOtherText) {
             << (field.first == "picture" ? "<bytes>" : field.second) << "\"";
     }
 
-    // Encodings 0 and 1 only; the described comments of a 2.3 source byte for byte.
+    // A 2.3 tag has encodings 0 and 1 only; the described comments of a 2.3 source byte for byte.
     Bytes now = vt::ReadBytes(path);
-    for (const auto& frame : Frames23(now)) {
+    for (const auto& frame : original[3] == 3 ? Frames23(now) : Frames23(Bytes())) {
         bool hasEncoding = frame.first[0] == 'T' || frame.first == "COMM" ||
                            frame.first == "WXXX" || frame.first == "APIC";
         if (hasEncoding && !frame.second.empty())

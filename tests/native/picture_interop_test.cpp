@@ -391,7 +391,7 @@ TEST_P(ReplaceCoverTest, OtherPicturesStayAsTheyWere) {
     if (HasFatalFailure()) return;
     READ_WITH(reader, path, folder, after);
 
-    EXPECT_EQ("2.3", after["version"]) << reader.name;
+    EXPECT_EQ(source.version == 4 ? "2.4" : "2.3", after["version"]) << reader.name;
     ASSERT_EQ(9u, PictureKeys(before).size()) << reader.name << " read three pictures";
     EXPECT_EQ(9u, PictureKeys(after).size()) << reader.name;
     for (const auto& field : PictureKeys(before)) {

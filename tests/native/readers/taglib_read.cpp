@@ -11,6 +11,8 @@
 #include <taglib/mpegfile.h>
 #include <taglib/privateframe.h>
 #include <taglib/textidentificationframe.h>
+#include <taglib/unsynchronizedlyricsframe.h>
+#include <taglib/popularimeterframe.h>
 #include <taglib/urllinkframe.h>
 
 static void Put(const char* key, const std::string& value) {
@@ -32,8 +34,10 @@ static void PutFrame(TagLib::ID3v2::Tag* tag, const char* key, const char* id) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: taglib_read FILE\n");
+    // "--frames" after the file adds every frame of the ID3v2 tag as "frame.ID" lines.
+    const bool everyFrame = argc == 3 && std::string(argv[2]) == "--frames";
+    if (argc != 2 && !everyFrame) {
+        fprintf(stderr, "usage: taglib_read FILE [--frames]\n");
         return 2;
     }
     TagLib::MPEG::File file(argv[1], true, TagLib::AudioProperties::Accurate);
@@ -71,6 +75,18 @@ int main(int argc, char** argv) {
             auto* comment = static_cast<TagLib::ID3v2::CommentsFrame*>(f);
             if (!comment->description().isEmpty())
                 Put(("comm." + comment->description().to8Bit(true)).c_str(), comment->text());
+        }
+        for (TagLib::ID3v2::Frame* f : everyFrame ? tag->frameList() : TagLib::ID3v2::FrameList()) {
+            std::string key = "frame." + std::string(f->frameID().data(), f->frameID().size());
+            if (auto* text = dynamic_cast<TagLib::ID3v2::TextIdentificationFrame*>(f))
+                Put(key.c_str(), text->fieldList().toString("|"));
+            else if (auto* lyrics = dynamic_cast<TagLib::ID3v2::UnsynchronizedLyricsFrame*>(f))
+                Put(key.c_str(), TagLib::String(lyrics->language(), TagLib::String::Latin1) + "|" +
+                                     lyrics->description() + "|" + lyrics->text());
+            else if (auto* rating = dynamic_cast<TagLib::ID3v2::PopularimeterFrame*>(f))
+                Put(key.c_str(), rating->email() + "|" + TagLib::String::number(rating->rating()) +
+                                     "|" + TagLib::String::number((int)rating->counter()));
+            else Put(key.c_str(), f->toString());
         }
         for (TagLib::ID3v2::Frame* f : tag->frameListMap()["PRIV"]) {
             auto* priv = static_cast<TagLib::ID3v2::PrivateFrame*>(f);
