@@ -11,9 +11,9 @@ of noise: several megabytes, so a tag that takes it must grow). Audio files: jpe
 album), three_pictures.mp3 (2.3: front red, back green, artist blue, album "AC/DC: Live?"),
 not_image.mp3 (2.3, a front cover whose bytes are text), no_cover.mp3 (2.3, a title only),
 no_tag.mp3 (no tag at all), two_fronts.mp3 (2.3: two front covers, the red one described
-"front", then the green one with an empty description) and huge_front.mp3 (2.3, huge.jpg: a grey
-JPEG of 10000 x 10000 pixels, the largest the area shows). Every audio file holds the same ten
-silent frames after its tag.
+"front", the green one with an empty description) and huge_back.mp3 (2.3: front red, back
+huge.jpg, a grey JPEG of 10000 x 10000 pixels, the largest the area shows). Every audio file
+holds the same ten silent frames after its tag.
 """
 import os
 import random
@@ -94,7 +94,8 @@ def main():
     tagged(at("two_fronts.mp3"), 3,
            [picture(folder, "red.jpg", 3, "front"), picture(folder, "green.png", 3)])
     solid(at("huge.jpg"), (10000, 10000), GREY, quality=75)
-    tagged(at("huge_front.mp3"), 3, [picture(folder, "huge.jpg", 3)])
+    tagged(at("huge_back.mp3"), 3,
+           [picture(folder, "red.jpg", 3, "front"), picture(folder, "huge.jpg", 4, "back")])
     with open(at("audio.bin"), "wb") as f:
         f.write(AUDIO)
 

@@ -792,15 +792,18 @@ TEST_F(PictureArea, ASlowDiskLeavesTheWindowAnsweringWhileASelectionIsRead) {
     EXPECT_TRUE(Near(PaintArea().Centre(), kRed, kJpegTolerance));
 }
 
-// A cover of 10000 x 10000 pixels: the window's thread keeps answering while it is decoded,
-// and it shows scaled to the box.
-TEST_F(PictureArea, TheWindowAnswersWhileALargeCoverIsDecoded) {
-    PutFixture("huge_front.mp3");
+// A picture of 10000 x 10000 pixels: the window's thread keeps answering while it is decoded
+// (the arrow that brings it up answers at once), and it shows scaled to the box.
+TEST_F(PictureArea, TheWindowAnswersWhileALargePictureIsDecoded) {
+    PutFixture("huge_back.mp3");
+    Select({0});
+    EXPECT_EQ("1 of 2: Front cover", Text(IDC_V2_PICTURE_POSITION));
     const double longest = LongestAnswer([] {
-        Select({0});
+        Click(IDC_V2_PICTURE_NEXT);
         Settle();
     });
     EXPECT_LT(longest, kAnswerBoundMs);
+    EXPECT_EQ("2 of 2: Back cover", Text(IDC_V2_PICTURE_POSITION));
     EXPECT_EQ("", Text(IDC_V2_PICTURE)) << "a picture, no text";
     EXPECT_EQ(InfoOf("huge.jpg", "10000 x 10000", "JPEG").substr(0, 20),
               Text(IDC_V2_PICTURE_INFO).substr(0, 20));

@@ -238,7 +238,10 @@ TEST_F(ScanTest, TheWindowAnswersAndEscapeOrStopKeepsTheRowsReadInBothScans) {
 // ends within its bound all the same, the readers left behind end on their own, and the next
 // scan of the folder lists it whole.
 TEST_F(ScanTest, EscapeDoesNotWaitForAReaderStuckInARead) {
-    const int kStuckMs = 3000;  // far past the stop's bound: every open from then on hangs
+    const int kStuckMs = 3000;  // every open from then on hangs this long
+    // The stop gives the readers a moment before it leaves them: its bound is that of a stop
+    // with that moment added, made loose for a busy machine and still far below the hang.
+    const double kLeftBehindBoundMs = 1000;
     const int files = kFiles / 4;
     vt::TempDir dir;
     WriteFiles(Folder(dir), files, false);
@@ -258,7 +261,7 @@ TEST_F(ScanTest, EscapeDoesNotWaitForAReaderStuckInARead) {
     FileOpenDelay(0);
     ASSERT_FALSE(ScanActive());
     ASSERT_GT(escapeSent, 0) << "the scan never answered the timer with rows added";
-    EXPECT_LT(ended - escapeSent, kStopBoundMs) << "the stop waited for the stuck readers";
+    EXPECT_LT(ended - escapeSent, kLeftBehindBoundMs) << "the stop waited for the stuck readers";
     EXPECT_LT(RowCount(), files);
     g_watch.step = nullptr;
     Sleep(kStuckMs);  // the readers left behind wake and end
