@@ -13,6 +13,7 @@
 #include "tags/id3v2_convert.h"
 #include "tags/id3v2_frames.h"
 #include "tags/id3v2_values.h"
+#include "tags/tag_internal.h"
 #include "test_support.h"
 
 using namespace vt;
@@ -451,6 +452,36 @@ TEST(TagConvert, RoundTripKeepsValuesAndDates) {
     int major = 0, unused = 0;
     EXPECT_TRUE(DiskFrames(ReadBytes(x.path), &major) == DiskFrames(Tag(4, 0, frames), &unused));
     EXPECT_EQ(0, ConvertId3v2(x.f.get(), 2));
+}
+
+// Memory that runs out at any point of a conversion: 0, and every frame still a whole frame of
+// the list (no half-made date, no frame lost but the ones the move drops).
+TEST(TagConvert, MemoryRunningOutLeavesWholeFrames) {
+    const Bytes frames = Cat({Frame24("TDRC", Cat({Bytes{3}, Str("2004-05-06T07:08")})),
+                              Frame24("TPE1", Cat({Bytes{3}, Str("Ann"), Bytes{0}, Str("Bob")})),
+                              Frame24("TIT2", Cat({Bytes{3}, Str("Ж")})),
+                              Frame24("TDOR", Cat({Bytes{0}, Str("1971")}))});
+    for (int to : {3, 4}) {
+        for (int fault = 1;; ++fault) {
+            File x(Cat({Tag(4, 0, frames, 300), MpegFrames(kMp3Header128, 2)}));
+            if (to == 4) ASSERT_EQ(1, ConvertId3v2(x.f.get(), 3));
+            TagAllocFaultArm(fault);
+            int done = ConvertId3v2(x.f.get(), to);
+            const int calls = TagAllocCalls();
+            TagAllocFaultArm(0);
+            EXPECT_EQ(to, TagMajorOf(x.f.get()));
+            for (uint32_t i = 0; i < x.f->frameCount; ++i) {
+                FrameValue value;
+                EXPECT_EQ(1, ParseFrameValue(x.f->frames[i], &value)) << fault << " frame " << i;
+            }
+            EXPECT_EQ("Ж", Text(x.f.get(), kFrameTIT2)) << fault;
+            if (done) {
+                EXPECT_EQ("2004", Text(x.f.get(), kFrameTYER));
+                break;
+            }
+            ASSERT_LT(fault, calls + 1) << "a conversion failed with no fault left to arm";
+        }
+    }
 }
 
 // ---- merged rows -----------------------------------------------------------------------------
