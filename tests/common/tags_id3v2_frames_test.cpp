@@ -318,6 +318,43 @@ TEST(TagVersion, A24TagIsWrittenBackAs24) {
     EXPECT_EQ(Cat({Bytes{0}, Str("New")}), disk.back().body);
 }
 
+// A 2.3 frame's flags and the bytes they put before its data go into their 2.4 places and come
+// back the same; a decompressed size that 28 bits cannot hold, or a body too short for its
+// flags, is written as it is and read back as it is.
+TEST(TagVersion, FlaggedFramesCrossToTheir24Places) {
+    const struct {
+        const char* name;
+        Bytes body;  // 2.3 layout
+        uint16_t flags;  // 2.3
+        Bytes v24Body;
+        uint16_t v24Flags;
+    } cases[] = {
+        {"compressed", Cat({Bytes{0, 0, 0, 200}, Str("zz")}), 0x0080,
+         Cat({Bytes{0, 0, 1, 0x48}, Str("zz")}), 0x0009},
+        {"encrypted and grouped", Cat({Bytes{3, 7}, Str("zz")}), 0x0060,
+         Cat({Bytes{7, 3}, Str("zz")}), 0x0044},
+        {"size beyond 28 bits", Cat({Bytes{0xFF, 0, 0, 1}, Str("zz")}), 0x0080,
+         Cat({Bytes{0xFF, 0, 0, 1}, Str("zz")}), 0x0008},
+        {"too short", Bytes{3}, 0x0060, Bytes{3}, 0x0044},
+    };
+    for (const auto& c : cases) {
+        File x(
+            Cat({Tag(3, 0, Frame23("PRIV", c.body, c.flags), 100), MpegFrames(kMp3Header128, 2)}));
+        ASSERT_EQ(1, ConvertId3v2(x.f.get(), 4));
+        ASSERT_EQ(1, WriteId3v2(x.f.get()));
+        int major = 0;
+        std::vector<DiskFrame> disk = DiskFrames(ReadBytes(x.path), &major);
+        ASSERT_EQ(1u, disk.size()) << c.name;
+        EXPECT_EQ(c.v24Body, disk[0].body) << c.name;
+        EXPECT_EQ(c.v24Flags, disk[0].flags) << c.name;
+        Audio back;
+        ASSERT_EQ(1, Open(back.get(), x.path.c_str(), 0));
+        ASSERT_EQ(1, ReadId3v2(back.get()));
+        EXPECT_EQ(c.body, Body(back->frames[0])) << c.name;
+        EXPECT_EQ(c.flags, back->frames[0].flags) << c.name;
+    }
+}
+
 // The year of a 2.4 tag is its recording time's: setting it keeps the rest of the time, and no
 // TYER (which 2.4 lacks) is made; several values typed go back as separate values.
 TEST(TagVersion, YearAndValuesOfA24Tag) {
