@@ -66,9 +66,7 @@ void EncodeFrameHead(const Id3v2Frame& frame, uint8_t* bytes, int major) {
         bytes[kFrameIdBytes + i] = (uint8_t)(frame.identifier >> (8 * i));
     if (major == kMajor24) {
         PutSyncsafe32(bytes + kFrameSizeBytes, frame.size);
-        uint16_t flags = V24FlagsOf(frame.flags);
-        if (flags & kV24Compressed) flags |= kV24DataLength;
-        PutBe16(bytes + kFrameFlagBytes, flags);
+        PutBe16(bytes + kFrameFlagBytes, V24FlagsOf(frame.flags));
         return;
     }
     PutBe32(bytes + kFrameSizeBytes, frame.size);

@@ -152,7 +152,7 @@ struct FrameHead {
 FrameHead DecodeFrameHead(const uint8_t* bytes, int major);
 // Encodes the frame header of a frame held with 2.3 flags: identifier as held; for a 2.3 tag a
 // big-endian size and the flags as held, for a 2.4 tag (major 4) a syncsafe size and the flags
-// in their 2.4 places (V24FlagsOf, with the data-length indicator a compressed frame needs).
+// in their 2.4 places (V24FlagsOf; the data-length indicator is the body's writer's to add).
 void EncodeFrameHead(const Id3v2Frame& frame, uint8_t* bytes, int major = kWrittenMajor);
 // Decodes a 2.2 frame header: the three identifier bytes (in memory order) and the size.
 FrameHead DecodeFrame22Head(const uint8_t* bytes);

@@ -193,14 +193,16 @@ int ReplaceWithPieces(AudioFile* audio, const Piece* pieces, int count) {
 const uint32_t kDecompressedSizeBytes = 4;
 
 // Writes a body held in the 2.3 frame layout as a 2.4 frame's body at out (frame.size bytes):
-// the flag bytes in 2.4 order, the rest as it is. A body too short for its flags goes as it is.
-void PutV24Body(const Id3v2Frame& frame, uint8_t* out) {
+// the flag bytes in 2.4 order, the rest as it is; 1 when a compressed frame's size went into a
+// data-length indicator. A body too short for its flags, or a decompressed size 28 bits cannot
+// hold, goes as it is (a 2.4 reader then keeps it as it is too).
+int PutV24Body(const Id3v2Frame& frame, uint8_t* out) {
     const bool compressed = frame.flags & kV23Compressed, encrypted = frame.flags & kV23Encrypted,
                grouped = frame.flags & kV23Grouping;
     const uint32_t extra = (compressed ? kDecompressedSizeBytes : 0) + encrypted + grouped;
-    if (extra == 0 || frame.size < extra) {
+    if (extra == 0 || frame.size < extra || (compressed && Be32(frame.data) > kId3MaxTagSize)) {
         memcpy(out, frame.data, frame.size);
-        return;
+        return 0;
     }
     const uint8_t* in = frame.data;
     uint32_t dataLength = compressed ? Be32(in) : 0;
@@ -214,6 +216,7 @@ void PutV24Body(const Id3v2Frame& frame, uint8_t* out) {
         out += kDecompressedSizeBytes;
     }
     memcpy(out, in, frame.size - extra);
+    return compressed;
 }
 
 // Serialises the tag in the record's version: header, frames (held in the 2.3 frame layout,
@@ -228,8 +231,9 @@ uint8_t* BuildTag(const AudioFile* audio, uint32_t tagSize) {
         const Id3v2Frame& frame = audio->frames[i];
         if (!Written(frame)) continue;
         EncodeFrameHead(frame, p, major);
-        if (major == kMajor24) PutV24Body(frame, p + kFrameHeaderSize);
-        else memcpy(p + kFrameHeaderSize, frame.data, frame.size);
+        if (major != kMajor24) memcpy(p + kFrameHeaderSize, frame.data, frame.size);
+        else if (PutV24Body(frame, p + kFrameHeaderSize))  // the size's 2.4 place is flagged
+            PutBe16(p + kFrameFlagBytes, (uint16_t)(Be16(p + kFrameFlagBytes) | kV24DataLength));
         p += kFrameHeaderSize + frame.size;
     }
     return tag;

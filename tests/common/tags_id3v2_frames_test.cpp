@@ -13,6 +13,7 @@
 #include "tags/id3v2_convert.h"
 #include "tags/id3v2_frames.h"
 #include "tags/id3v2_values.h"
+#include "tags/tag_internal.h"
 #include "test_support.h"
 
 using namespace vt;
@@ -317,6 +318,43 @@ TEST(TagVersion, A24TagIsWrittenBackAs24) {
     EXPECT_EQ(Cat({Bytes{0}, Str("New")}), disk.back().body);
 }
 
+// A 2.3 frame's flags and the bytes they put before its data go into their 2.4 places and come
+// back the same; a decompressed size that 28 bits cannot hold, or a body too short for its
+// flags, is written as it is and read back as it is.
+TEST(TagVersion, FlaggedFramesCrossToTheir24Places) {
+    const struct {
+        const char* name;
+        Bytes body;  // 2.3 layout
+        uint16_t flags;  // 2.3
+        Bytes v24Body;
+        uint16_t v24Flags;
+    } cases[] = {
+        {"compressed", Cat({Bytes{0, 0, 0, 200}, Str("zz")}), 0x0080,
+         Cat({Bytes{0, 0, 1, 0x48}, Str("zz")}), 0x0009},
+        {"encrypted and grouped", Cat({Bytes{3, 7}, Str("zz")}), 0x0060,
+         Cat({Bytes{7, 3}, Str("zz")}), 0x0044},
+        {"size beyond 28 bits", Cat({Bytes{0xFF, 0, 0, 1}, Str("zz")}), 0x0080,
+         Cat({Bytes{0xFF, 0, 0, 1}, Str("zz")}), 0x0008},
+        {"too short", Bytes{3}, 0x0060, Bytes{3}, 0x0044},
+    };
+    for (const auto& c : cases) {
+        File x(
+            Cat({Tag(3, 0, Frame23("PRIV", c.body, c.flags), 100), MpegFrames(kMp3Header128, 2)}));
+        ASSERT_EQ(1, ConvertId3v2(x.f.get(), 4));
+        ASSERT_EQ(1, WriteId3v2(x.f.get()));
+        int major = 0;
+        std::vector<DiskFrame> disk = DiskFrames(ReadBytes(x.path), &major);
+        ASSERT_EQ(1u, disk.size()) << c.name;
+        EXPECT_EQ(c.v24Body, disk[0].body) << c.name;
+        EXPECT_EQ(c.v24Flags, disk[0].flags) << c.name;
+        Audio back;
+        ASSERT_EQ(1, Open(back.get(), x.path.c_str(), 0));
+        ASSERT_EQ(1, ReadId3v2(back.get()));
+        EXPECT_EQ(c.body, Body(back->frames[0])) << c.name;
+        EXPECT_EQ(c.flags, back->frames[0].flags) << c.name;
+    }
+}
+
 // The year of a 2.4 tag is its recording time's: setting it keeps the rest of the time, and no
 // TYER (which 2.4 lacks) is made; several values typed go back as separate values.
 TEST(TagVersion, YearAndValuesOfA24Tag) {
@@ -451,6 +489,36 @@ TEST(TagConvert, RoundTripKeepsValuesAndDates) {
     int major = 0, unused = 0;
     EXPECT_TRUE(DiskFrames(ReadBytes(x.path), &major) == DiskFrames(Tag(4, 0, frames), &unused));
     EXPECT_EQ(0, ConvertId3v2(x.f.get(), 2));
+}
+
+// Memory that runs out at any point of a conversion: 0, and every frame still a whole frame of
+// the list (no half-made date, no frame lost but the ones the move drops).
+TEST(TagConvert, MemoryRunningOutLeavesWholeFrames) {
+    const Bytes frames = Cat({Frame24("TDRC", Cat({Bytes{3}, Str("2004-05-06T07:08")})),
+                              Frame24("TPE1", Cat({Bytes{3}, Str("Ann"), Bytes{0}, Str("Bob")})),
+                              Frame24("TIT2", Cat({Bytes{3}, Str("Ж")})),
+                              Frame24("TDOR", Cat({Bytes{0}, Str("1971")}))});
+    for (int to : {3, 4}) {
+        for (int fault = 1;; ++fault) {
+            File x(Cat({Tag(4, 0, frames, 300), MpegFrames(kMp3Header128, 2)}));
+            if (to == 4) ASSERT_EQ(1, ConvertId3v2(x.f.get(), 3));
+            TagAllocFaultArm(fault);
+            int done = ConvertId3v2(x.f.get(), to);
+            const int calls = TagAllocCalls();
+            TagAllocFaultArm(0);
+            EXPECT_EQ(to, TagMajorOf(x.f.get()));
+            for (uint32_t i = 0; i < x.f->frameCount; ++i) {
+                FrameValue value;
+                EXPECT_EQ(1, ParseFrameValue(x.f->frames[i], &value)) << fault << " frame " << i;
+            }
+            EXPECT_EQ("Ж", Text(x.f.get(), kFrameTIT2)) << fault;
+            if (done) {
+                EXPECT_EQ("2004", Text(x.f.get(), kFrameTYER));
+                break;
+            }
+            ASSERT_LT(fault, calls + 1) << "a conversion failed with no fault left to arm";
+        }
+    }
 }
 
 // ---- merged rows -----------------------------------------------------------------------------

@@ -134,6 +134,8 @@ static void To23Layout(Frame* frame) {
                compressed = v24 & kV24Compressed;
     frame->flags = V23FlagsOf(v24);
     const size_t extra = (compressed ? 4 : 0) + encrypted + grouped;
+    // Compressed without its size in a data-length indicator: kept as it came.
+    if (compressed && !(v24 & kV24DataLength)) return;
     if (extra == 0 || frame->body.size() < extra) return;
     const uint8_t* in = frame->body.data();
     uint8_t group = grouped ? *in++ : 0;
@@ -446,6 +448,9 @@ static const char* WriteTagChecked(AudioFile* audio, const char* path, int* writ
     std::vector<Frame> stored;
     uint32_t tagEnd = 0;
     if (const char* fault = ParseWrittenTag(after, &stored, &tagEnd)) return fault;
+    // A 2.4 tag has places only for the flags both versions share; the others go.
+    if (after[3] == 4)
+        for (Frame& frame : expected) frame.flags = V23FlagsOf(V24FlagsOf(frame.flags));
     if (sourceVersion == 3 || sourceVersion == 4) {
         if (!SameFrames(stored, expected, sourceVersion == 3))
             return "WriteId3v2 did not store the frames it held";
