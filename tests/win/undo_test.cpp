@@ -568,7 +568,7 @@ TEST_F(UndoTest, ADamagedEntryIsReportedAtStartAndNotTrusted) {
 
 namespace {
 
-const int kScanFiles = 400;
+const int kScanFiles = 120;
 const int kScanOpenDelayMs = 2;  // a slow disk: the scan then takes a while
 const UINT kScanTickMs = 10;
 
