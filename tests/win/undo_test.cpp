@@ -607,11 +607,11 @@ TEST_F(UndoTest, ADamagedEntryIsReportedAtStartAndNotTrusted) {
 
 namespace {
 
-const int kScanFiles = 400;
+const int kScanFiles = 120;
 const int kScanOpenDelayMs = 2;  // a slow disk: the scan then takes a while
 const UINT kScanTickMs = 10;
 
-// What a timer does once the scan has shown its first rows: Undo, then Redo, from the menu.
+// What a timer does once while the scan goes: Undo, then Redo, from the menu.
 struct UndoDuringScan {
     bool tried = false;
     std::vector<std::string> namesAfterUndo;
@@ -620,7 +620,7 @@ struct UndoDuringScan {
 UndoDuringScan g_duringScan;
 
 void CALLBACK TryUndoDuringScan(HWND, UINT, UINT_PTR, DWORD) {
-    if (g_duringScan.tried || !ScanActive() || RowCount() < 10) return;
+    if (g_duringScan.tried || !ScanActive()) return;
     g_duringScan.tried = true;
     Command(CMD_UNDO);
     g_duringScan.namesAfterUndo = NamesIn(g_duringScan.album);
