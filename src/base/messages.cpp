@@ -241,6 +241,17 @@ constexpr MessageEntry kMessages[] = {
       "Из: \"%s\"\r\n"
       "В: \"%s\"\r\n"
       "Продолжить?"}},
+    {kMsgRenameTooLongContinue,
+     {"Failed to rename file: its full path would be longer than 259 characters, the most "
+      "Windows allows.\r\n"
+      "From: \"%s\"\r\n"
+      "To: \"%s\"\r\n"
+      "Continue?",
+      "Не удается переименовать файл: полный путь был бы длиннее 259 символов, больше "
+      "Windows не допускает.\r\n"
+      "Из: \"%s\"\r\n"
+      "В: \"%s\"\r\n"
+      "Продолжить?"}},
     {kMsgRenameHelp,
      {">i - File Size, >h - Length (s).\r\n"
       "\r\n"

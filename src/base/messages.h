@@ -115,6 +115,7 @@ enum MessageId {
 
     // Rename Files page.
     kMsgRenameFailedContinue,  // %s old path, %s new path; Yes, No
+    kMsgRenameTooLongContinue,  // %s old path, %s new path; Yes, No
     kMsgRenameHelp,
 
     // Status-bar summaries: "%d" files and the total in bytes, or in units with hundredths.

@@ -12,6 +12,7 @@
 #include "base/messages.h"
 #include "base/paths.h"
 #include "base/prompt.h"
+#include "batch/rename_move.h"
 #include "journal/journal.h"
 #include "tags/text_convert.h"
 
@@ -242,7 +243,7 @@ int RecordedMove(const char* from, const char* to, DWORD flags) {
                 break;
         }
     }
-    const BOOL moved = MoveFileExW(Utf8ToWide(from).c_str(), Utf8ToWide(to).c_str(), flags);
+    const int moved = MoveCheckedOnDisk(from, to, flags);
     const DWORD error = GetLastError();
     if (g_recording.active && g_recording.pending) {
         g_recording.pending = 0;

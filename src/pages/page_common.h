@@ -88,6 +88,10 @@ typedef StepOutcome (*FileStep)(RunFile* file, void* context);
 void RunOverSelection(HWND page, const char* captionUtf8, ChangeKind change, int options,
                       FileStep step, void* context);
 
+// After the file of row moved to newPath: the row shows the new name and remembers the folder
+// the file now lies in below the shown folder (a backslash in a tag text may put it deeper).
+void MoveRowTo(int row, const char* folder, const char* newPath);
+
 // Dialog procedures of the three pages with their own behaviour.
 INT_PTR CALLBACK Id3v1PageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK Id3v2PageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam);

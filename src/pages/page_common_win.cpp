@@ -203,3 +203,22 @@ void RunOverSelection(HWND page, const char* captionUtf8, ChangeKind change, int
     if (options & kRunRedrawRows) RedrawVisibleRows();
     EndProgress(&progress);
 }
+
+void MoveRowTo(int row, const char* folder, const char* newPath) {
+    const char* relative = newPath;
+    const size_t folderLength = strlen(folder);
+    if (folderLength && strlen(newPath) > folderLength)
+        relative += folderLength + (folder[folderLength - 1] == kPathSeparator ? 0 : 1);
+    if (FileRow* record = RowData(row)) {
+        char subfolder[kPathSize];
+        CopyUtf8(subfolder, sizeof subfolder, relative);
+        FolderOfRelativePath(subfolder);
+        RowFolder* shared = NewRowFolder(subfolder);
+        SetRowRecordFolder(record, shared);
+        ReleaseRowFolder(shared);
+    }
+    char name[kPathSize];
+    CopyUtf8(name, sizeof name, newPath);
+    NameOfPath(name);
+    SetRowName(row, name);
+}

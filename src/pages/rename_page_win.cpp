@@ -32,27 +32,6 @@ void ReadForName(AudioFile* audio, const char* path) {
     ScanFrames(audio, 1, kRenameMissLimit);
 }
 
-// After a move, the row shows the new name and remembers the folder the file now lies in
-// below the shown one (a backslash in a tag text may have put it one level deeper).
-void UpdateMovedRow(int row, const char* folder, const char* newPath) {
-    const char* relative = newPath;
-    size_t folderLength = strlen(folder);
-    if (folderLength) relative += folderLength + (folder[folderLength - 1] == '\\' ? 0 : 1);
-    FileRow* record = RowData(row);
-    if (record) {
-        char subfolder[kPathSize];
-        CopyUtf8(subfolder, sizeof subfolder, relative);
-        FolderOfRelativePath(subfolder);
-        RowFolder* folder = NewRowFolder(subfolder);
-        SetRowRecordFolder(record, folder);
-        ReleaseRowFolder(folder);
-    }
-    char name[kPathSize];
-    CopyUtf8(name, sizeof name, newPath);
-    NameOfPath(name);
-    SetRowName(row, name);
-}
-
 // One run: the mask and the folder the list shows.
 struct RenameRun {
     char mask[kMaskSize];
@@ -78,11 +57,15 @@ StepOutcome RenameFile(RunFile* file, void* context) {
         status == kRenameReady ? RecordedMove(file->path, newPath, MOVEFILE_COPY_ALLOWED) : 0;
     if (moved < 0) return kStepStop;
     if (moved) {
-        UpdateMovedRow(file->row, run->folder, newPath);
+        MoveRowTo(file->row, run->folder, newPath);
         return kStepDone;
     }
+    // A path past the system's limit is refused before the move: the prompt says so, as the
+    // system's own failure would not.
+    const MessageId text =
+        status == kRenameTooLong ? kMsgRenameTooLongContinue : kMsgRenameFailedContinue;
     int answer = ShowPromptW(GetAncestor(file->page, GA_ROOT),
-                             FormatText(Msg(kMsgRenameFailedContinue), file->path, newPath),
+                             FormatText(Msg(text), file->path, newPath),
                              Msg(kMsgRenamingFiles), MB_YESNO | MB_ICONQUESTION);
     return answer == IDYES ? kStepSkip : kStepStop;
 }

@@ -15,6 +15,7 @@
 #include "batch/undo.h"
 #include "browser/browser.h"
 #include "browser/file_list.h"
+#include "pages/page_common.h"
 #include "resources/resource_ids.h"
 #include "tags/text_convert.h"
 
@@ -50,22 +51,7 @@ int FindRow(RowIndex* index, const std::string& path) {
 void ShowRowMoved(RowIndex* index, int row, const std::string& oldPath, const std::string& path) {
     char folder[kPathSize] = "";
     RowPath(CurrentNode(), -1, folder);
-    const char* relative = path.c_str();
-    const size_t folderLength = strlen(folder);
-    if (folderLength && path.size() > folderLength)
-        relative += folderLength + (folder[folderLength - 1] == kPathSeparator ? 0 : 1);
-    if (FileRow* record = RowData(row)) {
-        char subfolder[kPathSize];
-        CopyUtf8(subfolder, sizeof subfolder, relative);
-        FolderOfRelativePath(subfolder);
-        RowFolder* shared = NewRowFolder(subfolder);
-        SetRowRecordFolder(record, shared);
-        ReleaseRowFolder(shared);
-    }
-    char name[kPathSize];
-    CopyUtf8(name, sizeof name, path.c_str());
-    NameOfPath(name);
-    SetRowName(row, name);
+    MoveRowTo(row, folder, path.c_str());
     index->rows.erase(PathKey(oldPath));
     index->rows[PathKey(path)] = row;
 }

@@ -42,8 +42,9 @@ const char kReplaceBackupSuffix[] = ".old";
 // either: then *originalAside (when given) becomes 1, and both files stay, the original under
 // replacement + kReplaceBackupSuffix and the new file at replacement. A file already under
 // that backup name is never replaced or deleted here (it may be the only copy of a song): the
-// swap then fails with nothing changed, and the caller clears the name first when it can prove
-// the file a spare copy (leftovers.h).
+// swap then fails with nothing changed (SwapIn in leftovers.h clears a spare copy and tries
+// again). After a swap that worked, the original's backup goes only once the new file is
+// known in place by its size and first bytes.
 int FileReplace(const char* path, const char* replacement, int* originalAside = nullptr);
 // Deletes a file; 1 on success.
 int FileDelete(const char* path);

@@ -171,7 +171,7 @@ int ReplaceWithPieces(AudioFile* audio, const Piece* pieces, int count) {
         audio->handle = nullptr;
     }
     int aside = 0;
-    ok = ok && FileReplace(audio->path, temp.c_str(), &aside);
+    ok = ok && SwapIn(audio->path, temp, &aside);
     if (aside) {
         // Both stay: the original under the backup name, the new file under the temporary one.
         NoteOriginalAside(audio, temp + kReplaceBackupSuffix);

@@ -190,11 +190,10 @@ int IsUntiedBackup(const std::string& name) {
            name.find_first_not_of("0123456789abcdef", prefix) == prefix + kTieHashDigits;
 }
 
-// Clears the name at path for a new file of original's: free, or a spare copy of it removed.
-int ClearForSwap(const std::string& path, const std::string& original) {
-    if (!FileExists(path.c_str())) return 1;
-    return !original.empty() && SpareCopyOf(path.c_str(), original.c_str()) &&
-           FileDelete(path.c_str());
+// 1 when a file at path was there and, its bytes showing it a spare copy of original, is gone.
+int RemoveSpareCopy(const std::string& path, const std::string& original) {
+    return !original.empty() && FileExists(path.c_str()) &&
+           SpareCopyOf(path.c_str(), original.c_str()) && FileDelete(path.c_str());
 }
 
 }  // namespace
@@ -237,11 +236,23 @@ FileHandle CreateSwapTemp(const std::string& temp, const char* original) {
             originalPath = temp.substr(0, start) + tie.original;
     }
     if (temp.empty()) return nullptr;
-    // The backup name the swap will need is cleared now, before anything is built.
-    if (!ClearForSwap(temp + kReplaceBackupSuffix, originalPath)) return nullptr;
     FileHandle out = FileCreateNew(temp.c_str());
-    if (!out && ClearForSwap(temp, originalPath)) out = FileCreateNew(temp.c_str());
+    if (!out && RemoveSpareCopy(temp, originalPath)) out = FileCreateNew(temp.c_str());
     return out;
+}
+
+int SwapIn(const char* original, const std::string& temp, int* originalAside) {
+    int aside = 0;
+    if (FileReplace(original, temp.c_str(), &aside) || aside) {
+        if (originalAside) *originalAside = aside;
+        return !aside;
+    }
+    // Only a swap refused for its backup name is tried again, and only once that name is free.
+    const std::string backup = temp + kReplaceBackupSuffix;
+    if (!original || !RemoveSpareCopy(backup, original)) return 0;
+    const int swapped = FileReplace(original, temp.c_str(), &aside);
+    if (originalAside) *originalAside = aside;
+    return swapped;
 }
 
 int ReadLeftoverName(const char* name, LeftoverTie* tie) {

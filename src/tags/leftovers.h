@@ -21,11 +21,15 @@ const char kTempSuffix[] = ".tmp";
 // the system's limits on a path and a name with the backup suffix, else the short form with the
 // hash; "" when not even that fits (the write then fails before it touches anything).
 std::string SwapTempPath(const char* path);
-// Creates the new file at temp, the SwapTempPath of original: a file already under temp or under
-// its backup name is removed first when its bytes show it a spare copy of original, and
-// otherwise makes this fail. original nullptr: taken from the whole-name form of temp (the short
-// form then never removes anything). nullptr on failure.
+// Creates the new file at temp, the SwapTempPath of original: a file already under temp is
+// removed first when its bytes show it a spare copy of original, and otherwise makes this fail.
+// original nullptr: taken from the whole-name form of temp (the short form then never removes
+// anything). nullptr on failure.
 FileHandle CreateSwapTemp(const std::string& temp, const char* original = nullptr);
+// FileReplace of original by the finished temp; when a file under the backup name refuses the
+// swap, that file is removed if its bytes show it a spare copy of original, and the swap is
+// tried once more. Results as FileReplace's.
+int SwapIn(const char* original, const std::string& temp, int* originalAside);
 
 // What a leftover's name says of its original.
 struct LeftoverTie {

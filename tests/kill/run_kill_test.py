@@ -3,7 +3,8 @@
 
 For each kind of write the target knows (grow: an ID3v2 tag that moves the audio; rewrite: the
 ID3v2 page's ReWrite, a fresh tag in place of the old one; v1: the ID3v1 block; rename; undo:
-the undo journal taking back a grow of every file), a folder of audio files is written once to
+the undo journal taking back a grow of every file; long: grow, over files whose full paths
+are near the system's limit), a folder of audio files is written once to
 the end to learn each file's state after the write; then, for every kill point, a fresh copy of
 the folder is written again and the run is killed (SIGKILL, as a crash or `kill -9` does) just
 after it has started some file. For undo, each folder is first grown through the journal (kept
@@ -47,13 +48,21 @@ RENAME_SUFFIX = " (renamed).mp3"
 # many small ones where each write is quick (a rename), so that kills land inside the run.
 SHAPES = {"grow": (12, 3 << 20), "rewrite": (12, 3 << 20), "v1": (12, 3 << 20),
           "rename": (400, 8 << 10), "undo": (12, 3 << 20), "record": (12, 3 << 20),
-          "append": (8, 256 << 10)}
+          "append": (8, 256 << 10), "long": (12, 3 << 20)}
 # The target's command for a kind, where it is not the kind's own name.
-COMMANDS = {"record": "change", "append": "change"}
+COMMANDS = {"record": "change", "append": "change", "long": "grow"}
 # The kinds whose run is the recorded change, undone after the kill.
 RECORDED = ("record", "append")
 # Arms the target's stop inside its nth journal append.
 STOP_VARIABLE = "VELMORA_KILL_APPEND"
+# The long kind: a grow of files whose full paths (the kill points' folders) are this many UTF-16
+# units long, near the system's limit of 259, where the swap's temporary name takes the short
+# form (the name's start and a hash of it), whose backup the cleanup reports instead of putting
+# back under a name it cannot know.
+LONG_PATHS = range(243, 260)
+MAX_PATH_UNITS = 259
+TIE_START_UNITS = 40
+TIE_FIXED_UNITS = len("~velmora-") + 1 + 8 + len(".tmp.old")
 JOURNAL_SUFFIX = "-journal"  # the undo journal of a folder, beside it
 TEMP_PREFIX = "~velmora-"
 BACKUP_TAIL = ".tmp.old"
@@ -107,6 +116,40 @@ def snapshot(folder):
     return {name: open(os.path.join(folder, name), "rb").read() for name in sorted(os.listdir(folder))}
 
 
+def units(text):
+    return len(text.encode("utf-16-le")) // 2
+
+
+def fnv1a(text):
+    h = 2166136261
+    for b in text.encode("utf-8"):
+        h = ((h ^ b) * 16777619) & 0xFFFFFFFF
+    return h
+
+
+def backup_name(folder, name):
+    """The name the swap gives the original of name in folder while it swaps: the whole-name form
+    where it fits, else the short form (see tags/leftovers.h)."""
+    folder_units = units(windows_path(folder)) + 1
+    whole = TEMP_PREFIX + name + BACKUP_TAIL
+    if "." in name and units(whole) <= 255 and folder_units + units(whole) <= MAX_PATH_UNITS:
+        return whole
+    room = min(TIE_START_UNITS, MAX_PATH_UNITS - folder_units - TIE_FIXED_UNITS)
+    start = ""
+    for c in name:
+        if units(start + c) > room:
+            break
+        start += c
+    return f"{TEMP_PREFIX}{start.replace('.', '_')}~{fnv1a(name):08x}{BACKUP_TAIL}"
+
+
+def long_names(work, files):
+    """Names of files whose full paths in the kill points' folders are LONG_PATHS units long."""
+    folder_units = units(windows_path(os.path.join(work, "long", "kill00"))) + 1
+    return [f"song {i:03} " + "n" * (LONG_PATHS[i % len(LONG_PATHS)] - folder_units - 13) + ".mp3"
+            for i in range(files)]
+
+
 def renamed(name):
     return name[:-4] + RENAME_SUFFIX
 
@@ -120,9 +163,12 @@ def check(kind, before, after, folder, tidied):
         new_name = renamed(name) if kind == "rename" else name
         new = after[new_name]
         places = [n for n in {name, new_name} if n in now]
-        backup = TEMP_PREFIX + name + BACKUP_TAIL
-        if not places and not tidied and now.get(backup) == old:
-            aside += 1  # killed inside the swap: the cleanup puts it back
+        backup = backup_name(folder, name)
+        # Killed inside the swap: the cleanup puts it back; in the short form, whose name does
+        # not give the original's, it reports it and keeps it as it is.
+        short = not backup.startswith(TEMP_PREFIX + name)
+        if not places and (not tidied or short) and now.get(backup) == old:
+            aside += 1
             continue
         if len(places) != 1:
             problems.append(f"{name}: found under {places or 'no name'}")
@@ -135,8 +181,13 @@ def check(kind, before, after, folder, tidied):
             continue
         problems.append(f"{name}: {place} holds {len(now[place])} bytes that are neither its "
                         "state before nor after the write")
+    kept_aside = {backup_name(folder, n) for n in before if backup_name(folder, n) in now and
+                  not any(p in now for p in {n, renamed(n) if kind == "rename" else n})}
     for name in now:
         if name not in before and not (kind == "rename" and name[:-len(RENAME_SUFFIX)] + ".mp3" in before):
+            # Beside a backup kept and reported, its new file stays too (its original missing).
+            if any(b[:-len(".old")] == name for b in kept_aside) or name in kept_aside:
+                continue
             if tidied or not name.startswith(TEMP_PREFIX):
                 problems.append(f"{'left after the cleanup' if tidied else 'unexpected file'} {name}")
     return problems, done, aside
@@ -167,8 +218,9 @@ def prepare(wine, kind, source, folder):
 def run_kind(wine, kind, work, files, size, points, rng):
     source = os.path.join(work, kind, "source")
     os.makedirs(source)
-    for i in range(files):
-        with open(os.path.join(source, f"song {i:03}.mp3"), "wb") as f:
+    names = long_names(work, files) if kind == "long" else [f"song {i:03}.mp3" for i in range(files)]
+    for i, name in enumerate(names):
+        with open(os.path.join(source, name), "wb") as f:
             f.write(audio_file(i, size))
 
     whole = os.path.join(work, kind, "whole")
@@ -273,7 +325,7 @@ def main():
     parser.add_argument("--prefix", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--points", type=int, default=16)
-    parser.add_argument("--kinds", default="grow,rewrite,v1,rename,undo,record")
+    parser.add_argument("--kinds", default="grow,rewrite,v1,rename,undo,record,long")
     args = parser.parse_args()
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)

@@ -403,16 +403,50 @@ TEST_F(BatchPagesRename, SlashFromATagAndOverlongPathsAreRefused) {
     EXPECT_EQ("b.mp3", RowText(1));
 }
 
-// A name too long to be a file name is reported with the whole path it would have had.
-TEST_F(BatchPagesRename, TooLongNameIsShownWithItsFolder) {
-    const std::string title(300, 't');
-    Put("e.mp3", Cat({V2Tag({{"TIT2", title}}), kAudio}));
-    Select({0});
+// A name too long to be a file name, or a path past the system's limit, is reported with the
+// whole path it would have had and the reason: the limit of 259 characters, in the interface's
+// language. A refusal for another reason does not speak of length.
+TEST_F(BatchPagesRename, TooLongNameIsShownWithItsFolderAndTheLimit) {
+    const size_t folderUnits = Utf16Length(dir.Path("x").c_str()) - 1;  // with its separator
+    const std::string name(300, 't'), path(260 - folderUnits - 4, 'p');
+    Put("e.mp3", Cat({V2Tag({{"TIT2", name}}), kAudio}));
+    Put("f.mp3", Cat({V2Tag({{"TIT2", path}}), kAudio}));  // a path of 260 units
+    Put("g.mp3", Cat({V2Tag({{"TIT2", "a|b"}}), kAudio}));
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        SendMessageW(g_main.hwnd, WM_COMMAND,
+                     language ? CMD_LANGUAGE_RUSSIAN : CMD_LANGUAGE_ENGLISH, 0);
+        ShowTab(kTabRename);
+        g_prompts.clear();
+        SelectAllRows();
+        Type(IDC_RENAME_MASK, ">t");
+        Click(IDC_RENAME_RUN);
+        ASSERT_EQ(3u, g_prompts.size());
+        EXPECT_TRUE(Contains(g_prompts[0].text, "\"" + dir.Path(name + ".mp3") + "\""));
+        EXPECT_TRUE(Contains(g_prompts[1].text, "\"" + dir.Path(path + ".mp3") + "\""));
+        const std::string limit = language ? "длиннее 259 символов" : "longer than 259 characters";
+        EXPECT_NE(std::wstring::npos, g_prompts[0].text.find(Utf8ToWide(limit)));
+        EXPECT_NE(std::wstring::npos, g_prompts[1].text.find(Utf8ToWide(limit)));
+        EXPECT_FALSE(Contains(g_prompts[2].text, "259"));
+        EXPECT_EQ((std::vector<std::string>{"e.mp3", "f.mp3", "g.mp3"}), dir.Names());
+    }
+    SendMessageW(g_main.hwnd, WM_COMMAND, CMD_LANGUAGE_ENGLISH, 0);
+}
+
+// A name that changes only in letter case is given on the disk, not only reported: Wine's move
+// says it did such a rename without doing it. The row and the file agree afterwards.
+TEST_F(BatchPagesRename, ANameThatChangesOnlyInCaseIsGivenOnTheDisk) {
+    const Bytes bytes = Cat({V2Tag({{"TIT2", "Song"}}), kAudio});
+    Put("song.mp3", bytes);
+    Put("b.MP3", Cat({V2Tag({{"TIT2", "B"}}), kAudio}));
+    SelectAllRows();
     Type(IDC_RENAME_MASK, ">t");
     Click(IDC_RENAME_RUN);
-    ASSERT_EQ(1u, g_prompts.size());
-    EXPECT_TRUE(Contains(g_prompts[0].text, "To: \"" + dir.Path(title + ".mp3") + "\""));
-    EXPECT_EQ((std::vector<std::string>{"e.mp3"}), dir.Names());
+    EXPECT_TRUE(g_prompts.empty());
+    EXPECT_EQ((std::vector<std::string>{"B.MP3", "Song.mp3"}), NamesIn(dir.Dir().u8string()));
+    EXPECT_EQ("Song.mp3", RowText(0));
+    EXPECT_EQ("B.MP3", RowText(1));
+    EXPECT_EQ(bytes, ReadFileAt(PathIn(dir, "Song.mp3")));
 }
 
 // A size in a name carries the unit of the interface language, whatever the system's code
