@@ -229,6 +229,9 @@ int RecordTagsBefore(const char* path) {
 void RecordTagsAfter() {
     if (!g_recording.active || !g_recording.pending) return;
     g_recording.pending = 0;
+    // An After the journal could not write (a full disk) leaves the file pending there: the
+    // next Before is refused until it is written, and that Before asks the user whether to go
+    // on without undo; the files recorded before stay undoable.
     JournalTagsAfter(g_journal);
 }
 

@@ -1,7 +1,8 @@
 // The journal's own platform seam: what it needs from the disk beyond the tag engine's file
-// layer (tags/file_io.h), which opens, reads, writes, cuts, flushes, swaps in and deletes
-// files but cannot look at a path, list or make a folder, rename, or read and set a file's
-// time. One implementation talks to Win32 (journal_platform_win.cpp, the W functions), one to
+// layer (tags/file_io.h), which opens, reads, writes, cuts, flushes, swaps in, deletes and
+// lists files (every entry file goes through it, so its fault injection reaches the journal)
+// but cannot look at a folder or a file's time and identity, list folders, make a folder,
+// rename a folder, or hold a lock. One implementation talks to Win32 (journal_platform_win.cpp, the W functions), one to
 // POSIX (journal_platform_posix.cpp). Paths are UTF-8.
 #pragma once
 #include <cstdint>

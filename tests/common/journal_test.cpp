@@ -13,6 +13,7 @@
 
 #include "journal/journal.h"
 #include "journal/journal_format.h"
+#include "journal/journal_platform.h"
 #include "tags/audio_file.h"
 #include "test_support.h"
 
@@ -754,10 +755,16 @@ TEST_F(JournalTest, AFailedWriteInAnUndoLeavesTheFileAsItWas) {
 // ---- a crash inside an append ----------------------------------------------------------
 
 // What a kill inside an append leaves, taken while the append is stopped half way: the
-// journal's entry files and the audio files, byte for byte with their times.
+// journal's entry files and the audio files, byte for byte with their times (in the journal's
+// own unit, which the library's time type may round).
+struct SceneFile {
+    std::string path;
+    Bytes bytes;
+    uint64_t time;
+};
 struct KillScene {
     std::string folder, audio;
-    std::vector<std::pair<std::string, Snapshot>> files;
+    std::vector<SceneFile> files;
     bool taken = false;
 };
 KillScene g_scene;
@@ -766,17 +773,21 @@ void TakeKillScene() {
     g_scene.files.clear();
     for (const std::string& where : {g_scene.folder, g_scene.audio})
         for (auto& e : fs::directory_iterator(fs::path(where)))
-            if (e.is_regular_file() && e.path().filename() != "journal.lock")
-                g_scene.files.push_back({e.path().string(), Take(e.path().string())});
+            if (e.is_regular_file() && e.path().filename() != "journal.lock") {
+                PathStat st;
+                ASSERT_EQ(1, JournalStatPath(e.path().string().c_str(), &st));
+                g_scene.files.push_back(
+                    {e.path().string(), ReadBytes(e.path().string()), st.writeTime});
+            }
     g_scene.taken = true;
 }
 
 void PutBackKillScene() {
     for (auto& e : fs::directory_iterator(fs::path(g_scene.folder)))
         if (e.path().filename() != "journal.lock") fs::remove(e.path());
-    for (const auto& [path, shot] : g_scene.files) {
-        WriteBytes(path, shot.bytes);
-        fs::last_write_time(fs::path(path), shot.time);
+    for (const SceneFile& file : g_scene.files) {
+        WriteBytes(file.path, file.bytes);
+        ASSERT_EQ(1, JournalSetWriteTime(file.path.c_str(), file.time));
     }
 }
 
@@ -1068,13 +1079,14 @@ TEST_F(JournalTest, AFileChangedInPlaceKeepingItsSizeAndItsTimeIsSkipped) {
     WriteBytes(path, Cat({TitleTag("Old", 200), Audio(6), Id3v1Block("v1")}));
     Change({path}, WriteTitle("New"));
     Bytes bytes = ReadBytes(path);
-    auto time = TimeOf(path);
+    PathStat st;
+    ASSERT_EQ(1, JournalStatPath(path.c_str(), &st));
     const Bytes title = Str("New");
     auto at = std::search(bytes.begin(), bytes.end(), title.begin(), title.end());
     ASSERT_NE(bytes.end(), at);
     *at = 'M';  // "Mew": the other program's title, in the same bytes
     WriteBytes(path, bytes);
-    fs::last_write_time(fs::path(path), time);
+    ASSERT_EQ(1, JournalSetWriteTime(path.c_str(), st.writeTime));  // to the journal's unit
     Snapshot other = Take(path);
     EXPECT_EQ(std::vector<JournalOutcome>{kJournalChangedSince}, Run(kJournalUndo));
     ExpectSame(other, path, "left as the other program left it");

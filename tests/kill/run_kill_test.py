@@ -101,11 +101,22 @@ class Wine:
         subprocess.run([os.path.join(ROOT, "tools", "wine-run"), "--prefix", prefix, target],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.wine = shutil.which("wine") or shutil.which("wine64")
+        # One server for the whole test, kept even while no program runs: otherwise a pause
+        # of a few seconds between runs (a loaded machine) lets it shut down, and the next
+        # run starts it again with wineboot and the system's services in that run's process
+        # group, which the kill then takes down with the run, and a run that starts while
+        # the server shuts down is ended by it (exit code 1, no output). A first run, never
+        # killed, starts the services.
+        subprocess.run(["wineserver", "-p"], env=self.env, stderr=subprocess.DEVNULL)
+        subprocess.run([self.wine, target], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
 
-    def start(self, kind, folder, extra_env=None):
+    def start(self, kind, folder, extra_env=None, errors=False):
+        """The target's run of kind over folder; errors: its standard error is kept too."""
         env = dict(self.env, **(extra_env or {}))
         return subprocess.Popen([self.wine, self.target, kind, windows_path(folder)],
-                                env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                env=env, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE if errors else subprocess.DEVNULL,
                                 start_new_session=True)
 
     def stop_server(self):
@@ -307,10 +318,11 @@ def undo_after_killed_record(wine, folder, before, after):
     """Problems after an undo, run to its end, of what a killed recorded run journaled: every
     file as before the run, but for at most one (the file in hand) left whole as the run left
     it."""
-    run = wine.start("undo", folder)
-    out, _ = run.communicate(timeout=300)
+    run = wine.start("undo", folder, errors=True)
+    out, err = run.communicate(timeout=300)
     if b"done" not in out:
-        return [f"the undo after the kill did not run to its end ({run.returncode})"]
+        said = err.decode(errors="replace").strip()[-300:]
+        return [f"the undo after the kill did not run to its end ({run.returncode}): {said}"]
     now = snapshot(folder)
     left = [name for name, old in before.items() if now.get(name) != old]
     if len(left) > 1 or any(now.get(name) != after[name] for name in left):
