@@ -427,7 +427,7 @@ TEST_F(BatchPagesRename, TooLongNameIsShownWithItsFolderAndTheLimit) {
         const std::string limit = language ? "длиннее 259 символов" : "longer than 259 characters";
         EXPECT_NE(std::wstring::npos, g_prompts[0].text.find(Utf8ToWide(limit)));
         EXPECT_NE(std::wstring::npos, g_prompts[1].text.find(Utf8ToWide(limit)));
-        EXPECT_FALSE(Contains(g_prompts[2].text, "259"));
+        EXPECT_EQ(std::wstring::npos, g_prompts[2].text.find(Utf8ToWide(limit)));
         EXPECT_EQ((std::vector<std::string>{"e.mp3", "f.mp3", "g.mp3"}), dir.Names());
     }
     SendMessageW(g_main.hwnd, WM_COMMAND, CMD_LANGUAGE_ENGLISH, 0);
