@@ -163,19 +163,6 @@ TEST_F(SafeWritesTest, ASwapLeftHalfWayKeepsBothFilesAndTheScanPutsTheOriginalBa
 
 // ---- a case sibling ---------------------------------------------------------------------------
 
-typedef char*(CDECL* UnixFileNameCall)(const wchar_t* path);
-
-// The Unix path of a Windows path under Wine; "" on Windows.
-std::string UnixPathOf(const std::string& path) {
-    auto call = (UnixFileNameCall)(void*)GetProcAddress(GetModuleHandleW(L"kernel32.dll"),
-                                                        "wine_get_unix_file_name");
-    char* unix = call ? call(Utf8ToWide(path).c_str()) : nullptr;
-    if (!unix) return "";
-    std::string result = unix;
-    HeapFree(GetProcessHeap(), 0, unix);
-    return result;
-}
-
 // Renames from to to on the Unix side, where a Linux folder tells letter case apart; false when
 // it did not happen (on Windows, or the command failed).
 bool UnixRename(const std::string& from, const std::string& to) {

@@ -309,3 +309,15 @@ vt::Bytes ReadFileAt(const std::string& path) {
     CloseHandle(file);
     return bytes;
 }
+
+typedef char*(CDECL* UnixFileNameCall)(const wchar_t* path);
+
+std::string UnixPathOf(const std::string& path) {
+    auto call = (UnixFileNameCall)(void*)GetProcAddress(GetModuleHandleW(L"kernel32.dll"),
+                                                        "wine_get_unix_file_name");
+    char* unix = call ? call(Utf8ToWide(path).c_str()) : nullptr;
+    if (!unix) return "";
+    std::string result = unix;
+    HeapFree(GetProcessHeap(), 0, unix);
+    return result;
+}

@@ -113,3 +113,5 @@ bool MakeFolderAt(const std::string& path);
 std::vector<std::string> NamesIn(const std::string& folder);
 // The whole file at path (UTF-8); empty when it cannot be read.
 vt::Bytes ReadFileAt(const std::string& path);
+// The Unix path of a Windows path (UTF-8) under Wine; "" on Windows.
+std::string UnixPathOf(const std::string& path);
