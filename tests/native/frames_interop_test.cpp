@@ -16,12 +16,12 @@
 #include "pages/frame_rows.h"
 #include "tags/audio_file.h"
 #include "tags/id3v2_frames.h"
+#include "reader_output.h"
 #include "test_support.h"
 
 namespace {
 
 typedef std::vector<uint8_t> Bytes;
-typedef std::map<std::string, std::string> Fields;
 
 const int kAudioFrames = 24;
 const uint8_t kFrameHeader[] = {0xFF, 0xFB, 0x90, 0x64};  // MPEG-1 Layer III, 128 kbit/s
@@ -75,51 +75,12 @@ for f in t.values():
     else: put(i, repr(f))
 )PY";
 
-std::string Unhex(const std::string& hex) {
-    std::string out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out += (char)strtol(hex.substr(i, 2).c_str(), nullptr, 16);
-    return out;
-}
-
 std::string PythonWithMutagen() {
     for (const char* python : {"/usr/bin/python3", "python3"}) {
         std::string cmd = std::string(python) + " -c 'import mutagen' >/dev/null 2>&1";
         if (system(cmd.c_str()) == 0) return python;
     }
     return "";
-}
-
-// Runs cmd and parses its key/hex lines; repeated keys joined by a line break.
-Fields RunReader(const std::string& cmd, int* status) {
-    Fields out;
-    FILE* pipe = popen((cmd + " 2>&1").c_str(), "r");
-    if (!pipe) {
-        *status = -1;
-        return out;
-    }
-    char line[65536];
-    while (fgets(line, sizeof line, pipe)) {
-        std::string s(line);
-        while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-        size_t tab = s.find('\t');
-        if (tab == std::string::npos) {
-            out["<output>"] += s + "\n";
-            continue;
-        }
-        std::string key = s.substr(0, tab), value = Unhex(s.substr(tab + 1));
-        out[key] = out.count(key) ? out[key] + "\n" + value : value;
-    }
-    *status = pclose(pipe);
-    return out;
-}
-
-const char* TaglibReader() {
-#ifdef VELMORA_TAGLIB_READER
-    return VELMORA_TAGLIB_READER;
-#else
-    return nullptr;
-#endif
 }
 
 // The frames of the tag at the head of a file, each as its whole bytes (header included), by
@@ -159,9 +120,10 @@ class Tagged : public ::testing::TestWithParam<int> {
         std::string dumper = folder_.Path("dump.py");
         vt::WriteBytes(dumper, Bytes(kDumper, kDumper + strlen(kDumper)));
         int status = 0;
-        Fields out = RunReader(python_ + " '" + dumper + "' '" + path_ + "'", &status);
-        EXPECT_EQ(0, status) << out["<output>"];
-        return out;
+        const std::string output =
+            RunCommand(python_ + " '" + dumper + "' '" + path_ + "'", &status);
+        EXPECT_EQ(0, status) << output;
+        return ParseReaderLines(output);
     }
     vt::TempDir folder_;
     std::string python_, path_;
@@ -263,8 +225,10 @@ TEST_P(Tagged, EditsReadBackExactlyAndTheRestIsUntouched) {
     const char* taglib = TaglibReader();
     if (!taglib) GTEST_SKIP() << "the TagLib reader was not built (no libtag1-dev)";
     int status = 0;
-    Fields t = RunReader(std::string("'") + taglib + "' '" + path_ + "' --frames", &status);
-    ASSERT_EQ(0, status) << t["<output>"];
+    const std::string output =
+        RunCommand(std::string("'") + taglib + "' '" + path_ + "' --frames", &status);
+    ASSERT_EQ(0, status) << output;
+    Fields t = ParseReaderLines(output);
     EXPECT_EQ(major == 4 ? "2.4" : "2.3", t["version"]);
     EXPECT_EQ("Various Artists", t["frame.TPE2"]);
     EXPECT_EQ("1/2", t["frame.TPOS"]);

@@ -19,12 +19,12 @@
 #include "tags/audio_file.h"
 #include "tags/code_page.h"
 #include "tags/genres.h"
+#include "reader_output.h"
 #include "test_support.h"
 
 namespace {
 
 typedef std::vector<uint8_t> Bytes;
-typedef std::map<std::string, std::string> Fields;
 
 const int kAudioFrames = 24;
 const uint8_t kFrameHeader[] = {0xFF, 0xFB, 0x90, 0x64};  // MPEG-1 Layer III, 128 kbit/s, 44.1 kHz
@@ -123,13 +123,6 @@ std::string Hex(const Bytes& b) {
     return out;
 }
 
-std::string Unhex(const std::string& hex) {
-    std::string out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out += (char)strtol(hex.substr(i, 2).c_str(), nullptr, 16);
-    return out;
-}
-
 // The ID3v1 block holds code page 1252 bytes here, which the readers take as ISO-8859-1 and
 // hand back as UTF-8.
 std::string Latin1ToUtf8(const std::string& in) {
@@ -220,30 +213,6 @@ std::string PythonWith(const char* module) {
     return "";
 }
 
-// Runs cmd and parses its key/hex lines; *status receives the exit status.
-Fields RunReader(const std::string& cmd, int* status, std::string* raw) {
-    Fields out;
-    FILE* pipe = popen((cmd + " 2>&1").c_str(), "r");
-    if (!pipe) {
-        *status = -1;
-        return out;
-    }
-    char line[65536];
-    while (fgets(line, sizeof line, pipe)) {
-        *raw += line;
-        std::string s(line);
-        while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-        size_t tab = s.find('\t');
-        if (tab == std::string::npos) continue;
-        std::string key = s.substr(0, tab);
-        std::string value = Unhex(s.substr(tab + 1));
-        if (out.count(key)) out[key] += "\n" + value;  // repeated frames, kept in order
-        else out[key] = value;
-    }
-    *status = pclose(pipe);
-    return out;
-}
-
 struct Reader {
     const char* name;
     const char* module;  // Python module it needs, or nullptr for the TagLib program
@@ -274,18 +243,10 @@ const Reader kReaders[] = {
             cmd_ = std::string("'") + program_ + "' '" + (path) + "'";                         \
         }                                                                                      \
         int status_ = 0;                                                                       \
-        std::string raw_;                                                                      \
-        fields = RunReader(cmd_, &status_, &raw_);                                             \
+        const std::string raw_ = RunCommand(cmd_, &status_);                                   \
+        fields = ParseReaderLines(raw_);                                                       \
         ASSERT_EQ(status_, 0) << (reader).name << " failed:\n" << raw_;                        \
     } while (0)
-
-const char* TaglibReader() {
-#ifdef VELMORA_TAGLIB_READER
-    return VELMORA_TAGLIB_READER;
-#else
-    return nullptr;
-#endif
-}
 
 // ---- engine steps ------------------------------------------------------------------------
 

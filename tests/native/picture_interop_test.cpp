@@ -15,12 +15,12 @@
 
 #include "tags/audio_file.h"
 #include "tags/id3v2_picture.h"
+#include "reader_output.h"
 #include "test_support.h"
 
 namespace {
 
 using vt::Bytes;
-typedef std::map<std::string, std::string> Fields;
 
 // ---- pictures made by an encoder ---------------------------------------------------------
 
@@ -142,39 +142,13 @@ const Reader kReaders[] = {
     {"TagLib", nullptr, nullptr},
 };
 
-std::string Unhex(const std::string& hex) {
-    std::string out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out += (char)strtol(hex.substr(i, 2).c_str(), nullptr, 16);
-    return out;
-}
-
 // The picture keys of a reader's output (and its version), values decoded.
 Fields ParseLines(const std::string& output) {
     Fields out;
-    size_t start = 0;
-    while (start < output.size()) {
-        size_t end = output.find('\n', start);
-        if (end == std::string::npos) end = output.size();
-        std::string line = output.substr(start, end - start);
-        start = end + 1;
-        size_t tab = line.find('\t');
-        if (tab == std::string::npos) continue;
-        std::string key = line.substr(0, tab);
-        if (key != "version" && key.compare(0, 5, "apic.") != 0) continue;
-        std::string value = Unhex(line.substr(tab + 1));
-        if (out.count(key)) out[key] += "\n" + value;  // a type twice: shows as a mismatch
-        else out[key] = value;
-    }
+    for (const auto& field : ParseReaderLines(output))
+        if (field.first == "version" || field.first.compare(0, 5, "apic.") == 0)
+            out.insert(field);
     return out;
-}
-
-const char* TaglibReader() {
-#ifdef VELMORA_TAGLIB_READER
-    return VELMORA_TAGLIB_READER;
-#else
-    return nullptr;
-#endif
 }
 
 // Reads path with the reader; skips the calling test when that reader is not installed.
