@@ -12,7 +12,7 @@
 #include "base/messages.h"
 #include "base/paths.h"
 #include "base/prompt.h"
-#include "batch/rename_move.h"
+#include "tags/rename_move.h"
 #include "journal/journal.h"
 #include "tags/text_convert.h"
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "tags/rename_move.h"
 #include "tags/text_convert.h"
 
 const char kJournalSeparator = '\\';
@@ -88,8 +89,9 @@ int JournalSetWriteTime(const char* path, uint64_t writeTime) {
 int JournalRenamePath(const char* from, const char* to) {
     std::wstring wideFrom, wideTo;
     if (!Wide(from, &wideFrom) || !Wide(to, &wideTo)) return 0;
-    // No MOVEFILE_REPLACE_EXISTING: a name that is taken stays as it is.
-    return MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_WRITE_THROUGH) ? 1 : 0;
+    // No MOVEFILE_REPLACE_EXISTING: a name that is taken stays as it is. Checked on the disk: a
+    // rename that changed only the letter case is taken back by one that does the same.
+    return MoveCheckedOnDisk(from, to, MOVEFILE_WRITE_THROUGH);
 }
 
 int JournalMakeFolder(const char* path) {

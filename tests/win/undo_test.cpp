@@ -193,6 +193,28 @@ TEST_F(UndoTest, RenameFilesOverAFolderIsUndoneFromTheMenuAndRedone) {
     EXPECT_TRUE(g_prompts.empty());
 }
 
+// A rename that changes only the letter case is taken back to the old case and done again, on
+// the disk and not only in the system's answer (some systems answer such a move as done without
+// doing it).
+TEST_F(UndoTest, ARenameOfLetterCaseOnlyIsUndoneAndRedoneOnTheDisk) {
+    WriteFileAt(PathIn(dir, "song.mp3"), TitleFile("Song"));
+    const FileState state = StateOf(PathIn(dir, "song.mp3"));
+    ShowTestFolder();
+    ASSERT_EQ(1, RowCount());
+    ShowTab(kTabRename);
+    SelectAllRows();
+    Type(IDC_RENAME_MASK, ">t");
+    Click(IDC_RENAME_RUN);
+    ASSERT_EQ(std::vector<std::string>{"Song.mp3"}, NamesIn(dir.Dir().u8string()));
+
+    Command(CMD_UNDO);
+    EXPECT_EQ(std::vector<std::string>{"song.mp3"}, NamesIn(dir.Dir().u8string()));
+    EXPECT_TRUE(state == StateOf(PathIn(dir, "song.mp3")));
+    Command(CMD_REDO);
+    EXPECT_EQ(std::vector<std::string>{"Song.mp3"}, NamesIn(dir.Dir().u8string()));
+    EXPECT_TRUE(g_prompts.empty());
+}
+
 // A Save on forty rows with one field typed wrong, undone after the program was closed and
 // started again: every file byte for byte as before (the time too), and the rows show it.
 TEST_F(UndoTest, AFortyFileSaveIsUndoneAfterARestart) {

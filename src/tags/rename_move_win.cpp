@@ -1,5 +1,5 @@
 // The checked rename: the system's move, then the name read back from the folder.
-#include "batch/rename_move.h"
+#include "tags/rename_move.h"
 
 #include <cstring>
 #include <string>
