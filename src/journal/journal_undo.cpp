@@ -137,7 +137,7 @@ int WriteReplaced(OpenFile* source, const std::string& path, uint32_t size, cons
                   std::string* aside) {
     // Named after path, so that what a kill leaves is tidied up at the next scan of the folder.
     std::string temp = SwapTempPath(path.c_str());
-    OpenFile out(CreateSwapTemp(temp));
+    OpenFile out(CreateSwapTemp(temp, path.c_str()));
     if (!out) return 0;
     uint32_t start = from.headLength;
     uint32_t middle = size - from.headLength - from.tailLength;
@@ -157,7 +157,7 @@ int WriteReplaced(OpenFile* source, const std::string& path, uint32_t size, cons
     int closed = out.Close();
     source->Close();  // no handle of ours may stay open on the file for the swap (Win32)
     int originalAside = 0;
-    ok = ok && closed && FileReplace(path.c_str(), temp.c_str(), &originalAside);
+    ok = ok && closed && SwapIn(path.c_str(), temp, &originalAside);
     if (originalAside) {
         // Both stay: the original is all there is of the song under any name.
         *aside = temp + kReplaceBackupSuffix;

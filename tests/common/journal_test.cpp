@@ -15,6 +15,7 @@
 #include "journal/journal_format.h"
 #include "journal/journal_platform.h"
 #include "tags/audio_file.h"
+#include "tags/leftovers.h"
 #include "test_support.h"
 
 using namespace vt;
@@ -976,6 +977,30 @@ TEST_F(JournalTest, AnUndoSwapLeftHalfWayKeepsBothFilesAndSaysWhereTheOriginalIs
     ASSERT_TRUE(PathExists(built));
     EXPECT_EQ(original.bytes, ReadBytes(built));
     JournalEndRun(j, &run);
+}
+
+// A backup an earlier swap of the file left under the name the undo's swap needs: a spare copy
+// of the song is cleared and the undo goes through; anything else stays and the undo fails.
+TEST_F(JournalTest, AnUndoSwapClearsOnlyASpareCopyUnderItsBackupName) {
+    const std::string kept = dir.Path("a.mp3"), cleared = dir.Path("b.mp3");
+    WriteBytes(kept, Cat({TitleTag("Old", 20), Audio(10)}));
+    WriteBytes(cleared, Cat({TitleTag("Old", 20), Audio(10)}));
+    const Snapshot original = Take(cleared);
+    Change({kept, cleared}, WriteTitle(std::string(300, 'n')));  // grown: their undo swaps
+    const std::string keptBackup = SwapTempPath(kept.c_str()) + kReplaceBackupSuffix;
+    const std::string clearedBackup = SwapTempPath(cleared.c_str()) + kReplaceBackupSuffix;
+    const Bytes stranger(5000, 0x55);  // no copy of the song: not ours to remove
+    WriteBytes(keptBackup, stranger);
+    WriteBytes(clearedBackup, ReadBytes(cleared));  // what a finished swap of it left behind
+    JournalRun run;
+    ASSERT_EQ(kJournalRunReady, JournalBeginRun(j, kJournalUndo, &run));
+    // An undo takes the files last first.
+    EXPECT_EQ(kJournalApplied, JournalRunStep(j, &run, 0).outcome);
+    EXPECT_EQ(kJournalStepFailed, JournalRunStep(j, &run, 1).outcome);
+    JournalEndRun(j, &run);
+    EXPECT_EQ(stranger, ReadBytes(keptBackup));
+    EXPECT_EQ(original.bytes, ReadBytes(cleared));
+    EXPECT_FALSE(PathExists(clearedBackup));
 }
 
 // ---- entries trusted only as far as they must be ------------------------------------------
