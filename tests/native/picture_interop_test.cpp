@@ -64,17 +64,7 @@ std::string RunScript(const std::string& python, const vt::TempDir& folder, cons
                       const std::string& args, int* status) {
     std::string path = folder.Path("script.py");
     vt::WriteBytes(path, Bytes(script, script + strlen(script)));
-    std::string out;
-    FILE* pipe = popen((python + " '" + path + "' " + args + " 2>&1").c_str(), "r");
-    if (!pipe) {
-        *status = -1;
-        return out;
-    }
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, got);
-    *status = pclose(pipe);
-    return out;
+    return RunCommand(python + " '" + path + "' " + args, status);
 }
 
 // The encoder's pictures by name, made once; empty when Pillow is missing.
