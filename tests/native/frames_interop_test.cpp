@@ -24,17 +24,6 @@ namespace {
 typedef std::vector<uint8_t> Bytes;
 
 const int kAudioFrames = 24;
-const uint8_t kFrameHeader[] = {0xFF, 0xFB, 0x90, 0x64};  // MPEG-1 Layer III, 128 kbit/s
-const uint32_t kFrameLength = 417;
-
-Bytes AudioFrames() {
-    Bytes out;
-    for (int f = 0; f < kAudioFrames; ++f) {
-        out.insert(out.end(), kFrameHeader, kFrameHeader + 4);
-        for (uint32_t i = 4; i < kFrameLength; ++i) out.push_back((uint8_t)((i * 31 + f) & 0x7F));
-    }
-    return out;
-}
 
 // Tags a file of plain audio with every kind of frame; argv: path, major version.
 const char kMaker[] = R"PY(
@@ -108,7 +97,7 @@ class Tagged : public ::testing::TestWithParam<int> {
         python_ = PythonWithMutagen();
         if (python_.empty()) GTEST_SKIP() << "no python3 with mutagen on this machine";
         path_ = folder_.Path("song.mp3");
-        vt::WriteBytes(path_, AudioFrames());
+        vt::WriteBytes(path_, vt::MpegFrames(vt::kMp3Header128, kAudioFrames));
         std::string maker = folder_.Path("maker.py");
         vt::WriteBytes(maker, Bytes(kMaker, kMaker + strlen(kMaker)));
         std::string cmd =
